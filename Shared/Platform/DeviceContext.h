@@ -132,6 +132,8 @@ class DeviceContext {
   void rectangle(Rect r);
   void ellipse(Rect r);
   void fill_rect(Rect r, const Brush& b);
+  // Every rectangle filled in one drawing (a table's cell frames): one painter set-up.
+  void fill_rects(std::span<const Rect> rs, const Brush& b);
   void pattern_fill(Rect r);  // fills with the selected brush, no outline
   void set_pixel(Point p, Colour c);
   Colour pixel(Point p) const;
@@ -156,6 +158,9 @@ class DeviceContext {
   void copy_state_from(const DeviceContext& other);
 
   QPaintDevice* device() const;
+  // Names the present pixels of the image drawn into: every write to them, through any
+  // context or painter, gives a new name. 0 when the device is not an image.
+  long long image_key() const;
   // For a device made at its first use (a window's canvas): f makes it, and runs before
   // every use of the device, so it must do nothing once the device is there.
   void set_device_maker(std::function<void()> f) { make_device_ = std::move(f); }

@@ -124,6 +124,11 @@ QPaintDevice* DeviceContext::device() const {
   return device_;
 }
 
+long long DeviceContext::image_key() const {
+  const QImage* img = as_image(device());
+  return img ? img->cacheKey() : 0;
+}
+
 bool DeviceContext::fill_known() const {
   const QImage* img = fill_ ? as_image(device()) : nullptr;
   return img && img->cacheKey() == fill_->key;
@@ -343,6 +348,20 @@ void DeviceContext::ellipse(Rect r) {
 void DeviceContext::fill_rect(Rect r, const Brush& b) {
   if (b.hollow || r.empty() || fill_whole_image(r, b.colour)) return;
   paint([&](QPainter& p) { p.fillRect(qrect(r), qcolour(b.colour)); }, [&](DirtyTiles& tiles) { tiles.mark(r); });
+}
+
+void DeviceContext::fill_rects(std::span<const Rect> rs, const Brush& b) {
+  if (b.hollow || rs.empty()) return;
+  const QColor colour = qcolour(b.colour);
+  paint(
+      [&](QPainter& p) {
+        for (const Rect& r : rs)
+          if (!r.empty()) p.fillRect(qrect(r), colour);
+      },
+      [&](DirtyTiles& tiles) {
+        for (const Rect& r : rs)
+          if (!r.empty()) tiles.mark(r);
+      });
 }
 
 void DeviceContext::pattern_fill(Rect r) { fill_rect(r, brush_); }

@@ -9,6 +9,9 @@
 // runs the six scripts in turn, the one that goes first changing from iteration to
 // iteration, and the figures are medians. A command with a sheet open should cost at most
 // 2.5 times the command without.
+//
+// Two rows: the entrance beam typed as it stands, which leaves every cell as it was, and
+// typed as 6 and 5 in turn, which changes one cell of each sheet every time.
 
 #include <benchmark/benchmark.h>
 
@@ -22,8 +25,6 @@
 namespace {
 
 constexpr int commands = 1000;
-// The entrance beam typed as it stands: the lens, set up again by each, stays the same.
-constexpr const char* command = "EBR 5";
 
 // The Cooke triplet of the screen tests, a line typed at a time.
 constexpr const char* triplet = R"(LEN NEW "triplet"
@@ -63,16 +64,19 @@ struct Sheet {
 const std::vector<Sheet> sheets = {
     {"no_sheet", ""}, {"lens_sheet", "new_lens 0, 1, 0, \"\""}, {"conditions_sheet", "condition_sheet 0"}};
 
-std::string write_script(const Sandbox& sandbox, const Sheet& sheet, int count) {
-  const std::string path = (sandbox.root() / (std::string(sheet.name) + std::to_string(count) + ".txt")).string();
+// The k-th command typed is cycle[k % cycle.size()].
+std::string write_script(const Sandbox& sandbox, const Sheet& sheet, const std::vector<std::string>& cycle, int count) {
+  const std::string path =
+      (sandbox.root() / (std::string(sheet.name) + std::to_string(cycle.size()) + "_" + std::to_string(count) + ".txt"))
+          .string();
   std::ofstream out(path);
   out << triplet;
   if (*sheet.opener) out << sheet.opener << '\n';
-  for (int k = 0; k < count; ++k) out << command << '\n';
+  for (int k = 0; k < count; ++k) out << cycle[static_cast<std::size_t>(k) % cycle.size()] << '\n';
   return path;
 }
 
-void BM_TypedCommand(benchmark::State& state) {
+void BM_TypedCommand(benchmark::State& state, const std::vector<std::string>& cycle) {
   const std::string program = workbench_program(KERU_PROGRAM);
   Sandbox sandbox(program, Sandbox::Screen::headless);
   struct Run {
@@ -82,7 +86,7 @@ void BM_TypedCommand(benchmark::State& state) {
   };
   std::vector<Run> runs;
   for (size_t s = 0; s < sheets.size(); ++s)
-    for (const int count : {0, commands}) runs.push_back({s, write_script(sandbox, sheets[s], count), {}});
+    for (const int count : {0, commands}) runs.push_back({s, write_script(sandbox, sheets[s], cycle, count), {}});
   size_t first = 0;
   for (auto _ : state) {
     double wall = 0;
@@ -107,11 +111,21 @@ void BM_TypedCommand(benchmark::State& state) {
   for (size_t s = 1; s < sheets.size(); ++s) {
     const double ratio = per_command[s] / per_command[0];
     state.counters[std::string(sheets[s].name) + "_vs_none"] = ratio;
-    std::printf("  \"%s\" with the %-16s %.3f ms CPU against %.3f ms: %5.2fx (limit 2.5x) %s\n", command,
-                sheets[s].name, 1e3 * per_command[s], 1e3 * per_command[0], ratio, ratio <= 2.5 ? "ok" : "OVER");
+    std::printf("  \"%s\" with the %-16s %.3f ms CPU against %.3f ms: %5.2fx (limit 2.5x) %s\n",
+                cycle.size() == 1 ? cycle[0].c_str() : (cycle[0] + "\" / \"" + cycle[1]).c_str(), sheets[s].name,
+                1e3 * per_command[s], 1e3 * per_command[0], ratio, ratio <= 2.5 ? "ok" : "OVER");
   }
 }
-BENCHMARK(BM_TypedCommand)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+// The entrance beam typed as it stands: the lens, set up again by each, stays the same.
+BENCHMARK_CAPTURE(BM_TypedCommand, as_it_stands, std::vector<std::string>{"EBR 5"})
+    ->UseManualTime()
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
+// The beam's radius changed by every command: one cell of each sheet shows another value.
+BENCHMARK_CAPTURE(BM_TypedCommand, changing_a_cell, std::vector<std::string>{"EBR 6", "EBR 5"})
+    ->UseManualTime()
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -136,10 +136,12 @@ void show_spreadsheet_level_window(int rows, int mode) {
   size_spreadsheet_window(rows, mode);
 }
 
+namespace {
 // The level the width was last fitted for: while it stays, the window only grows. A table
 // scrolled sideways prints a narrower slice of its rows each time, and the window would
-// narrow and widen under the user's hand.
-static int fitted_level = -1;
+// narrow and widen under the user's hand. None once the window closes.
+int fitted_level = -1;
+}  // namespace
 
 void fit_spreadsheet_window_width() {
   const window_slot& s = command_window();
@@ -152,6 +154,7 @@ void fit_spreadsheet_window_width() {
 }
 
 void close_spreadsheet_window() {
+  fitted_level = -1;
   ccl_flag_clear(flag_spreadsheet_shown);
   ccl_flag_clear(flag_sheet_mode_one);
   clear_text_area(sheet_area, 0);

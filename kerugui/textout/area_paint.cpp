@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "Platform/DeviceContext.h"
@@ -47,6 +48,26 @@ bool slot_selected(const text_area& a, int s) {
 
 void clear_rect(platform::DeviceContext& dc, int x, int y, int w, int h) {
   if (w > 0 && h > 0) dc.fill_rect(platform::rect_of_size(x, y, w, h), platform::Brush{false, sys_back_colour});
+}
+
+bool is_sheet(const text_area& a) { return a.number == 3 || a.number == 4 || &a == &heading_area; }
+
+// The memory of what a sheet's window shows, unless the drawing goes through a paint
+// message's context, which sees only its invalid area.
+shown_rows* memory_of(text_area& a) {
+  if (paint_dc || !is_sheet(a)) return nullptr;
+  return &(&a == &heading_area ? text_areas[3] : a).shown;
+}
+
+std::string blank_look(int width) { return "blank " + std::to_string(width); }
+
+// Pixel rows [top, bottom) of a sheet cleared across `width`, unless they show blank already.
+void clear_sheet_band(platform::DeviceContext& dc, shown_rows* shown, int width, int top, int bottom) {
+  if (bottom <= top || width <= 0) return;
+  const std::string blank = blank_look(width);
+  if (shown && shown->shows(dc, top, bottom, blank)) return;
+  clear_rect(dc, 0, top, width, bottom - top);
+  if (shown) shown->painted(dc, top, bottom, blank);
 }
 
 void draw_text(platform::DeviceContext& dc, const text_area& a, int y, int column, std::string_view text,
@@ -126,7 +147,7 @@ void paint_text_row(int y, int slot, int mode) {
   platform::DeviceContext* dc = dc_of(a);
   if (!dc || slot < 0 || slot >= a.capacity) return;
   dc->set_text_align(platform::TextAlign::baseline);
-  if (a.number == 3 || a.number == 4 || &a == &heading_area) paint_sheet_row(*dc, a, y, slot, mode);
+  if (is_sheet(a)) paint_sheet_row(*dc, a, y, slot, mode, memory_of(a));
   else paint_window_row(*dc, a, y, slot, mode);
 }
 
@@ -148,7 +169,8 @@ void repaint_area_rows(int line_slot, int y_from, int y_to, int mode) {
   platform::DeviceContext* dc = dc_of(a);
   if (mode != 0 && dc && row < a.visible_rows) {
     const int y = a.top_margin + row * a.row_height;
-    clear_rect(*dc, 0, y, a.line_width_px, a.area_height_px - y);
+    if (is_sheet(a)) clear_sheet_band(*dc, memory_of(a), a.line_width_px, y, a.area_height_px);
+    else clear_rect(*dc, 0, y, a.line_width_px, a.area_height_px - y);
   }
 }
 
@@ -219,7 +241,44 @@ void paint_owed_rows(text_area& a) {
 }
 
 void clear_area_window(text_area& a) {
+  if ((a.number == 3 || a.number == 4) && !paint_dc && a.window != platform::no_window) {
+    // The sheet printed next is mostly what the window shows: its painting compares each row
+    // with what stands there and pays the clear only where no row is. Until then the clear
+    // is owed, paid by whatever else shows, reads or draws into the window first.
+    a.clear_owed = true;
+    platform::defer_drawing(a.window, [n = a.number] { pay_sheet_debts(text_areas[n]); });
+    return;
+  }
   if (platform::DeviceContext* dc = dc_of(a)) clear_rect(*dc, 0, 0, a.line_width_px, a.area_height_px);
+}
+
+void owe_sheet_row(text_area& a, int row) {
+  const bool heading = &a == &heading_area;
+  text_area& owner = heading ? text_areas[3] : a;
+  if (owner.window == platform::no_window) return;
+  // The cell cursor's row passes through several looks while a command runs; only the one
+  // it has when the window is next looked at is painted.
+  if (std::find(owner.owed_rows.begin(), owner.owed_rows.end(), std::pair{heading, row}) == owner.owed_rows.end())
+    owner.owed_rows.emplace_back(heading, row);
+  platform::defer_drawing(owner.window, [n = owner.number] { pay_sheet_debts(text_areas[n]); });
+}
+
+void pay_sheet_debts(text_area& a) {
+  if (a.window == platform::no_window) return;
+  if (std::exchange(a.clear_owed, false))
+    clear_rect(platform::window_dc(a.window), 0, 0, a.line_width_px, a.area_height_px);
+  const std::vector<std::pair<bool, int>> rows = std::exchange(a.owed_rows, {});
+  text_area* saved = current_area;
+  platform::DeviceContext* saved_paint_dc = std::exchange(paint_dc, nullptr);
+  for (const auto& [heading, row] : rows) {
+    text_area& r = heading ? heading_area : a;
+    const int shown = heading ? r.line_count : lines_from_top(r);
+    if (row < 0 || row >= shown || row >= r.visible_rows || r.capacity <= 0) continue;
+    current_area = &r;
+    paint_text_row(r.top_margin + row * r.row_height, heading ? row : (r.top_line + row) % r.capacity, 1);
+  }
+  current_area = saved;
+  paint_dc = saved_paint_dc;
 }
 
 void reset_line_colours(text_area& a) {
@@ -254,7 +313,7 @@ void paint_header_rows(int first, platform::DeviceContext* dc) {
   }
   if (platform::DeviceContext* target = dc_of(h)) {
     const int y = h.line_count * h.row_height;
-    clear_rect(*target, 0, y, text_areas[3].line_width_px, (h.visible_rows - h.line_count) * h.row_height);
+    clear_sheet_band(*target, memory_of(h), text_areas[3].line_width_px, y, h.visible_rows * h.row_height);
   }
   paint_dc = saved_dc;
   current_area = &text_areas[3];
@@ -263,9 +322,23 @@ void paint_header_rows(int first, platform::DeviceContext* dc) {
 void paint_cleared_sheet() {
   text_area& a = text_areas[level_area()];
   if (a.window == platform::no_window || a.capacity <= 0) return;
+  const bool owed = a.clear_owed && !paint_dc;
+  if (owed) {
+    // Taken over: the rows painted below and the blanks between them are the clear, and
+    // they hold every owed row.
+    a.clear_owed = false;
+    a.owed_rows.clear();
+    platform::defer_drawing(a.window, nullptr);
+    a.shown.begin_pass();
+  }
   text_area* saved = current_area;
   current_area = &a;
   paint_header_rows(0, nullptr);
   repaint_area_rows(a.top_line, 0, 0, 1);
   current_area = saved;
+  if (owed) {
+    platform::DeviceContext& dc = platform::window_dc(a.window);
+    a.shown.end_pass(dc, a.area_height_px, blank_look(a.line_width_px),
+                     [&](int top, int bottom) { clear_rect(dc, 0, top, a.line_width_px, bottom - top); });
+  }
 }

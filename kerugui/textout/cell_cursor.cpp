@@ -148,6 +148,23 @@ void paint_cell_mark(platform::DeviceContext& dc, text_area& a, int mode) {
   if (mode != 0) draw_frame(dc, a, c, frame_of(c));
 }
 
+void cell_mark_look(const text_area& a, int mode, std::string& look) {
+  const sheet_cell& c = current_cell;
+  if (c.field_code == 0) return;
+  const int grows = record_number(a) == active_area ? 1 : 0;
+  for (const int v : {mode, c.field_code, c.start_column, c.end_column, c.caret_column, c.width, c.screen_row,
+                      c.value_type, cell_edit_active, grows})
+    look.append(reinterpret_cast<const char*>(&v), sizeof v);
+  look += cell_characters(c);
+  // The value typed in the command line shows in the cell.
+  if (mode >= 0 && c.value_type != 0 && cell_edit_active < 0 && textout_hooks.command_edit_text) {
+    int caret = 0;
+    look += textout_hooks.command_edit_text(&caret, nullptr);
+    const int asking = sheet_hooks.interaction_active ? sheet_hooks.interaction_active() : 0;
+    for (const int v : {caret, cell_edit_offset, asking}) look.append(reinterpret_cast<const char*>(&v), sizeof v);
+  }
+}
+
 void paint_current_cell(int mode) {
   text_area* a = cursor_record();
   if (!a) return;
@@ -157,7 +174,11 @@ void paint_current_cell(int mode) {
 void draw_cell_edit_text() {
   text_area* a = cursor_record();
   if (!a || current_cell.value_type == 0) return;
-  paint_cell_edit_text(record_dc(*a), *a);
+  platform::DeviceContext& dc = record_dc(*a);
+  // Over the cell's row only: the window's other rows stay as they are known.
+  const int top = a->top_margin + current_cell.screen_row * a->row_height - 3;
+  shown_rows& shown = (a == &heading_area ? text_areas[3] : *a).shown;
+  shown.draw_over(dc, top, top + a->row_height, [&] { paint_cell_edit_text(dc, *a); });
 }
 
 void show_range_frame(int erase) {

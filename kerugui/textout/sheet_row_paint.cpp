@@ -11,6 +11,7 @@
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/text_area.h"
+#include "textout/shown_rows.h"
 #include "textout/text_area_paint.h"
 
 namespace {
@@ -24,6 +25,7 @@ struct row_geometry {
   int y;          // top of the character cell
   int underline;  // u: the underline's y
   bool double_underline;
+  int top, bottom;  // the band of pixel rows the row paints: nothing outside it
 };
 
 bool is_button(int kind) { return kind >= button_first && kind <= button_last; }
@@ -35,8 +37,19 @@ void draw_line(platform::DeviceContext& dc, platform::Colour colour, platform::P
   dc.select_pen(previous);
 }
 
+// The four one-pixel edges just inside r.
+void add_frame(std::vector<platform::Rect>& edges, platform::Rect r) {
+  if (r.width() <= 0 || r.height() <= 0) return;
+  edges.insert(
+      edges.end(),
+      {platform::Rect{r.left, r.top, r.right, r.top + 1}, platform::Rect{r.left, r.bottom - 1, r.right, r.bottom},
+       platform::Rect{r.left, r.top, r.left + 1, r.bottom}, platform::Rect{r.right - 1, r.top, r.right, r.bottom}});
+}
+
 void draw_decorations(platform::DeviceContext& dc, text_area& a, int y, int slot, int pass) {
   const unsigned char* map = a.field_map(slot);
+  // The row's frames in one fill per colour: those of greyed fields and the others.
+  std::vector<platform::Rect> frames, greyed_frames;
   // A form-like level (marked when it was opened) frames every field of its rows.
   const bool frame_every_field = sheet_levels[static_cast<std::size_t>(sheet_level)].flag_word != 0;
   for (int k = 0; k + field_descriptor_bytes <= map[0]; k += field_descriptor_bytes) {
@@ -71,38 +84,65 @@ void draw_decorations(platform::DeviceContext& dc, text_area& a, int y, int slot
       dc.select_pen(previous);
     }
     if (pass != 1) continue;
-    const platform::Colour frame = skipped ? sheet_face_colour : sheet_text_colour;
+    std::vector<platform::Rect>& edges = skipped ? greyed_frames : frames;
     if ((kind == plain_row && start == 0) || is_button(kind)) {
-      frame_box(dc, platform::rect_of_size(x0, y - 2, w + 4, a.char_height + 4), frame);
+      add_frame(edges, platform::rect_of_size(x0, y - 2, w + 4, a.char_height + 4));
     } else if (frame_every_field && code != spacer_code) {
-      frame_box(dc, platform::rect_of_size(x0 + 1, y - 1, w + 2, a.char_height + 2), frame);
+      add_frame(edges, platform::rect_of_size(x0 + 1, y - 1, w + 2, a.char_height + 2));
     }
   }
+  dc.fill_rects(frames, platform::Brush{false, sheet_text_colour});
+  dc.fill_rects(greyed_frames, platform::Brush{false, sheet_face_colour});
 }
 
 }  // namespace
 
 void frame_box(platform::DeviceContext& dc, platform::Rect r, platform::Colour colour) {
-  if (r.width() <= 0 || r.height() <= 0) return;
-  const platform::Brush b{false, colour};
-  dc.fill_rect(platform::Rect{r.left, r.top, r.right, r.top + 1}, b);
-  dc.fill_rect(platform::Rect{r.left, r.bottom - 1, r.right, r.bottom}, b);
-  dc.fill_rect(platform::Rect{r.left, r.top, r.left + 1, r.bottom}, b);
-  dc.fill_rect(platform::Rect{r.right - 1, r.top, r.right, r.bottom}, b);
+  std::vector<platform::Rect> edges;
+  add_frame(edges, r);
+  dc.fill_rects(edges, platform::Brush{false, colour});
 }
 
-void paint_sheet_row(platform::DeviceContext& dc, text_area& a, int y, int slot, int mode) {
+namespace {
+
+template <class T>
+void append(std::string& look, const T& v) {
+  look.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+// Whether the current cell's mark is drawn on the row of `slot` in record a.
+bool holds_cell_mark(const text_area& a, int slot) {
+  const bool in_record = (current_cell.in_heading != 0) == (&a == &heading_area);
+  const int number = &a == &heading_area ? 3 : a.number;
+  return number == active_area && active_area != 0 && in_record && current_cell.field_code != 0 &&
+         current_cell.line == slot;
+}
+
+// Everything the row's pixels depend on; its colours are the sheet's own.
+std::string row_look(const platform::DeviceContext& dc, const text_area& a, const row_geometry& g, int width, int slot,
+                     int mode) {
+  std::string look;
+  const platform::FontSpec& font = dc.font().spec();
+  const bool frame_every_field = sheet_levels[static_cast<std::size_t>(sheet_level)].flag_word != 0;
+  for (const int v : {g.y, g.bottom, width, a.row_height, a.char_width, a.char_height, a.baseline, a.left_margin,
+                      a.first_column, static_cast<int>(g.double_underline), static_cast<int>(frame_every_field),
+                      font.height, font.width, font.weight, static_cast<int>(font.italic)})
+    append(look, v);
+  look += font.face;
+  look += '\0';
+  const unsigned char* map = a.field_map(slot);
+  look.append(reinterpret_cast<const char*>(map), static_cast<std::size_t>(map[0]) + 1);
+  look += a.line(slot);
+  look += '\0';
+  if (holds_cell_mark(a, slot)) cell_mark_look(a, mode, look);
+  return look;
+}
+
+void draw_row(platform::DeviceContext& dc, text_area& a, const row_geometry& g, int width, int slot, int mode) {
   // A row draws some thirty rules, fills and texts: one painter for all of them.
   const platform::PainterHold hold(dc);
-  const int width =
-      text_areas[3].line_width_px > 0 && &a == &heading_area ? text_areas[3].line_width_px : a.line_width_px;
-  dc.fill_rect(platform::rect_of_size(0, y - 3, width, a.row_height), platform::Brush{false, sheet_back_colour});
-  const int row = a.row_height > 0 ? (y - a.top_margin) / a.row_height : 0;
-  row_geometry g{y, y - 4 + a.row_height, false};
-  if (&a == &heading_area && row == a.visible_rows - 1) {
-    g.underline -= 2;
-    g.double_underline = true;
-  }
+  const int y = g.y;
+  dc.fill_rect(platform::Rect{0, g.top, width, g.bottom}, platform::Brush{false, sheet_back_colour});
   std::string text = a.line(slot);
   if (!text.empty()) {
     int level = 0;
@@ -110,7 +150,8 @@ void paint_sheet_row(platform::DeviceContext& dc, text_area& a, int y, int slot,
     for (std::size_t c = 0; c < text.size(); ++c) {
       const int x = a.char_width / 2 + a.left_margin + (static_cast<int>(c) - a.first_column) * a.char_width;
       if (text[c] == '|') {
-        draw_line(dc, sheet_face_colour, {x, y - 3}, {x, g.underline + 2});
+        // Down to the band's last pixel row: the rules of the rows below continue it.
+        draw_line(dc, sheet_face_colour, {x, g.top}, {x, g.bottom});
         if (start < 0) start = x;
         else end = x;
         text[c] = ' ';
@@ -167,10 +208,26 @@ void paint_sheet_row(platform::DeviceContext& dc, text_area& a, int y, int slot,
     dc.set_text_colour(sheet_text_colour);
     dc.set_background_mode(platform::BackgroundMode::opaque);
   }
-  const bool in_record = (current_cell.in_heading != 0) == (&a == &heading_area);
-  const int number = &a == &heading_area ? 3 : a.number;
-  if (number == active_area && active_area != 0 && in_record && current_cell.field_code != 0 &&
-      current_cell.line == slot) {
-    paint_cell_mark(dc, a, mode);
+  if (holds_cell_mark(a, slot)) paint_cell_mark(dc, a, mode);
+}
+
+}  // namespace
+
+void paint_sheet_row(platform::DeviceContext& dc, text_area& a, int y, int slot, int mode, shown_rows* shown) {
+  const int width =
+      text_areas[3].line_width_px > 0 && &a == &heading_area ? text_areas[3].line_width_px : a.line_width_px;
+  const int row = a.row_height > 0 ? (y - a.top_margin) / a.row_height : 0;
+  row_geometry g{y, y - 4 + a.row_height, false, y - 3, y - 3 + a.row_height};
+  if (&a == &heading_area) {
+    if (row == a.visible_rows - 1) {
+      g.underline -= 2;
+      g.double_underline = true;
+    }
+    // The scrolling rows' first band starts a pixel above the heading's last band ends.
+    if (text_areas[3].top_margin > 3) g.bottom = std::min(g.bottom, text_areas[3].top_margin - 3);
   }
+  const std::string look = shown ? row_look(dc, a, g, width, slot, mode) : std::string();
+  if (shown && shown->shows(dc, g.top, g.bottom, look)) return;
+  draw_row(dc, a, g, width, slot, mode);
+  if (shown) shown->painted(dc, g.top, g.bottom, look);
 }

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "Platform/Geometry.h"
 #include "Platform/Messages.h"
 #include "base/base.h"
 #include "numerics/memory.h"
+#include "textout/shown_rows.h"
 
 namespace platform {
 struct FontSpec;
@@ -59,6 +61,13 @@ struct text_area {
   int owed_first_row = -1;
   int owed_last_row = -1;
   int owed_top_line = 0;
+  // Sheets (areas 3 and 4): what the window's canvas shows, the heading rows' in area 3's;
+  // a clear of the window put off until the sheet printed after it is painted, and rows
+  // owed to it (heading or not, view row), painted when the window is next shown, read or
+  // drawn into, as they then stand.
+  shown_rows shown;
+  bool clear_owed = false;
+  std::vector<std::pair<bool, int>> owed_rows;
   platform::Window window = platform::no_window;
   // Lines of output_line_size bytes and field maps of field_map_size bytes, one per slot.
   std::vector<char, zeroed_allocator<char>> texts;
@@ -70,6 +79,9 @@ struct text_area {
   char* line(int slot) { return texts.data() + static_cast<std::size_t>(slot) * output_line_size; }
   const char* line(int slot) const { return texts.data() + static_cast<std::size_t>(slot) * output_line_size; }
   unsigned char* field_map(int slot) { return field_maps.data() + static_cast<std::size_t>(slot) * field_map_size; }
+  const unsigned char* field_map(int slot) const {
+    return field_maps.data() + static_cast<std::size_t>(slot) * field_map_size;
+  }
 };
 
 // Every field of a line map: code (bit 15 skip, bits 11-14 kind), id, start, end columns.
@@ -131,8 +143,12 @@ void paint_header_rows(int first, platform::DeviceContext* dc);
 // scrolling rows (or the sheet pane's rows) painted from the top line, the rest of the
 // window cleared.
 void paint_cleared_sheet();
-// Fills area a's window with its background.
+// Fills area a's window with its background; a sheet's window owes it (see paint_cleared_sheet).
 void clear_area_window(text_area& a);
+// Row `row` of the view of record a (area 3, 4 or the heading area) owed to its window.
+void owe_sheet_row(text_area& a, int row);
+// Pays what a sheet's window is owed: the clear first, then the rows.
+void pay_sheet_debts(text_area& a);
 // Every line of a text window back to the window's own colours.
 void reset_line_colours(text_area& a);
 void reset_text_areas();

@@ -249,10 +249,7 @@ void draw_current_cell(int) {
   const sheet_cell& c = current_cell;
   text_area* a = area_record(c.in_heading ? heading_area_number : active_area);
   if (!a || a->window == platform::no_window || c.screen_row < 0 || c.screen_row >= a->visible_rows) return;
-  text_area* previous = current_area;
-  current_area = a;
-  paint_text_row(a->top_margin + c.screen_row * a->row_height, c.line, 1);
-  current_area = previous;
+  owe_sheet_row(*a, c.screen_row);
 }
 
 platform::Point cell_client_point(const sheet_cell& c) {

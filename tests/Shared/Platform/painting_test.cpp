@@ -195,6 +195,16 @@ TEST_F(PaintingTest, AVerticalScrollMovesEveryRowOfItsAreaAndNothingBesideIt) {
   }
 }
 
+// Window w's context set to draw black text in font on its baseline, no background.
+DeviceContext& text_context(Window w, const Font& font) {
+  DeviceContext& dc = window_dc(w);
+  dc.select_font(font);
+  dc.set_text_align(TextAlign::baseline);
+  dc.set_background_mode(BackgroundMode::transparent);
+  dc.set_text_colour(black);
+  return dc;
+}
+
 TEST_F(PaintingTest, HeadlessTextStandsOneCharacterPerCellAsIfDrawnOneByOne) {
   ASSERT_TRUE(deterministic_font_metrics());
   std::string text;
@@ -203,12 +213,7 @@ TEST_F(PaintingTest, HeadlessTextStandsOneCharacterPerCellAsIfDrawnOneByOne) {
     for (const int height : {12, 16, 23}) {
       const Font font(cell_font(height));
       const Window w = plain_window(1200, 40);
-      DeviceContext& dc = window_dc(w);
-      dc.select_font(font);
-      dc.set_text_align(TextAlign::baseline);
-      dc.set_background_mode(BackgroundMode::transparent);
-      dc.set_text_colour(black);
-      dc.text_out({3, 25}, shown);
+      text_context(w, font).text_out({3, 25}, shown);
       QImage expected(canvas(w).size(), canvas(w).format());
       expected.fill(Qt::white);
       {
@@ -238,12 +243,7 @@ TEST_F(PaintingTest, TextInColumnsStandsEachCharacterAtItsFirstBytesColumnInOneD
     const Font font(cell_font(c.height));
     const int column = c.column ? c.column : font.text_width("x");
     const Window w = plain_window(400, 40);
-    DeviceContext& dc = window_dc(w);
-    dc.select_font(font);
-    dc.set_text_align(TextAlign::baseline);
-    dc.set_background_mode(BackgroundMode::transparent);
-    dc.set_text_colour(black);
-    dc.text_out_in_columns({3, 25}, shown, column);
+    text_context(w, font).text_out_in_columns({3, 25}, shown, column);
     QImage expected(canvas(w).size(), canvas(w).format());
     expected.fill(Qt::white);
     {

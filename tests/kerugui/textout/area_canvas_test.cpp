@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
+
+#include <QImage>
 
 #include "Platform/Controls.h"
 #include "Platform/Messages.h"
@@ -510,6 +514,185 @@ TEST_F(area_canvas, AMarkedLevelFramesEveryFieldOfItsRows) {
     EXPECT_EQ(top_edge(13), white) << marked;
   }
   sheet_levels[sheet_level].flag_word = 0;
+}
+
+// A sheet as a command prints it: cleared, printed into, painted when the command ends.
+// Two heading rows, then `rows` rows of a number field, a rule, a greyed field and a button.
+struct sheet_print {
+  int rows = 8;
+  std::string changed_value = "1.25";  // the value of row 2
+  bool grey_row_3 = true;
+  int heading_lines = 2;
+  const char* tail = "";  // more characters at the end of every row
+};
+
+void print_sheet(const sheet_print& p) {
+  set_heading_lines(p.heading_lines);
+  clear_text_area(3, 1);
+  for (int k = 0; k < p.heading_lines; ++k)
+    print_text(k == 0 ? "  Number    |Greyed  @\n" : "  mm        |        @\n");
+  for (int k = 0; k < p.rows; ++k) {
+    print_text("  ");
+    begin_output_field(3, k);
+    print_formatted("%8s", k == 2 ? p.changed_value.c_str() : std::to_string(k * 10).c_str());
+    print_text("  |");
+    begin_output_field((k == 3 && p.grey_row_3 ? 0x8000 : 0) | 3, 100 + k);
+    print_text("0.5000");
+    print_text(" ");
+    begin_output_field(12 << 11 | 5, 200 + k);
+    print_text("Go");
+    print_text(p.tail);
+    print_text("\n");
+  }
+  refresh_output_window();
+}
+
+// The cursor on the number field of sheet row `row`, drawn there.
+void put_cursor_on(int row) {
+  if (current_cell.field_code != 0) unfocus_current_cell();
+  cursor_cell = {};
+  cursor_cell.field_code = 3;
+  cursor_cell.id = row;
+  ASSERT_TRUE(find_field());
+  current_cell = cursor_cell;
+  draw_current_cell(1);
+}
+
+TEST_F(area_canvas, ASheetPaintsOnlyWhatChangedAndShowsWhatAFreshPaintShows) {
+  const Window w = area_window(3, 6);
+  ASSERT_EQ(create_text_area(platform::no_window, heading_area_number, heading_capacity, 400, 0), 0);
+  active_area = 3;
+  output_window = 3;
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    bool paints;  // whether anything is drawn at all
+  } cases[] = {
+      {"the same sheet printed again", [] { print_sheet({}); }, false},
+      {"the same sheet printed twice",
+       [] {
+         print_sheet({});
+         print_sheet({});
+       },
+       false},
+      {"a value changes", [] { print_sheet({.changed_value = "7.5"}); }, true},
+      {"a field is greyed no more", [] { print_sheet({.grey_row_3 = false}); }, true},
+      {"the level frames every field",
+       [] {
+         sheet_levels[sheet_level].flag_word = 1;
+         print_sheet({});
+       },
+       true},
+      {"the cursor moves to the next row", [] { put_cursor_on(2); }, true},
+      {"the cursor moves and the sheet is printed again",
+       [] {
+         put_cursor_on(4);
+         print_sheet({});
+       },
+       true},
+      {"the cell is edited in place",
+       [] {
+         cell_edit_active = 1;
+         current_cell.caret_column = current_cell.start_column + 2;
+         print_sheet({});
+       },
+       true},
+      {"a row range is framed and the frame taken away",
+       [] {
+         range_extent = 2;
+         show_range_frame(0);
+         show_range_frame(1);
+         range_extent = 0;
+       },
+       true},
+      {"something else drew over the rows",
+       [] {
+         platform::window_dc(area_record(3)->window)
+             .fill_rect(platform::rect_of_size(0, 60, 400, 30), platform::Brush{false, red});
+         print_sheet({});
+       },
+       true},
+      {"the view scrolls one line", [] { text_area_scroll_msg(3, true, platform::scroll_line_down); }, true},
+      {"the view scrolls a page", [] { text_area_scroll_msg(3, true, platform::scroll_page_down); }, true},
+      {"the view scrolls sideways",
+       [] {
+         print_sheet({.tail = "                                                   end"});
+         text_area_scroll_msg(3, false, platform::scroll_line_down);
+         print_sheet({.tail = "                                                   end"});
+       },
+       true},
+      {"the window grows",
+       [] {
+         const Window sheet = area_record(3)->window;
+         platform::move_window(sheet, platform::rect_of_size(0, 0, 440, 3 + 8 * 23));
+         platform::update_window(sheet);
+         print_sheet({});
+       },
+       true},
+      {"the window shrinks",
+       [] {
+         const Window sheet = area_record(3)->window;
+         platform::move_window(sheet, platform::rect_of_size(0, 0, 300, 3 + 3 * 23));
+         platform::update_window(sheet);
+         print_sheet({});
+       },
+       true},
+      {"the cursor goes down by keys in a window of two rows",
+       [] {
+         const Window sheet = area_record(3)->window;
+         platform::move_window(sheet, platform::rect_of_size(0, 0, 400, 3 + 4 * 23));
+         platform::update_window(sheet);
+         print_sheet({.rows = 3});
+         put_cursor_on(0);
+         area_cursor_key(vk_down);
+         area_cursor_key(vk_down);
+       },
+       true},
+      {"the window is exposed",
+       [] {
+         platform::invalidate(area_record(3)->window, std::nullopt, true);
+         platform::update_window(area_record(3)->window);
+       },
+       true},
+      {"fewer rows", [] { print_sheet({.rows = 2}); }, true},
+      {"more rows, all below the view", [] { print_sheet({.rows = 20}); }, false},
+      {"more rows where the window was blank",
+       [] {
+         print_sheet({.rows = 2});
+         print_sheet({.rows = 5});
+       },
+       true},
+      {"another sheet with one heading row", [] { print_sheet({.heading_lines = 1}); }, true},
+      {"another sheet: every row differs",
+       [] { print_sheet({.rows = 5, .changed_value = "x", .grey_row_3 = false, .heading_lines = 0, .tail = "!"}); },
+       true},
+  };
+  for (const auto& c : cases) {
+    platform::move_window(w, platform::rect_of_size(0, 0, 400, 3 + 6 * 23));
+    sheet_levels[sheet_level].flag_word = 0;
+    cell_edit_active = 0;
+    current_cell = cursor_cell = {};
+    print_sheet({});
+    put_cursor_on(1);
+    const long long before = platform::canvas(w).cacheKey();
+    c.change();
+    const QImage painted = platform::canvas(w).copy();
+    EXPECT_EQ(platform::canvas(w).cacheKey() != before, c.paints) << c.name;
+    // The same sheet painted afresh into a window that forgot what it showed.
+    text_areas[3].shown.forget();
+    platform::window_dc(w).fill_rect(platform::rect_of_size(0, 0, 600, 400), platform::Brush{false, white});
+    paint_cleared_sheet();
+    const QImage& fresh = platform::canvas(w);
+    ASSERT_EQ(painted.size(), fresh.size()) << c.name;
+    int differing = 0;
+    for (int y = 0; y < fresh.height(); ++y)
+      for (int x = 0; x < fresh.width(); ++x) differing += painted.pixel(x, y) != fresh.pixel(x, y);
+    EXPECT_EQ(differing, 0) << c.name;
+  }
+  current_cell = cursor_cell = {};
+  cell_edit_active = 0;
+  set_heading_lines(0);
+  active_area = 0;
 }
 
 TEST_F(area_canvas, AGreyedFieldShowsItsCharactersOnceInTheFaceColour) {
