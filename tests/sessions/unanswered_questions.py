@@ -30,6 +30,10 @@ TABLE_GLASS = ['LEN NEW "Fix"', "NXT", "TH 4", "GLA MYGLASS 1.516800 1.522376 1.
 DRAWN_SINGLET = ['LEN NEW "singlet"', "EBR 12.5", 'ELMDF3 "MgF2 550 nm" ""', "NXT", "RD 50", "TH 5",
                  "GLA N15 1.5168 1.5168 1.5168", "AP 12.5", 'ELMTTL "Biconvex lens" "L-100" "13 Dec 2026" 1',
                  "NXT", "RD -50", "TH 48", "AP 12.5", "END 3"]
+# A singlet whose first surface holds a profile table, which deformation coefficients would
+# replace.
+TABLED_SINGLET = ['LEN NEW "tabled"', "EBR 5", "NXT", "RD 50", "TH 5", "GLA N-BK7", "SPL 2", "NXT", "RD -50",
+                  "TH 45", "END"]
 CHANGED_TRIPLET = ["open lens current . triplet.len yes", "rd 1 60"]
 # The element sheet of surface 1, opened once before (it raises the element's diameter to
 # the surfaces'), then again: Down to below the right surface's button, Left twice to the
@@ -57,6 +61,8 @@ ROWS = [
      ["element_delete_all"], LENS_STATE, ""),
     ("element drawing of surfaces", "Delete the element drawing of surfaces 1 - 2?", "Cancel",
      DRAWN_SINGLET + ELEMENT_SHEET, ELEMENT_DELETE, LENS_STATE, ""),
+    ("profile table replaced", "Surface 1 has table data. Remove it?", "Cancel", TABLED_SINGLET,
+     ["surface 1", "special_data_sheet 10"], LENS_STATE, ""),
     ("file deletion", "keep.len will be deleted.", "Cancel", CHANGED_TRIPLET,
      ["file_delete lens current . keep.len"], LENS_STATE, ""),
     ("lens changed, LEN NEW", "The lens has changed. Save it?", "Cancel", CHANGED_TRIPLET,
