@@ -140,7 +140,7 @@ lens_rows_reading read_lens_rows(const std::string& text, bool (*refused)(const 
     const bool refused_call = std::any_of(row.calls.begin(), row.calls.end(), refused);
     if (row.status != 0 || row.lacks_value || refused_call) {
       row.calls.clear();
-      return {std::move(row), std::move(line), refused_call};
+      return {std::move(row), std::move(line), refused_call, {}};
     }
     rows.call_rows.insert(rows.call_rows.end(), row.calls.size(), line);
     std::move(row.calls.begin(), row.calls.end(), std::back_inserter(rows.reading.calls));

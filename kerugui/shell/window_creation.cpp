@@ -320,7 +320,7 @@ platform::Window create_slot_window(int slot, const std::string& text) {
     p.class_name = slot == list_window_slot ? list_class : editor_class;
     // The editor is a window of its own beside the frame: caption, system menu, sizing
     // frame and its own menu bar.
-    p.style = slot == list_window_slot ? platform::style_popup : 0;
+    p.style = slot == list_window_slot ? platform::style_popup : std::uint32_t{0};
     p.parent = main_window;
     p.rect = {0, 0, 100, 100};
   } else {
