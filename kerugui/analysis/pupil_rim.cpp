@@ -131,7 +131,7 @@ bool pupil_wavefront_fit::solve() {
 }
 
 void pupil_wavefront_fit::combine(const double (&weight)[wavefront_parts - 1]) {
-  std::copy(weight, weight + wavefront_parts - 1, weight_);
+  std::copy(weight, weight + (wavefront_parts - 1), weight_);
 }
 
 void pupil_wavefront_fit::parts_at(double x, double y, double (&parts)[wavefront_parts]) const {
