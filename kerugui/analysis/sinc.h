@@ -19,34 +19,20 @@ constexpr std::array<double, terms> coefficients() {
   return c;
 }
 constexpr std::array<double, terms> series = coefficients();
+
+// The series' first n terms in t^2, by Horner's rule; n is fixed, so the loop unrolls.
+template <int n>
+inline double series_sum(double t2) {
+  double v = series[n - 1];
+  for (int k = n - 2; k >= 0; --k) v = v * t2 + series[k];
+  return v;
+}
 }  // namespace sinc_detail
 
 inline double sinc(double t) {
   const double t2 = t * t;
   if (t2 > 9) return std::sin(t) / t;
-  using sinc_detail::series;
   // Within |t| <= 1/2, most samples' runs, the terms from (-t^2)^7 on are below 1e-16.
-  if (t2 <= 0.25) {
-    double v = series[6];
-    v = v * t2 + series[5];
-    v = v * t2 + series[4];
-    v = v * t2 + series[3];
-    v = v * t2 + series[2];
-    v = v * t2 + series[1];
-    return v * t2 + series[0];
-  }
-  double v = series[13];
-  v = v * t2 + series[12];
-  v = v * t2 + series[11];
-  v = v * t2 + series[10];
-  v = v * t2 + series[9];
-  v = v * t2 + series[8];
-  v = v * t2 + series[7];
-  v = v * t2 + series[6];
-  v = v * t2 + series[5];
-  v = v * t2 + series[4];
-  v = v * t2 + series[3];
-  v = v * t2 + series[2];
-  v = v * t2 + series[1];
-  return v * t2 + series[0];
+  if (t2 <= 0.25) return sinc_detail::series_sum<7>(t2);
+  return sinc_detail::series_sum<sinc_detail::terms>(t2);
 }

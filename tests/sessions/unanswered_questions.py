@@ -121,12 +121,7 @@ def run(program, row):
 
         typed = lines(setup, "") + [MARK % "before"] + lines(state, "before") + [MARK % "ask"] + lines(asking, "")
         typed += [MARK % "after"] + lines(state, "after")
-        environment = dict(os.environ)
-        environment.update({"XDG_CONFIG_HOME": config, "XDG_RUNTIME_DIR": root, "TMPDIR": root, "HOME": root,
-                            "KERU_HEADLESS": "1", "KERU_FAKE_CLOCK": "1", "QT_QPA_PLATFORM": "offscreen",
-                            "LC_ALL": "C.UTF-8"})
-        environment.pop("KERU_BOX_ANSWERS", None)
-        environment.pop("KERU_DIALOG_ANSWERS", None)
+        environment = run_session.headless_environment(root, config)
         if popups:
             environment["KERU_DIALOG_ANSWERS"] = popups
         os.chmod(root, 0o700)
