@@ -14,6 +14,7 @@
 #include "lens/preferences.h"
 #include "lens_files_fixture.h"
 #include "lensfiles/file_commands.h"
+#include "lensfiles/file_paths.h"
 
 namespace {
 
@@ -87,6 +88,32 @@ TEST_F(settings_names, NamesTheSettingsCannotKeepAreRefusedAndTheRestComeBack) {
     EXPECT_EQ(platform::read_profile_string(ini, "Lens", "Max_surfaces", ""),
               platform::read_profile_string(reference_ini, "Lens", "Max_surfaces", ""));
     std::filesystem::remove(path);
+  }
+}
+
+
+// Save lens as offers the title of a lens never saved as its file name: whatever the title
+// holds, the name offered stays in the chosen folder, shows no hidden or control bytes, and
+// can be kept in the settings as the lens's file name.
+TEST(offered_names, AHostileTitleOffersANameThatStaysInItsFolder) {
+  const struct {
+    const char* title;
+    const char* offered;
+  } cases[] = {
+      {"say \"hi\"; rm -rf //", "say _hi_; rm -rf"},
+      {"../../etc/passwd", "etc_passwd"},
+      {"line\r\nend", "line__end"},
+      {"\x01" "ctl\x7f", "ctl"},
+      {"[Lens]\nLens_file=x", "[Lens]_Lens_file=x"},
+      {"caf\xc3\xa9 lens", "caf\xc3\xa9 lens"},
+      {"bad\xff" "byte", "bad_byte"},
+      {"a\\b:c*d?e<f>g|h", "a_b_c_d_e_f_g_h"},
+      {" ...", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string name = file_name_from_title(c.title);
+    EXPECT_EQ(name, c.offered) << c.title;
+    EXPECT_TRUE(platform::profile_value_storable(name)) << c.title;
   }
 }
 
