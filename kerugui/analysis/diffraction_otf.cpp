@@ -244,6 +244,97 @@ void zero_slopes(int direction, int k, int first, int count, double spacing, dou
 // aberration-free pupil needs one: its samples' weights add up to the overlap's area.
 constexpr int samples_per_spacing = 4;
 
+// Whole degrees of a phase of a degrees (a >= 0), 0 .. 360, as fmod(a, 360) rounded half up.
+// The whole turns are whole degrees, so they come off after the rounding; the quotient by a
+// multiply may fall one turn short where n is a multiple of 360, which leaves 360, the same
+// place in the table's period.
+int whole_degrees(double a) {
+  if (!(a < 0x1p40)) return static_cast<int>(exact_fmod(a, 360.0) + 0.5);
+  const auto n = static_cast<std::int64_t>(a + 0.5);
+  return static_cast<int>(n - 360 * static_cast<std::int64_t>(static_cast<double>(n) * (1.0 / 360)));
+}
+
+// The heights, within a row's band, of the sheared overlap over the row's m samples of length
+// l, the first starting at start (pupil radii). A row running rim to rim stands for its band
+// of the disc: the outermost band, or one whose outer neighbour no longer overlaps, goes on to
+// the rim. Each sample weighs the height of the overlap within the band over its place, which
+// falls off where the rim cuts the band towards the overlap's ends, and the samples together
+// weigh the band's overlap. Elsewhere a row is a band of one spacing.
+class overlap_band {
+ public:
+  static overlap_band of_inner_row(double spacing_r, double l, int m) {
+    overlap_band b;
+    b.full_lo_ = 0;
+    b.full_hi_ = m - 1;
+    b.full_height_ = spacing_r;
+    b.full_weight_ = l / spacing_r;
+    return b;
+  }
+  static overlap_band of_rim_row(double y, double half_band, double spacing_r, double start, double l, double u,
+                                 int m) {
+    overlap_band b;
+    b.rim_ = true;
+    b.start_ = start;
+    b.l_ = l;
+    b.u_ = u;
+    const double outer = y + spacing_r;
+    const bool closed = last_lattice_line(y, half_band) || std::sqrt(1 - outer * outer) <= u;
+    b.bottom_ = y - half_band;
+    b.top_ = closed ? 1.0 : y + half_band;
+    // Where p^2 stays below inner the disc's chord at p reaches over the band's top.
+    b.inner_ = 1 - b.top_ * b.top_;
+    b.full_height_ = std::max(0.0, b.top_ - b.bottom_);
+    b.find_full(m);
+    double heights = (b.full_hi_ - b.full_lo_ + 1) * b.full_height_;
+    for (int j = 0; j < m; ++j) {
+      if (j == b.full_lo_) j = b.full_hi_ + 1;
+      if (j < m) heights += b.raw_height(j);
+    }
+    const double area = disc_band_overlap(b.bottom_, b.top_, u);
+    b.share_ = heights > 0 ? area / (heights * spacing_r * spacing_r) : 0.0;
+    b.full_weight_ = b.full_height_ * b.share_;
+    return b;
+  }
+  double height(int j) const { return rim_ && !full(j) ? raw_height(j) : full_height_; }
+  // A sample's share of the overlap's area, in units of a spacing's square.
+  double weight(int j) const { return rim_ && !full(j) ? raw_height(j) * share_ : full_weight_; }
+
+ private:
+  bool rim_ = false;
+  double start_ = 0, l_ = 0, u_ = 0, bottom_ = 0, top_ = 0, inner_ = 0, share_ = 0;
+  double full_height_ = 0, full_weight_ = 0;
+  int full_lo_ = 0, full_hi_ = -1;  // the samples at the band's full height
+
+  bool full(int j) const { return j >= full_lo_ && j <= full_hi_; }
+  bool at_full(int j) const {
+    const double p1 = start_ + (j + 0.5) * l_, p2 = p1 + 2 * u_;
+    return p1 * p1 < inner_ && p2 * p2 < inner_;
+  }
+  double raw_height(int j) const {
+    if (at_full(j)) return full_height_;
+    const auto chord = [](double p) { return std::sqrt(std::max(0.0, 1 - p * p)); };
+    const double p1 = start_ + (j + 0.5) * l_, p2 = p1 + 2 * u_;
+    return std::max(0.0, std::min({top_, chord(p1), chord(p2)}) - bottom_);
+  }
+  // The samples at full height lie together: both points within the chord's reach over the
+  // top. Found from where the reach ends, then settled by the test itself.
+  void find_full(int m) {
+    if (inner_ <= 0) return;
+    const double r = std::sqrt(inner_);
+    const auto sample_at = [m](double j) { return static_cast<int>(std::clamp(j, 0.0, m - 1.0)); };
+    int lo = sample_at(std::floor((-r - start_) / l_ - 0.5));
+    int hi = sample_at(std::ceil((r - 2 * u_ - start_) / l_ - 0.5));
+    while (lo > 0 && at_full(lo - 1)) --lo;
+    while (lo <= hi && !at_full(lo)) ++lo;
+    while (hi + 1 < m && at_full(hi + 1)) ++hi;
+    while (hi >= lo && !at_full(hi)) --hi;
+    if (lo <= hi) {
+      full_lo_ = lo;
+      full_hi_ = hi;
+    }
+  }
+};
+
 double phase_degrees(double re, double im) {
   if (re == 0 && im == 0) return 0;
   const double g = std::atan2(im, re) * degrees_per_radian;
@@ -410,7 +501,6 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
   };
   // Each row's ends: where its first and last runs stop, and whether on the rim.
   std::vector<row_ends> ends;
-  std::vector<double> sample_weights, sample_heights;
   // A row stands for its band, whose wavefront difference runs on across it as well, at the
   // rate the fitted surface gives (per lattice unit across the rows): the band's mean phasor
   // is the row's shrunk by sinc of half the phase run over its height. The row's phasor alone
@@ -465,9 +555,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
         re[i] += twice * a;
         return;
       }
-      const double degrees = exact_fmod(std::fabs(dw) * 360000 * lens_unit_mm / wl, 360.0);
-      // degrees is not negative: truncation rounds it as floor would.
-      const int g = static_cast<int>(degrees + 0.5);
+      const int g = whole_degrees(std::fabs(dw) * 360000 * lens_unit_mm / wl);
       re[i] += twice * a * sine_table[g + 90];
       if (imaginary) im[i] += (dw >= 0 ? a : -a) * sine_table[g];
     };
@@ -547,34 +635,8 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       if (length <= 0) continue;
       int m = per_spacing * std::max(1, static_cast<int>(std::ceil(length / spacing_r)));
       const double l = length / m, shear = 2 * u / unit, lp = l / unit;
-      // A row running rim to rim stands for its band of the disc: the outermost band, or one
-      // whose outer neighbour no longer overlaps, goes on to the rim. Each sample weighs the
-      // height of the overlap within the band over its place, which falls off where the rim
-      // cuts the band towards the overlap's ends, and the samples together weigh the band's
-      // overlap. Elsewhere a row is a band of one spacing.
-      std::vector<double>& q = sample_weights;
-      std::vector<double>& band = sample_heights;
-      q.assign(m, l / spacing_r);
-      band.assign(m, spacing_r);
-      if (rim_row) {
-        const double outer = y + spacing_r;
-        const bool closed = last_lattice_line(y, half_band) || std::sqrt(1 - outer * outer) <= u;
-        const double bottom = y - half_band, top = closed ? 1.0 : y + half_band;
-        const auto chord = [](double p) { return std::sqrt(std::max(0.0, 1 - p * p)); };
-        // Where p^2 stays below inner the disc's chord at p reaches over the band's top.
-        const double inner = 1 - top * top;
-        double heights = 0;
-        for (int j = 0; j < m; ++j) {
-          const double p1 = unit * x0 + (j + 0.5) * l, p2 = p1 + 2 * u;
-          const double height = p1 * p1 < inner && p2 * p2 < inner ? top : std::min({top, chord(p1), chord(p2)});
-          q[j] = std::max(0.0, height - bottom);
-          band[j] = q[j];
-          heights += q[j];
-        }
-        const double area = disc_band_overlap(bottom, top, u);
-        const double share = heights > 0 ? area / (heights * spacing_r * spacing_r) : 0.0;
-        for (double& v : q) v *= share;
-      }
+      const overlap_band band = rim_row ? overlap_band::of_rim_row(y, half_band, spacing_r, unit * x0, l, u, m)
+                                        : overlap_band::of_inner_row(spacing_r, l, m);
       const bool odd = m % 2 != 0;
       if (mirrored) m = odd ? m / 2 + 1 : m / 2;
       int k1 = 0, k2 = 0;
@@ -586,8 +648,8 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
         const double a1 = use_amplitude ? amp.at(k1, p1) : 1.0, a2 = use_amplitude ? amp.at(k2, p2) : 1.0;
         const double twice = mirrored && !(odd && j == m - 1) ? 2.0 : 1.0;
         const double run = across.at(k1, p1) - across.at(k2, p2);
-        const double weight = q[j] * a1 * a2 * sample_mean(wave, k1, p1, wave, k2, p2, lp) *
-                              sinc(0.5 * radians_per_path * run * band[j] / unit);
+        const double weight = band.weight(j) * a1 * a2 * sample_mean(wave, k1, p1, wave, k2, p2, lp) *
+                              sinc(0.5 * radians_per_path * run * band.height(j) / unit);
         add_pair(i, weight, otf_ideal_pupil ? 0.0 : wave.at(k1, p1) - wave.at(k2, p2), twice, !mirrored);
       }
     }

@@ -20,19 +20,22 @@ constexpr std::array<double, terms> coefficients() {
 }
 constexpr std::array<double, terms> series = coefficients();
 
-// The series' first n terms in t^2, by Horner's rule; n is fixed, so the loop unrolls.
-template <int n>
+// The series' terms k .. n - 1 in t^2 by Horner's rule, written out term by term at compile
+// time: a loop over the terms costs more in its counting than in its arithmetic.
+template <int k, int n>
 inline double series_sum(double t2) {
-  double v = series[n - 1];
-  for (int k = n - 2; k >= 0; --k) v = v * t2 + series[k];
-  return v;
+  if constexpr (k == n - 1) return series[k];
+  else return series[k] + t2 * series_sum<k + 1, n>(t2);
 }
 }  // namespace sinc_detail
 
 inline double sinc(double t) {
   const double t2 = t * t;
   if (t2 > 9) return std::sin(t) / t;
-  // Within |t| <= 1/2, most samples' runs, the terms from (-t^2)^7 on are below 1e-16.
-  if (t2 <= 0.25) return sinc_detail::series_sum<7>(t2);
-  return sinc_detail::series_sum<sinc_detail::terms>(t2);
+  // The terms left off are below 1e-16: from (-t^2)^7 on within |t| <= 1/2, most samples'
+  // runs, from (-t^2)^9 on within |t| <= 1 and from (-t^2)^12 on within |t| <= 2.
+  if (t2 <= 0.25) return sinc_detail::series_sum<0, 7>(t2);
+  if (t2 <= 1) return sinc_detail::series_sum<0, 9>(t2);
+  if (t2 <= 4) return sinc_detail::series_sum<0, 12>(t2);
+  return sinc_detail::series_sum<0, sinc_detail::terms>(t2);
 }
