@@ -295,9 +295,16 @@ class overlap_band {
     b.full_weight_ = b.full_height_ * b.share_;
     return b;
   }
-  double height(int j) const { return rim_ && !full(j) ? raw_height(j) : full_height_; }
-  // A sample's share of the overlap's area, in units of a spacing's square.
-  double weight(int j) const { return rim_ && !full(j) ? raw_height(j) * share_ : full_weight_; }
+  // A sample's height in the band, and its share of the overlap's area in units of a
+  // spacing's square.
+  struct share {
+    double weight, height;
+  };
+  share at(int j) const {
+    if (!rim_ || full(j)) return {full_weight_, full_height_};
+    const double height = raw_height(j);
+    return {height * share_, height};
+  }
 
  private:
   bool rim_ = false;
@@ -458,6 +465,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
   std::vector<double> re(count_n, 0.0), im(count_n, 0.0);
   const double wl = wavelength_table[k].wavelength;
   const double radians_per_path = 2000 * std::numbers::pi * lens_unit_mm / wl;
+  const double degrees_per_path = 360000 * lens_unit_mm / wl;
   // The wavefront: the ray's optical path difference plus parts linear in the reference point
   // and focus, each part weighted.
   const int form = afocal_mode ? 0 : sphere ? 1 : 2;
@@ -550,14 +558,14 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     };
     // Sampled pairs of pupil points 2u apart add their amplitude product, turned by
     // their wavefront difference; a mirrored pair stands for its image as well.
-    const auto add_pair = [&](int i, double a, double dw, double twice, bool imaginary) {
+    const auto add_pair = [&](double& sum_re, double& sum_im, double a, double dw, double twice, bool imaginary) {
       if (otf_ideal_pupil) {
-        re[i] += twice * a;
+        sum_re += twice * a;
         return;
       }
-      const int g = whole_degrees(std::fabs(dw) * 360000 * lens_unit_mm / wl);
-      re[i] += twice * a * sine_table[g + 90];
-      if (imaginary) im[i] += (dw >= 0 ? a : -a) * sine_table[g];
+      const int g = whole_degrees(std::fabs(dw) * degrees_per_path);
+      sum_re += twice * a * sine_table[g + 90];
+      if (imaginary) sum_im += (dw >= 0 ? a : -a) * sine_table[g];
     };
     // The curves of the run of points [begin, last] and the run's ends: on the rim where the
     // lattice has no place left inside it, else half a spacing past the last point (a
@@ -617,7 +625,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
               k2 = wb.interval(p2, k2);
               const double a1 = use_amplitude ? amps[ra].at(k1, p1) : 1.0;
               const double a2 = use_amplitude ? amps[rb].at(k2, p2) : 1.0;
-              add_pair(i, q * a1 * a2 * sample_mean(wa, k1, p1, wb, k2, p2, l),
+              add_pair(re[i], im[i], q * a1 * a2 * sample_mean(wa, k1, p1, wb, k2, p2, l),
                        otf_ideal_pupil ? 0.0 : wa.at(k1, p1) - wb.at(k2, p2), 1.0, true);
             }
           }
@@ -640,6 +648,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       const bool odd = m % 2 != 0;
       if (mirrored) m = odd ? m / 2 + 1 : m / 2;
       int k1 = 0, k2 = 0;
+      double sum_re = 0, sum_im = 0;
       for (int j = 0; j < m; ++j) {
         const double p1 = x0 + (j + 0.5) * lp, p2 = p1 + shear;
         if (p1 < x0 || p1 > x1 || p2 < x0 || p2 > x1) continue;
@@ -648,10 +657,13 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
         const double a1 = use_amplitude ? amp.at(k1, p1) : 1.0, a2 = use_amplitude ? amp.at(k2, p2) : 1.0;
         const double twice = mirrored && !(odd && j == m - 1) ? 2.0 : 1.0;
         const double run = across.at(k1, p1) - across.at(k2, p2);
-        const double weight = band.weight(j) * a1 * a2 * sample_mean(wave, k1, p1, wave, k2, p2, lp) *
-                              sinc(0.5 * radians_per_path * run * band.height(j) / unit);
-        add_pair(i, weight, otf_ideal_pupil ? 0.0 : wave.at(k1, p1) - wave.at(k2, p2), twice, !mirrored);
+        const overlap_band::share share = band.at(j);
+        const double weight = share.weight * a1 * a2 * sample_mean(wave, k1, p1, wave, k2, p2, lp) *
+                              sinc(0.5 * radians_per_path * run * share.height / unit);
+        add_pair(sum_re, sum_im, weight, otf_ideal_pupil ? 0.0 : wave.at(k1, p1) - wave.at(k2, p2), twice, !mirrored);
       }
+      re[i] += sum_re;
+      im[i] += sum_im;
     }
   }
   // The pupil's own cutoff: the frequency whose shear spans the widest row of the beam that
