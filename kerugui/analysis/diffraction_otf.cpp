@@ -424,6 +424,8 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     if (status != 0) return status;
   }
   const int first = spot_run_start(k), count = spot_counts[k];
+  // The flag stands still from here on; a local copy spares its reloading in the sample loop.
+  const bool ideal = otf_ideal_pupil;
   const double unit = pupil_lattice_unit;
   spot_lattice lattice{};
   const double step = spot_lattice_for(spot_grid_divisions, lattice) ? lattice.half_step : 0.0;
@@ -484,7 +486,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
                                               : form == 2 ? n_image * dz
                                                           : 0.0};
   const auto wavefront_of = [&](const spot_ray& r) {
-    if (otf_ideal_pupil) return 0.0;
+    if (ideal) return 0.0;
     double parts[wavefront_parts];
     parts_of(r, parts);
     return parts[0] + weight[0] * parts[1] + weight[1] * parts[2] + weight[2] * parts[3];
@@ -493,7 +495,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
   kept_fit& kept = fitted_wavefront(k, form, rim, parts_of);
   pupil_wavefront_fit& surface = kept.fit;
   surface.combine(weight);
-  const bool fitted = !otf_ideal_pupil && surface.valid();
+  const bool fitted = !ideal && surface.valid();
   // The fitted surface at a point (lattice units), from the parts kept at the points asked
   // in the same order before.
   std::vector<surface_point>& points = kept.points[direction == 0 ? 0 : 1];
@@ -553,13 +555,13 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     // with the shear, by some percent at the default grid.
     const auto sample_mean = [&](const row_curve& w1, int k1, double p1, const row_curve& w2, int k2, double p2,
                                  double length) {
-      if (otf_ideal_pupil) return 1.0;
+      if (ideal) return 1.0;
       return sinc(0.5 * radians_per_path * (w1.slope(k1, p1) - w2.slope(k2, p2)) * length);
     };
     // Sampled pairs of pupil points 2u apart add their amplitude product, turned by
     // their wavefront difference; a mirrored pair stands for its image as well.
     const auto add_pair = [&](double& sum_re, double& sum_im, double a, double dw, double twice, bool imaginary) {
-      if (otf_ideal_pupil) {
+      if (ideal) {
         sum_re += twice * a;
         return;
       }
@@ -588,7 +590,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
         if (lo_rim) w.y.front() = pw[begin] + along(end_lo) - along(px[begin]);
         if (hi_rim) w.y.back() = pw[last] + along(end_hi) - along(px[last]);
       }
-      w.fit(!otf_ideal_pupil);
+      w.fit(!ideal);
       am.fit(use_amplitude);
       across.x = w.x;
       across.y.resize(w.x.size());
@@ -626,7 +628,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
               const double a1 = use_amplitude ? amps[ra].at(k1, p1) : 1.0;
               const double a2 = use_amplitude ? amps[rb].at(k2, p2) : 1.0;
               add_pair(re[i], im[i], q * a1 * a2 * sample_mean(wa, k1, p1, wb, k2, p2, l),
-                       otf_ideal_pupil ? 0.0 : wa.at(k1, p1) - wb.at(k2, p2), 1.0, true);
+                       ideal ? 0.0 : wa.at(k1, p1) - wb.at(k2, p2), 1.0, true);
             }
           }
       }
@@ -635,7 +637,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     double x0 = 0, x1 = 0;
     const bool rim_row = fit_run(wave, amp, 0, px.size() - 1, x0, x1);
     const double y = unit * std::fabs(row_key), half_band = unit * step;
-    const int per_spacing = otf_ideal_pupil ? 1 : samples_per_spacing;
+    const int per_spacing = ideal ? 1 : samples_per_spacing;
     for (int i = 0; i < count_n; ++i) {
       const double u = i * d * h / fc;
       if (u >= 1.0) continue;
@@ -647,11 +649,19 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
                                         : overlap_band::of_inner_row(spacing_r, l, m);
       const bool odd = m % 2 != 0;
       if (mirrored) m = odd ? m / 2 + 1 : m / 2;
+      // The samples whose pair lies within the row's ends: both points move on with j, so
+      // they are the ones between the first and the last such.
+      const auto inside = [&](int j) {
+        const double p1 = x0 + (j + 0.5) * lp, p2 = p1 + shear;
+        return !(p1 < x0 || p1 > x1 || p2 < x0 || p2 > x1);
+      };
+      int j_begin = 0, j_end = m;
+      while (j_begin < j_end && !inside(j_begin)) ++j_begin;
+      while (j_end > j_begin && !inside(j_end - 1)) --j_end;
       int k1 = 0, k2 = 0;
       double sum_re = 0, sum_im = 0;
-      for (int j = 0; j < m; ++j) {
+      for (int j = j_begin; j < j_end; ++j) {
         const double p1 = x0 + (j + 0.5) * lp, p2 = p1 + shear;
-        if (p1 < x0 || p1 > x1 || p2 < x0 || p2 > x1) continue;
         k1 = wave.interval(p1, k1);
         k2 = wave.interval(p2, k2);
         const double a1 = use_amplitude ? amp.at(k1, p1) : 1.0, a2 = use_amplitude ? amp.at(k2, p2) : 1.0;
@@ -660,7 +670,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
         const overlap_band::share share = band.at(j);
         const double weight = share.weight * a1 * a2 * sample_mean(wave, k1, p1, wave, k2, p2, lp) *
                               sinc(0.5 * radians_per_path * run * share.height / unit);
-        add_pair(sum_re, sum_im, weight, otf_ideal_pupil ? 0.0 : wave.at(k1, p1) - wave.at(k2, p2), twice, !mirrored);
+        add_pair(sum_re, sum_im, weight, ideal ? 0.0 : wave.at(k1, p1) - wave.at(k2, p2), twice, !mirrored);
       }
       re[i] += sum_re;
       im[i] += sum_im;
