@@ -244,16 +244,6 @@ void zero_slopes(int direction, int k, int first, int count, double spacing, dou
 // aberration-free pupil needs one: its samples' weights add up to the overlap's area.
 constexpr int samples_per_spacing = 4;
 
-// Whole degrees of a phase of a degrees (a >= 0), 0 .. 360, as fmod(a, 360) rounded half up.
-// The whole turns are whole degrees, so they come off after the rounding; the quotient by a
-// multiply may fall one turn short where n is a multiple of 360, which leaves 360, the same
-// place in the table's period.
-int whole_degrees(double a) {
-  if (!(a < 0x1p40)) return static_cast<int>(exact_fmod(a, 360.0) + 0.5);
-  const auto n = static_cast<std::int64_t>(a + 0.5);
-  return static_cast<int>(n - 360 * static_cast<std::int64_t>(static_cast<double>(n) * (1.0 / 360)));
-}
-
 // The heights, within a row's band, of the sheared overlap over the row's m samples of length
 // l, the first starting at start (pupil radii). A row running rim to rim stands for its band
 // of the disc: the outermost band, or one whose outer neighbour no longer overlaps, goes on to

@@ -1,5 +1,7 @@
 // The fast remainder against the C library's fmod, bit for bit: edge cases around the
 // multiples of the divisor and a spread of random values over every size the quotient takes.
+// The whole degrees of a phase against fmod's remainder rounded half up, on both sides of each
+// half degree and each whole turn, and past the size where the remainder takes over.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -56,6 +58,32 @@ TEST(exact_fmod, random_values_of_every_size_match_fmod) {
     }
     EXPECT_EQ(mismatches, 0) << "divisor " << y;
   }
+}
+
+// fmod's remainder rounded half up: 0 .. 360, where 0 and 360 are the same place in a turn.
+bool same_degree(double a) {
+  const int expected = static_cast<int>(std::fmod(a, 360.0) + 0.5), got = whole_degrees(a);
+  return got >= 0 && got <= 360 && (got - expected) % 360 == 0;
+}
+
+TEST(whole_degrees, each_half_degree_and_each_turn_round_as_the_remainder_does) {
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<double> as = {0.0, 0.5, 359.5, 360.0, 0x1p40, 0x1p52, 1e300};
+  for (double turns = 1; turns < 0x1p45; turns *= 7)
+    for (const double degrees : {0.0, 0.5, 179.5, 359.5, 360.0}) {
+      const double m = turns * 360 + degrees;
+      for (const double a : {m, std::nextafter(m, 0.0), std::nextafter(m, inf)}) as.push_back(a);
+    }
+  for (const double a : as) EXPECT_TRUE(same_degree(a)) << a << " degrees gave " << whole_degrees(a);
+}
+
+TEST(whole_degrees, random_phases_of_every_size_round_as_the_remainder_does) {
+  std::mt19937_64 random(20261216);
+  std::uniform_real_distribution<double> mantissa(1.0, 2.0);
+  std::uniform_int_distribution<int> exponent(-20, 60);
+  int mismatches = 0;
+  for (int i = 0; i < 200000; ++i) mismatches += !same_degree(std::ldexp(mantissa(random), exponent(random)));
+  EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace
