@@ -168,6 +168,61 @@ TEST_F(transfer_function_test, a_defocused_disc_transfers_as_its_bessel_transfor
   for (int i = 0; i <= 20; ++i) EXPECT_NEAR(focused[i], 1.0, 1e-6) << i;
 }
 
+// A perfect pupil lit as the Gaussian exp(-(x^2 / sx + y^2 / sy)) (pupil fractions): the
+// product of the amplitudes of two points sheared by 2u along y is
+// exp(-2 u^2 / sy) exp(-2 (x^2 / sx + y^2 / sy)), whose integral over the two discs' overlap,
+// over that of the squared amplitude over the disc, is the MTF at u = frequency / cutoff.
+// Worked out here by the midpoint rule on a fine square grid.
+double gaussian_pupil_mtf(double u, double s_along, double s_across) {
+  constexpr int n = 1000;
+  const double h = 2.0 / n;
+  double overlap = 0, disc = 0;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      const double a = -1 + (i + 0.5) * h, b = -1 + (j + 0.5) * h;  // along, across
+      const double w = std::exp(-2 * (a * a / s_along + b * b / s_across));
+      if (a * a + b * b <= 1) disc += w;
+      if ((a - u) * (a - u) + b * b <= 1 && (a + u) * (a + u) + b * b <= 1) overlap += w;
+    }
+  return std::exp(-2 * u * u / s_along) * overlap / disc;
+}
+
+TEST_F(transfer_function_test, an_apodised_pupil_transfers_as_its_amplitudes_autocorrelation) {
+  // Sizes 5 (the beam radius) in y and 3.5 in x: scales 1 and 0.49 of the squared fraction.
+  // Each direction and grid, the whole pupil and the half one (whose rows along x are
+  // mirrored), the rim rows on 17.03 divisions.
+  paraboloid();
+  const double cutoff = 2 * (5 / 100.0625) / wavelength_mm();
+  const double scale[2] = {0.49, 1.0};  // along x, along y
+  std::vector<double> expected[2];
+  for (int direction : {0, 1})
+    for (int i = 0; i <= 9; ++i)
+      expected[direction].push_back(gaussian_pupil_mtf(i / 10.0, scale[direction], scale[1 - direction]));
+  for (const double divisions : {64.0, 17.03})
+    for (const bool half : {false, true}) {
+      set_analysis_defaults();
+      spot_settings->grid_divisions = divisions;
+      spot_settings->apod_kind = 1;
+      spot_settings->apod_size_y = 5;
+      spot_settings->apod_size_x = 3.5;
+      pupil_symmetry = half ? 1 : 0;
+      ccl_flag_clear(flag_chief_ray_valid);
+      ccl_flag_clear(flag_spot_diagram_valid);
+      ASSERT_EQ(compute_spot_diagram(), 0);
+      ASSERT_TRUE(spot_apodised);
+      for (int direction : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << divisions << " divisions, " << (half ? "half" : "whole") << " pupil, "
+                                        << (direction == 0 ? "x" : "y"));
+        std::vector<double> modulus(10), slope(10);
+        double fc = 0;
+        ASSERT_EQ(diffraction_otf_wavelength(otf_modulus, direction, 0, 0.9 * cutoff, cutoff / 10, 0, 0, 0,
+                                             modulus.data(), slope.data(), fc),
+                  0);
+        for (int i = 0; i <= 9; ++i) EXPECT_NEAR(modulus[i], expected[direction][i], 0.01) << i;
+      }
+    }
+}
+
 TEST_F(transfer_function_test, a_half_pupil_transform_in_x_is_real) {
   paraboloid(1.0);
   ASSERT_EQ(compute(64, true), 0);
