@@ -1,5 +1,6 @@
 #include "analysis/transfer_function.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <string>
@@ -217,6 +218,12 @@ namespace {
 // The finest lattice the command refines to: 128 divisions trace some 13,000 rays a
 // wavelength.
 constexpr double most_refined_divisions = 128;
+// The coarsest lattice the command works a table out on. On a coarser one the outermost rays
+// stand so far inside the rim that their steps miss the wavefront's turn there: at 10
+// divisions the Cooke triplet's MTF on the axis is 0.0105 off with steps of only 0.24 wave,
+// at 8 divisions 0.04 off with 0.15 wave; from 12 divisions on it holds within 0.01, and 14
+// leaves room.
+constexpr double fewest_divisions = 14;
 
 // The command's table (kind 0 against frequency, 1 through focus) from the spot diagram as
 // it stands: 0, or the status reported.
@@ -298,17 +305,24 @@ int transfer_function_command() {
   const int direction = argument_int(3) == 0 ? 0 : 1;
   const bool diffraction = !(std::fabs(spot_opd_pv) > spot_settings_in_force().mtf_pv_limit);
   // Where the lattice under-samples the wavefront the table is worked out on one that does,
-  // and the spot diagram is made again on its own lattice afterwards.
+  // and the spot diagram is made again on its own lattice afterwards. A coarse lattice's rays
+  // stop short of the rim, where the wavefront turns fastest, so the count its steps ask for
+  // falls short too: each refined lattice is judged again on its own rays.
   const double divisions = spot_grid_divisions;
   const int sampled = all ? spot_wavelength_slots : k;
-  const double step = diffraction ? spot_lattice_step(sampled) : 0.0;
-  const double refined = sufficient_divisions(step, divisions, transfer_step_limit, most_refined_divisions);
-  if (refined != divisions) {
+  double refined = divisions, step = diffraction ? spot_lattice_step(sampled) : 0.0;
+  double next = diffraction ? std::max(fewest_divisions, sufficient_divisions(step, divisions, transfer_step_limit,
+                                                                              most_refined_divisions))
+                            : divisions;
+  while (next != refined) {
+    refined = next;
     if (const int status = regenerate_spot_diagram(refined); status != 0) {
       // The user's lattice back, whatever the refined one left behind.
       regenerate_spot_diagram(divisions);
       return status;
     }
+    step = spot_lattice_step(sampled);
+    next = sufficient_divisions(step, refined, transfer_step_limit, most_refined_divisions);
   }
   const int status = table(kind, all, diffraction, k, direction, number);
   if (status == 0 && diffraction) {
@@ -316,7 +330,7 @@ int transfer_function_command() {
       sink::msg_print(msg_lattice_refined, refined);
       sink::print_newline();
     }
-    report_under_sampling(msg_lattice_under_samples, spot_lattice_step(sampled), refined);
+    report_under_sampling(msg_lattice_under_samples, step, refined, transfer_step_limit);
   }
   if (refined != divisions) {
     if (const int back = regenerate_spot_diagram(divisions); back != 0) return back;
