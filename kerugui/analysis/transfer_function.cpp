@@ -1,5 +1,6 @@
 #include "analysis/transfer_function.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <string>
@@ -217,6 +218,15 @@ namespace {
 // The finest lattice the command refines to: 128 divisions trace some 13,000 rays a
 // wavelength.
 constexpr double most_refined_divisions = 128;
+// The coarsest lattice the command works a table out on. On a coarser one the outermost rays
+// stand so far inside the rim that their steps miss the wavefront's turn there: at 10
+// divisions the Cooke triplet's MTF on the axis is 0.0105 off with steps of only 0.24 wave
+// (the Tessar's 0.0104 with 0.26), at 8 divisions 0.04 off with 0.15 wave; from 12 divisions
+// on both hold within 0.01, and 14 leaves room.
+constexpr double fewest_divisions = 14;
+// Each pass traces the spot diagram again; a lattice still too coarse after the last is
+// reported with the note.
+constexpr int most_refinement_passes = 4;
 
 // The command's table (kind 0 against frequency, 1 through focus) from the spot diagram as
 // it stands: 0, or the status reported.
@@ -298,17 +308,28 @@ int transfer_function_command() {
   const int direction = argument_int(3) == 0 ? 0 : 1;
   const bool diffraction = !(std::fabs(spot_opd_pv) > spot_settings_in_force().mtf_pv_limit);
   // Where the lattice under-samples the wavefront the table is worked out on one that does,
-  // and the spot diagram is made again on its own lattice afterwards.
+  // and the spot diagram is made again on its own lattice afterwards. A coarse lattice's rays
+  // stop short of the rim, where the wavefront turns fastest, so the count its steps ask for
+  // falls short too: each refined lattice is judged again on its own rays, and each pass aims
+  // a tenth below the limit so that a step just over it does not creep up a division a pass.
   const double divisions = spot_grid_divisions;
   const int sampled = all ? spot_wavelength_slots : k;
-  const double step = diffraction ? spot_lattice_step(sampled) : 0.0;
-  const double refined = sufficient_divisions(step, divisions, transfer_step_limit, most_refined_divisions);
-  if (refined != divisions) {
+  double refined = divisions, step = diffraction ? spot_lattice_step(sampled) : 0.0;
+  const auto wanted = [&] {
+    return step > transfer_step_limit
+               ? sufficient_divisions(step, refined, 0.9 * transfer_step_limit, most_refined_divisions)
+               : refined;
+  };
+  double next = diffraction ? std::max(fewest_divisions, wanted()) : divisions;
+  for (int pass = 0; next != refined && pass < most_refinement_passes; ++pass) {
+    refined = next;
     if (const int status = regenerate_spot_diagram(refined); status != 0) {
       // The user's lattice back, whatever the refined one left behind.
       regenerate_spot_diagram(divisions);
       return status;
     }
+    step = spot_lattice_step(sampled);
+    next = wanted();
   }
   const int status = table(kind, all, diffraction, k, direction, number);
   if (status == 0 && diffraction) {
@@ -316,7 +337,7 @@ int transfer_function_command() {
       sink::msg_print(msg_lattice_refined, refined);
       sink::print_newline();
     }
-    report_under_sampling(msg_lattice_under_samples, spot_lattice_step(sampled), refined);
+    report_under_sampling(msg_lattice_under_samples, step, refined, transfer_step_limit);
   }
   if (refined != divisions) {
     if (const int back = regenerate_spot_diagram(divisions); back != 0) return back;

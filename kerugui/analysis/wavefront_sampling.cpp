@@ -81,8 +81,8 @@ double sufficient_divisions(double step, double count, double limit, double most
   return step > limit ? std::max(count, std::min(most, std::ceil(count * step / limit))) : count;
 }
 
-void report_under_sampling(int message, double step, double count) {
-  if (!(step > wavefront_step_limit)) return;
-  sink::msg_print(message, step, sufficient_divisions(step, count, wavefront_step_limit, HUGE_VAL));
+void report_under_sampling(int message, double step, double count, double limit) {
+  if (!(step > limit)) return;
+  sink::msg_print(message, step, sufficient_divisions(step, count, limit, HUGE_VAL));
   sink::print_newline();
 }

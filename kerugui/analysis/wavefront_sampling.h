@@ -36,9 +36,9 @@ class lattice_wavefront {
 // at or above the number of slots, the largest over the wavelengths with rays.
 double spot_lattice_step(int k);
 
-// Prints message (a line of its own) when step exceeds the limit, with the step and the count
+// Prints message (a line of its own) when step exceeds limit, with the step and the count
 // that would suffice: count times the step over the limit, rounded up.
-void report_under_sampling(int message, double step, double count);
+void report_under_sampling(int message, double step, double count, double limit = wavefront_step_limit);
 
 // The largest lattice step at which the transfer function's interpolation between the
 // rays holds it within 0.01 of an independent pupil integration: the wavefront's steepest
