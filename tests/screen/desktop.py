@@ -759,7 +759,7 @@ def sheet_page_keys(desk):
     """Page Up and Page Down with the lens sheet open move the sheet and never bring the
     lines typed before into the command line: a value typed after them goes into a cell, as
     after the arrows; Home and End let the cell's value be edited. Without a sheet Ctrl+Page
-    Up brings back the last line."""
+    Up brings back the last line. The operands sheet takes what is typed after them too."""
     desk.xdo("type", "--delay", "30", "prt 7*11")
     desk.key("Return")
     desk.log.wait(r"^\s*77\s*$")
@@ -788,6 +788,20 @@ def sheet_page_keys(desk):
     desk.shot("page-keys-typed")
     desk.key("ctrl+Return")
     desk.until(lambda: 3 not in fs.parse_placement(desk.report("frames areas")[2])["areas"], 5)
+    # The operands sheet, shown whole: after each page key the typed text goes into the
+    # cell the cursor is on (the definition, the name, the weight).
+    for line in ["operands_sheet", "EFL", "Prior", "Left", "focal", "Next", "Left", "2", "ctrl+Return", "ope 3"]:
+        if line in ("Prior", "Next", "Left", "ctrl+Return"):
+            desk.key(line)
+            continue
+        desk.xdo("type", "--delay", "40", line)
+        desk.key("Return")
+        desk.report()
+    text = desk.log.wait(r"focal.*EFL")
+    if not re.search(r"^O 1\s+M\s+2\.0+\s+focal\s.*EFL", text, re.M):
+        desk.shot("page-keys-operands")
+        desk.problems.append("in the operands sheet, EFL, focal and 2 typed after Page Up and Page Down do not make "
+                             "operand 1: " + " | ".join(l for l in text.splitlines() if l.strip())[:300])
     desk.xdo("type", "--delay", "30", "prt 6*11")
     desk.key("Return")
     desk.log.wait(r"^\s*66\s*$")
