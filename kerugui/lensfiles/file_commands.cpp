@@ -117,8 +117,7 @@ int delete_named_file() {
 
 // Why a folder name typed for folder_create or folder_remove names no folder of its own,
 // as the refusal's clause; empty when it does. A part "." or ".." would reach past the
-// location or stand for a folder that is there already, and the names of folders made may
-// hold no dot.
+// location or stand for a folder that is there already.
 std::string folder_name_fault(const std::string& name, bool made) {
   if (name.empty() || name == "." || name == "/") return sink::msg_text(msg_folder_no_name);
   std::size_t start = 0;
@@ -128,8 +127,9 @@ std::string folder_name_fault(const std::string& name, bool made) {
     if (part == "." || part == "..") return format_message(sink::msg_text(msg_folder_dot_part), {part.c_str()});
     start = slash + 1;
   }
-  // An absolute name may lead through folders whose names hold dots; the new one's may not.
-  const std::string checked = name[0] == '/' ? file_name_part(name.substr(0, name.find_last_not_of('/') + 1)) : name;
+  // The folders above are the user's to name, however the name is spelled; the new one's
+  // own name may hold no dot.
+  const std::string checked = file_name_part(name.substr(0, name.find_last_not_of('/') + 1));
   if (made && checked.find('.') != std::string::npos)
     return format_message(sink::msg_text(msg_folder_name_dot), {checked.c_str()});
   return {};

@@ -107,8 +107,8 @@ bool route_sheet_key(const platform::Message& m) {
       return true;
     case platform::key_page_up:
     case platform::key_page_down:
-      // Ctrl with the page keys is the history's, whatever is open.
-      if (control) return false;
+      // Ctrl alone with the page keys is the history's, whatever is open.
+      if (control && !shift) return false;
       if (key == platform::key_page_up && shift && cell &&
           (current_cell.value_type == 1 || current_cell.value_type == 2)) {
         cell_edit_state(1);
