@@ -1,6 +1,9 @@
 // Built-in slot 110: open, save, list, print and delete lens files; make and remove folders.
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,10 +34,14 @@ constexpr int msg_replace_shipped = -3908;
 constexpr int msg_deleted = -1481;
 constexpr int msg_cannot_delete = -1486;
 constexpr int msg_delete_question = -1488;
+constexpr int msg_folder_not_made = -1478;
 constexpr int msg_folder_access = -1479;
 constexpr int msg_folder_exists = -1480;
-constexpr int msg_folder_not_made = -1478;
 constexpr int msg_folder_not_removed = -1482;
+constexpr int msg_folder_above_missing = -3961;
+constexpr int msg_folder_name_dot = -3962;
+constexpr int msg_folder_dot_part = -3963;
+constexpr int msg_folder_no_name = -3964;
 constexpr int msg_folder_made = -1485;
 constexpr int msg_folder_removed = -1484;
 constexpr int msg_title_open = -1493;
@@ -43,6 +50,11 @@ constexpr int msg_title_delete = -1501;
 
 int prepared(int message, const std::string& path) {
   sink::msg_format(message, path.c_str());
+  return status_prepared;
+}
+
+int prepared_with(int message, const std::string& path, const std::string& reason) {
+  sink::msg_format(message, path.c_str(), reason.c_str());
   return status_prepared;
 }
 
@@ -103,24 +115,82 @@ int delete_named_file() {
   return delete_checked(file.path);
 }
 
+// Why a folder name typed for folder_create or folder_remove names no folder of its own,
+// as the refusal's clause; empty when it does. A part "." or ".." would reach past the
+// location or stand for a folder that is there already.
+std::string folder_name_fault(const std::string& name, bool made) {
+  if (name.empty() || name == "." || name == "/") return sink::msg_text(msg_folder_no_name);
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    const std::size_t slash = std::min(name.find('/', start), name.size());
+    const std::string part = name.substr(start, slash - start);
+    if (part == "." || part == "..") return format_message(sink::msg_text(msg_folder_dot_part), {part.c_str()});
+    start = slash + 1;
+  }
+  // The folders above are the user's to name, however the name is spelled; the new one's
+  // own name may hold no dot.
+  const std::string checked = file_name_part(name.substr(0, name.find_last_not_of('/') + 1));
+  if (made && checked.find('.') != std::string::npos)
+    return format_message(sink::msg_text(msg_folder_name_dot), {checked.c_str()});
+  return {};
+}
+
+// The folder above a path, where making or removing it writes.
+std::string folder_above(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return folder_part(path);
+}
+
+// The clause of a refusal for the system's error e on folder path.
+std::string folder_error(const std::string& path, int e, bool made) {
+  const char* system_text = std::strerror(e);
+  const std::string above = folder_above(path);
+  if (e == EACCES || e == EPERM || e == EROFS)
+    return format_message(sink::msg_text(msg_folder_access), {above.c_str(), system_text});
+  if (made && e == ENOENT)
+    return format_message(sink::msg_text(msg_folder_above_missing), {above.c_str(), system_text});
+  return system_text;
+}
+
+// The folders above the folder to be made, outermost first, that are not there yet.
+std::vector<std::string> missing_folders_above(const std::string& folder) {
+  std::vector<std::string> missing;
+  struct stat info;
+  for (std::string above = folder_above(folder); above != "/" && above != "." && stat(above.c_str(), &info) != 0;
+       above = folder_above(above))
+    missing.insert(missing.begin(), above);
+  return missing;
+}
+
+// Command 297: mode 1 makes the folders above it as well.
 int make_folder_command() {
   const std::string name = text_of(builtin_argument(1));
-  if (name.find('.') != std::string::npos) return msg_folder_not_made;
-  std::string folder = location_folder(argument_int(0) == 2 ? 2 : argument_int(0), 0, "");
-  if (!name.empty() && name != ".") folder += "/" + name;
-  if (mkdir(folder.c_str(), 0777) != 0) {
-    if (errno == EACCES) return prepared(msg_folder_access, "");
-    return prepared(errno == EEXIST ? msg_folder_exists : msg_folder_not_made, "");
+  if (const std::string fault = folder_name_fault(name, true); !fault.empty())
+    return prepared_with(msg_folder_not_made, name, fault);
+  const std::string folder = location_folder(argument_int(0), 0, name);
+  struct stat info;
+  if (stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return prepared(msg_folder_exists, folder);
+  std::vector<std::string> made = argument_int(2) == 1 ? missing_folders_above(folder) : std::vector<std::string>{};
+  made.push_back(folder);
+  for (std::size_t k = 0; k < made.size(); ++k) {
+    if (mkdir(made[k].c_str(), 0777) == 0) continue;
+    const std::string reason = folder_error(made[k], errno, true);
+    // A refused folder leaves no folders above it behind.
+    while (k > 0) rmdir(made[--k].c_str());
+    return prepared_with(msg_folder_not_made, folder, reason);
   }
   sink::msg_box(msg_folder_made, folder.c_str());
   return 0;
 }
 
+// Command 298: only an empty folder goes.
 int remove_folder_command() {
-  std::string folder = location_folder(argument_int(0), 0, "");
   const std::string name = text_of(builtin_argument(1));
-  if (!name.empty() && name != ".") folder += "/" + name;
-  if (rmdir(folder.c_str()) != 0) return prepared(errno == EACCES ? msg_folder_access : msg_folder_not_removed, "");
+  if (const std::string fault = folder_name_fault(name, false); !fault.empty())
+    return prepared_with(msg_folder_not_removed, name, fault);
+  const std::string folder = location_folder(argument_int(0), 0, name);
+  if (rmdir(folder.c_str()) != 0)
+    return prepared_with(msg_folder_not_removed, folder, folder_error(folder, errno, false));
   sink::msg_box(msg_folder_removed, folder.c_str());
   return 0;
 }

@@ -1,9 +1,10 @@
 // The keys that act on the spreadsheet while a level is open: the arrows and Tab move the
 // cell cursor (or step the digit under the caret while a cell is edited in place), Enter
-// commits, Escape ends an edit (Shift+Escape cancels the level), Shift+Page Up starts or
-// ends in-place editing, and Space activates a cell that holds no value (on a row number
+// commits, Escape ends an edit (Shift+Escape cancels the level), Shift+Page Up on a number
+// starts or ends in-place editing, and Space activates a cell that holds no value (on a row number
 // it starts picking a range of rows). Insert, Delete and their Shift/Ctrl forms act on rows.
-// Without a level, Up and Down scroll the current text window.
+// Page Up and Page Down page through the sheet. Without a level, Up, Down and the page keys
+// scroll the current text window.
 
 #include <string>
 
@@ -105,8 +106,17 @@ bool route_sheet_key(const platform::Message& m) {
       if (cell_edit_active != 0) cell_edit_state(0);
       return true;
     case platform::key_page_up:
-      if (!shift || !cell || (current_cell.value_type != 1 && current_cell.value_type != 2)) return false;
-      cell_edit_state(1);
+    case platform::key_page_down:
+      // Ctrl alone with the page keys is the history's, whatever is open.
+      if (control && !shift) return false;
+      if (key == platform::key_page_up && shift && cell &&
+          (current_cell.value_type == 1 || current_cell.value_type == 2)) {
+        cell_edit_state(1);
+        return true;
+      }
+      // Otherwise they page through the sheet, the cell cursor carried along, so that a
+      // value typed next still goes into a cell.
+      text_area_nav_key(key, active_area);
       return true;
     case platform::key_space:
       if (control || !cell || cell_edit_active != 0 || !(command_line().empty() || shift)) return false;
@@ -120,7 +130,9 @@ bool route_area_key(const platform::Message& m) {
   if (m.code != platform::msg_key_down || sheet_has_keyboard() || interaction_active != 0) return false;
   if (m.modifiers & (platform::modifier_control | platform::modifier_alt)) return false;
   const int key = static_cast<int>(m.param);
-  if (key != platform::key_up && key != platform::key_down) return false;
+  if (key != platform::key_up && key != platform::key_down && key != platform::key_page_up &&
+      key != platform::key_page_down)
+    return false;
   shift_key_down = (m.modifiers & platform::modifier_shift) != 0 ? 1 : 0;
   text_area_nav_key(key, current_text_window);
   shift_key_down = 0;

@@ -25,7 +25,10 @@ A sample lens is opened and drawn, then:
 - a graphics window dragged larger by its corner shows the picture that a window of that
   size draws, and maximized it shows its picture across the whole window and exports that
   picture at that size;
-- a click on a lens-sheet cell and typing change that cell;
+- a click on a lens-sheet cell and typing change that cell; Page Up, Page Down, Home, End
+  (also with Ctrl) and the arrows pressed there leave no line typed before in the command
+  line, and a value typed after each goes into a cell; without a sheet Ctrl+Page Up brings
+  back the last line;
 - a line typed after a click into text window 1, a graphics window, a maximized graphics
   window and after `select_graphics_window` runs, and its output shows without another
   key or move of the mouse;
@@ -625,6 +628,7 @@ def main():
         closing_in_turn(desk)
         desk.resizing()
         desk.sheet_cell()
+        sheet_page_keys(desk)
         sheet_message_cleared(desk)
         draw_sheet_keys(desk)
         desk.printing()
@@ -739,6 +743,72 @@ def message_line(lines, shown=False):
     found = next((MESSAGE_LINE.match(l) for l in lines if MESSAGE_LINE.match(l)), None)
     return found and found[2 if shown else 1]
 
+
+# Keys pressed with the keyboard in the command line and the lens sheet open, each followed
+# by typed text and Enter, and what the current cell then holds (v its value before): the
+# page keys and the arrows leave the typed value alone, Home and End take the cell's value
+# into the command line with the caret at its start or end.
+SHEET_PAGE_KEYS = [("Prior", "31.25", lambda v: "31.25"), ("Next", "32.25", lambda v: "32.25"),
+                   ("Prior", "33.25", lambda v: "33.25"), ("Home", "1", lambda v: "1" + v),
+                   ("End", "5", lambda v: v + "5"), ("ctrl+Home", "34.25", lambda v: "34.25"),
+                   ("ctrl+End", "35.25", lambda v: "35.25"), ("Down", "36.25", lambda v: "36.25"),
+                   ("Up", "37.25", lambda v: "37.25")]
+
+
+def sheet_page_keys(desk):
+    """Page Up and Page Down with the lens sheet open move the sheet and never bring the
+    lines typed before into the command line: a value typed after them goes into a cell, as
+    after the arrows; Home and End let the cell's value be edited. Without a sheet Ctrl+Page
+    Up brings back the last line. The operands sheet takes what is typed after them too."""
+    desk.xdo("type", "--delay", "30", "prt 7*11")
+    desk.key("Return")
+    desk.log.wait(r"^\s*77\s*$")
+    desk.sheet_focus("alt+l l", "Lens", r"25\.5")()
+    desk.shot("page-keys-sheet")
+
+    def rows():
+        area = fs.parse_placement(desk.report("frames areas")[2])["areas"].get(3)
+        return [t for _, t in (area or {"rows": []})["rows"]]
+    value = "25.5"
+    for key, typed, result in SHEET_PAGE_KEYS:
+        expected = result(value)
+        desk.log.new_text()
+        desk.key(key)
+        if key in ("Prior", "Next", "Home"):
+            desk.shot(f"page-keys-{key.lower()}")
+        desk.xdo("type", "--delay", "40", typed)
+        desk.key("Return")
+        shown = desk.until(lambda: any(re.search(rf"(^|\s){re.escape(expected)}(0*\s|$)", t) for t in rows()), 5)
+        text = desk.log.new_text()
+        if not shown or re.search(r"^\s*77\s*$|Unknown name|Error", text, re.M):
+            desk.shot(f"page-keys-{key.lower()}-typed")
+            desk.problems.append(f"{key} in the lens sheet, then {typed} typed with Enter: no cell holds {expected}"
+                                 f" ({' | '.join(l for l in text.splitlines() if l.strip())[:200]})")
+        value = expected
+    desk.shot("page-keys-typed")
+    desk.key("ctrl+Return")
+    desk.until(lambda: 3 not in fs.parse_placement(desk.report("frames areas")[2])["areas"], 5)
+    # The operands sheet, shown whole: after each page key the typed text goes into the
+    # cell the cursor is on (the definition, the name, the weight).
+    for line in ["operands_sheet", "EFL", "Prior", "Left", "focal", "Next", "Left", "2", "ctrl+Return", "ope 3"]:
+        if line in ("Prior", "Next", "Left", "ctrl+Return"):
+            desk.key(line)
+            continue
+        desk.xdo("type", "--delay", "40", line)
+        desk.key("Return")
+        desk.report()
+    text = desk.log.wait(r"focal.*EFL")
+    if not re.search(r"^O 1\s+M\s+2\.0+\s+focal\s.*EFL", text, re.M):
+        desk.shot("page-keys-operands")
+        desk.problems.append("in the operands sheet, EFL, focal and 2 typed after Page Up and Page Down do not make "
+                             "operand 1: " + " | ".join(l for l in text.splitlines() if l.strip())[:300])
+    desk.xdo("type", "--delay", "30", "prt 6*11")
+    desk.key("Return")
+    desk.log.wait(r"^\s*66\s*$")
+    desk.key("ctrl+Prior")
+    desk.key("Return")
+    if not re.search(r"^\s*66\s*$", desk.log.wait(r"^\s*66\s*$"), re.M):
+        desk.problems.append("with no sheet open, Ctrl+Page Up and Enter do not run the last line again (prt 6*11)")
 
 def sheet_message_cleared(desk):
     """The lens sheet closed says so on the message line; opened again, it does not go on
