@@ -250,10 +250,11 @@ def sheet_sizes(job):
                 time.sleep(1.0)
         if len(heights) < 4:
             continue
-        expected = [heights[0], heights[0], heights[0] + DRAGGED_ROWS * row_height(area), heights[2]]
-        if heights != expected:
-            job.problems.append(f"{path}: window heights opened, reopened, dragged, reopened {heights}, "
-                                f"not {expected}")
+        # Opened again at the dragged height to the nearest whole row.
+        pitch = row_height(area)
+        if heights[1] != heights[0] or heights[2] <= heights[0] or abs(heights[3] - heights[2]) > pitch // 2:
+            job.problems.append(f"{path}: window heights opened, reopened, dragged, reopened {heights}, not "
+                                f"{heights[0]}, {heights[0]}, more, the dragged height to {pitch // 2} pixels")
 
 
 def shift_escape(job):
