@@ -13,8 +13,7 @@ std::map<cell_callback, kept_sheet_size> kept_sizes;
 }  // namespace
 
 int sheet_rows_on_opening(int asked, const kept_sheet_size& kept) {
-  if (kept.rows <= 0) return asked;
-  if (!kept.by_user) return std::max(asked, kept.rows);
+  if (kept.rows <= 0 || !kept.by_user) return asked;
   return std::max(kept.rows, std::min(asked, kept.heading_lines + fewest_kept_rows));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Table sheets whose row count follows their rows (operands, variables, tolerances) would
-// open again a row or two tall once they hold few rows: such a sheet opens as tall as its
-// window was when it last closed, or as the user last made it.
+// Table sheets whose row count follows their rows (operands, variables, tolerances) open as
+// tall as the user last made their window, not at the height their rows ask; a height the
+// program gave is not kept, so a sheet of fewer rows, or of a shorter lens, opens shorter.
 
 #include "textout/sheets/sheet_levels.h"
 
@@ -19,7 +19,7 @@ constexpr int fewest_kept_rows = 4;
 
 // The rows a sheet opens with that asks `asked` rows and kept `kept` (rows 0: nothing kept):
 // the user's height as the user left it, but never fewer than its headings and a few rows;
-// otherwise never fewer than it had before.
+// as asked when the user gave it no height.
 int sheet_rows_on_opening(int asked, const kept_sheet_size& kept);
 
 // The current level, about to close, keeps the size its window has, when it keeps its size.

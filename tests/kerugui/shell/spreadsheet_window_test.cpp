@@ -54,8 +54,8 @@ TEST(spreadsheet_window, TableSheetOpensAtTheSizeItKeptOrTheUserGaveIt) {
     int rows;
   } cases[] = {
       {"first opening: as asked", 5, {}, 5},
-      {"operands reopened, as tall as before", 5, {5, 1, false}, 5},
-      {"variables of one row: kept 9 rows", 7, {9, 4, false}, 9},
+      {"reopened, as the program sized it: as asked", 5, {5, 1, false}, 5},
+      {"fewer rows than the program gave before: as asked", 7, {11, 4, false}, 7},
       {"more rows than before: grows", 12, {5, 1, false}, 12},
       {"the user made it taller", 5, {14, 1, true}, 14},
       {"the user made it taller than its rows ask", 20, {14, 1, true}, 14},
