@@ -23,6 +23,8 @@ constexpr int undo_slot = -1531;
 // The help context of the sheet's page.
 constexpr int help_topic = 1035;
 constexpr int kind_labels_list = 1012;
+// The heading and four operands.
+constexpr int fewest_rows = 5;
 constexpr int read_only = 0x8000, button = 0x2000, row_selector = 0x6800, text_cell = 0x1800;
 constexpr int field_kind = 3, field_weight = 7, field_definition = 9, field_name = 10, field_target = 31;
 constexpr int msg_sheet_prompt = -2978, msg_headings = -2979, msg_title = -3031, msg_negative_weight = -3092;
@@ -350,15 +352,16 @@ int operands_sheet_callback(cell_event_record& e) {
 
 int open_operands_spreadsheet() {
   if (const int status = allocate_operands(); status != 0) return status;
-  int rows = 5;
   if (argument_int(0) == 1 || operand_count == 0) {
     operand_count = 0;
     next_operand_number = 1;
   } else {
     for (int i = 0; i < operand_count; ++i) operands[std::size_t(i)].active = 1;
-    rows = operand_count + 1;
   }
-  push_sheet_level(&operands_sheet_callback, rows, 1);
+  // The heading, every operand and the empty row where the next is typed, but never fewer
+  // rows than a new set shows: a sheet of one operand would otherwise open two rows tall.
+  push_sheet_level(&operands_sheet_callback, std::max(operand_count + 2, fewest_rows), 1);
+  keep_level_size();
   set_level_start_field(text_cell | field_definition, 0);
   msg_prompt(msg_sheet_prompt);
   return 0;

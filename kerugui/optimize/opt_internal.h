@@ -35,6 +35,8 @@ enum opt_status : int {
   opt_stopped_small_change = -3108,
   opt_stopped_no_lower_step = -3109,
   opt_stopped_constraints_met = -3111,
+  opt_stopped_last_iteration = -3112,
+  opt_stopped_last_iteration_off = -3113,
   opt_operand_infinite = -3110,
   opt_name_too_long = -3147,
   opt_definition_too_long = -3148,

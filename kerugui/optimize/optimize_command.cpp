@@ -82,11 +82,23 @@ int derivative_listing() {
   return 0;
 }
 
-// Why a damped run ended before the iteration asked for, and the operands that hold it
+// A run that took every iteration asked says so, and how far its constraints still are from
+// their targets: the lens it leaves is the last step's, which need not meet them.
+void report_last_iteration(int last) {
+  if (error_function_sums.constraint_sum > 0)
+    msg_print(opt_stopped_last_iteration_off, {last, last, shown_constraint_error()});
+  else msg_print(opt_stopped_last_iteration, {last, last});
+  print_newline();
+}
+
+// Why a damped run ended, and, before the iteration asked for, the operands that hold it
 // there: no change of the variables lowers an operand that could not be computed or that
 // divides by zero.
-void report_early_end(damped_end end, int iteration, int last) {
-  if (end == damped_end::last_iteration) return;
+void report_end(damped_end end, int iteration, int last) {
+  if (end == damped_end::last_iteration) {
+    report_last_iteration(last);
+    return;
+  }
   if (end == damped_end::small_change) msg_print(opt_stopped_small_change, {iteration, last, conditions().stop_change});
   else msg_print(opt_stopped_no_lower_step, {iteration, last});
   print_newline();
@@ -124,9 +136,10 @@ int fixed_damping_loop(int mode, int last, int listing, bool report) {
         msg_print(opt_stopped_constraints_met, {i, last});
         print_newline();
       }
-      break;
+      return 0;
     }
   }
+  if (report) report_last_iteration(last);
   return 0;
 }
 
@@ -171,7 +184,7 @@ int optimize_command() {
     int i = 1;
     damped_end end = damped_end::last_iteration;
     status = damped_iterations(true, i, last, dls.start_values, step_vector, listing, end);
-    if (status == 0) report_early_end(end, i - 1, last);
+    if (status == 0) report_end(end, i - 1, last);
   } else {
     status = fixed_damping_loop(mode, last, listing, true);
   }

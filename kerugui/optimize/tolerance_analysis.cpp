@@ -29,6 +29,7 @@ namespace {
 constexpr double tiny = 1e-40;
 // The run's copy of the lens as a slot file, for as long as the lens is changed.
 constexpr int safety_slot = -1557;
+constexpr int msg_no_operands = -3114;
 
 // What the preparation and the compensator clearing change and the end of a run puts back.
 struct surface_copy {
@@ -235,9 +236,10 @@ int compensate() {
 std::vector<std::uint8_t> rays_failed_marks;
 
 std::uint8_t& rays_failed_mark(int kind, int s) {
-  const std::size_t at = static_cast<std::size_t>(kind) * static_cast<std::size_t>(tolerance_result_rows) +
-                         static_cast<std::size_t>(s);
-  const std::size_t size = static_cast<std::size_t>(tolerance_kind_count) * static_cast<std::size_t>(tolerance_result_rows);
+  const std::size_t at =
+      static_cast<std::size_t>(kind) * static_cast<std::size_t>(tolerance_result_rows) + static_cast<std::size_t>(s);
+  const std::size_t size =
+      static_cast<std::size_t>(tolerance_kind_count) * static_cast<std::size_t>(tolerance_result_rows);
   if (rays_failed_marks.size() != size) rays_failed_marks.assign(size, 0);
   return rays_failed_marks[at];
 }
@@ -252,8 +254,7 @@ bool any_operand_failed() {
 // Esc was pressed during a compensation: the run ends as soon as the lens is back.
 bool run_stopped = false;
 
-bool run_pass(tolerance_result& e, std::uint8_t& rays_failed, bool minus,
-              const std::function<void(bool)>& perturb) {
+bool run_pass(tolerance_result& e, std::uint8_t& rays_failed, bool minus, const std::function<void(bool)>& perturb) {
   perturb(minus);
   bool ok = lens_setup() == 0;
   double& change = minus ? e.minus_change : e.plus_change;
@@ -444,6 +445,9 @@ const std::vector<int>& listing_order() {
 
 int run_tolerance_analysis(int selection) {
   tolerance_run_ready = false;
+  // Every figure of the listing is a change of the operands' error function: without
+  // operands it would be pages of "--".
+  if (operand_count <= 0) return msg_no_operands;
   const std::uint32_t first_evaluation = evaluation_count;
   save_lens_slot(safety_slot);
   copy_lens();

@@ -518,6 +518,7 @@ int element_sheet_callback(cell_event_record& event) { return sheet_event(false,
 
 int open_surface_tolerance_spreadsheet() {
   push_sheet_level(&surface_sheet_callback, tolerance_sheet_two_lines ? 2 * image_surface + 8 : image_surface + 7, 1);
+  keep_level_size();
   msg_prompt(msg_surface_prompt);
   // Typed numbers go to a cell from the start: the radius tolerance of the first surface.
   set_level_start_field(first_code + tol_RDT, 1);
@@ -528,6 +529,7 @@ int open_element_tolerance_spreadsheet() {
   std::vector<int> marks(static_cast<std::size_t>(std::max(image_surface, 1)));
   if (mark_elements(marks.data(), image_surface) == 0) return msg_no_element;
   push_sheet_level(&element_sheet_callback, image_surface + 2, 1);
+  keep_level_size();
   msg_prompt(msg_element_prompt);
   // The decentre in y of the first element.
   const auto first = std::find(marks.begin(), marks.end(), 1);

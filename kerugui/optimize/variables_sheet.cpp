@@ -28,6 +28,8 @@ constexpr int field_value = 4, field_lower = 5, field_upper = 6, field_weight = 
 constexpr int msg_sheet_prompt = -2965, msg_headings = -3107, msg_no_match = -2970, msg_sheet_title = -3030;
 // The help context of the sheet's page.
 constexpr int help_topic = 1034;
+// The four heading lines and three rows.
+constexpr int fewest_rows = 7;
 constexpr int msg_surface_range = -2968, msg_configuration_range = -2969;
 
 // Each cell with the rule after it: "%4d" with the row, the surface and the configuration,
@@ -392,8 +394,11 @@ int open_variables_spreadsheet() {
     last_variable_index = -1;
     variable_rows = 1;
   }
-  const int rows = row_count() > 0 ? row_count() + 4 : 7;
-  push_sheet_level(&variables_sheet_callback, rows, 1);
+  // The four heading lines, every variable and the empty row where the next is typed, but
+  // never fewer rows than an empty table shows: a sheet of one variable would otherwise show
+  // one row below its headings.
+  push_sheet_level(&variables_sheet_callback, std::max(row_count() + 5, fewest_rows), 1);
+  keep_level_size();
   set_level_start_field(field_surface, 0);
   msg_prompt(msg_sheet_prompt);
   return 0;

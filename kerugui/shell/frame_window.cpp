@@ -115,8 +115,7 @@ void place_frame_window() {
   const platform::Rect screen = platform::screen_rect();
   platform::Rect placed = platform::rect_of_size(s.saved_x, s.saved_y, s.saved_width, s.saved_height);
   platform::ShowCommand how = platform::show_normal;
-  if (s.saved_width <= 0 || s.saved_height <= 0 || s.saved_width > screen.width() ||
-      s.saved_height > screen.height()) {
+  if (s.saved_width <= 0 || s.saved_height <= 0 || s.saved_width > screen.width() || s.saved_height > screen.height()) {
     // Nothing kept, or kept from a larger screen: the whole screen, and nine tenths of its
     // height when the user restores it.
     placed = platform::rect_of_size(screen.left, screen.top, screen.width(), screen.height() * 9 / 10);
@@ -147,7 +146,8 @@ bool route_frame_key(const platform::Message& m) {
     return platform::open_menu_bar(main_window);
   if (platform::translate_mdi_keys(main_window, m)) return true;
   if (in_editor(m.window) && match_shortcut(window_table[editor_slot].window, editor_shortcuts, m) != 0) return true;
-  return route_help_key(m) || route_capture_key(m) || match_shortcut(main_window, frame_shortcuts, m) != 0;
+  return route_help_key(m) || route_sheet_cancel_key(m) || route_capture_key(m) ||
+         match_shortcut(main_window, frame_shortcuts, m) != 0;
 }
 
 bool press_key(const std::string& key) {

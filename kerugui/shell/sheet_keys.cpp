@@ -8,12 +8,14 @@
 
 #include <string>
 
+#include "Platform/Window.h"
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "shell/main_loop.h"
 #include "shell/pending_actions.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
+#include "shell/window_table.h"
 #include "textout/textout_windows.h"
 #include "textout/textout.h"
 
@@ -100,8 +102,9 @@ bool route_sheet_key(const platform::Message& m) {
       }
       return false;
     case platform::key_escape:
-      // On a cell Esc only ends an edit; Shift+Esc (or Esc with no cell) cancels the level.
-      if (!cell || shift) return false;
+      // On a cell Esc only ends an edit; with no cell it cancels the level (Shift+Esc always
+      // does, before any window's keys).
+      if (!cell) return false;
       clear_message_line(0);
       if (cell_edit_active != 0) cell_edit_state(0);
       return true;
@@ -124,6 +127,22 @@ bool route_sheet_key(const platform::Message& m) {
       return true;
     default: return false;
   }
+}
+
+bool route_sheet_cancel_key(const platform::Message& m) {
+  if (m.code != platform::msg_key_down || m.param != platform::key_escape || m.modifiers != platform::modifier_shift)
+    return false;
+  if (sheet_level == 0 || interaction_active != 0) return false;
+  const platform::Window sheet = window_table[command_slot].window;
+  platform::Window w = m.window;
+  if (w != main_window) {
+    while (w && w != sheet) w = platform::parent_window(w);
+    if (!w) return false;
+  }
+  clear_message_line(0);
+  if (cell_edit_active != 0) cell_edit_state(0);
+  pending_action = action_cancel_level;
+  return true;
 }
 
 bool route_area_key(const platform::Message& m) {

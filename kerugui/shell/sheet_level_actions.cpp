@@ -7,6 +7,7 @@
 #include "ccl/ccl.h"
 #include "shell/command_dialog.h"
 #include "shell/dialog_box.h"
+#include "shell/kept_sheet_sizes.h"
 #include "shell/level_dialog_form.h"
 #include "shell/pending_actions.h"
 #include "shell/slot_windows.h"
@@ -119,16 +120,19 @@ void open_pending_sheet_level() {
     pending_action = 0;
     return;
   }
+  size_opening_sheet();
   prepare_level_display();
   dialogs_follow_level(true);
 }
 
 void close_sheet_level() {
   if (sheet_level == 0) return;
+  keep_closing_sheet_size();
   clear_command_line();
   ccl_flag_clear(flag_range_pick);
   send_sheet_event(pending_action == action_cancel_level ? close_code : close_code + 1);
   if (pending_action == action_open_level) {
+    size_opening_sheet();
     prepare_level_display();
     return;
   }

@@ -40,6 +40,10 @@ bool route_frame_key(const platform::Message& m);
 void place_frame_window();
 // Key messages while a spreadsheet level has the keyboard; true when the sheet took the key.
 bool route_sheet_key(const platform::Message& m);
+// Shift+Esc cancels the open level wherever the focus is in its window (the command line, a
+// cell of the sheet, a button) or the frame, an edit or a range pick in progress included;
+// true when it did. A question that waits takes the key as its own.
+bool route_sheet_cancel_key(const platform::Message& m);
 // Ctrl+Page Up and Ctrl+Page Down recall the older and newer lines of the history into the
 // command line; true when the key was one of them.
 bool route_command_line_key(const platform::Message& m);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "Platform/Controls.h"
 #include "Platform/Window.h"
@@ -20,6 +21,10 @@ namespace {
 constexpr int sheet_area = 3;
 // A level that names no row count shows two rows.
 constexpr int default_rows = 2;
+
+// The outer height the program last gave the window: another one at a level's close was the
+// user's. None while the window is closed.
+int fitted_height = -1;
 
 window_slot& command_window() { return window_table[command_slot]; }
 
@@ -73,21 +78,27 @@ int sheet_window_width() {
   return spreadsheet_window_width(widest_sheet_row(), m);
 }
 
+spreadsheet_window_measures height_measures() {
+  const window_slot& s = command_window();
+  platform::settle_geometry(s.window);
+  spreadsheet_window_measures m;
+  m.strip_height = s.strip_height;
+  m.row_height = text_areas[sheet_area].row_height;
+  m.frame_height = platform::window_rect(s.window).height() - platform::client_rect(s.window).height();
+  m.mdi_client_height = platform::mdi_client_rect(main_window).height();
+  return m;
+}
+
 // The window at its new height, where it stands: opened as wide as its rows ask; resized
 // while shown (the level clears its rows to print them anew) at its width, which the rows
 // printed then set again.
 void fit_window(int rows, bool resizing) {
   window_slot& s = command_window();
   if (!s.window) return;
-  platform::settle_geometry(s.window);
-  const platform::Rect at = platform::window_rect(s.window);
-  const platform::Rect client = platform::client_rect(s.window);
-  spreadsheet_window_measures m;
-  m.strip_height = s.strip_height;
-  m.row_height = text_areas[sheet_area].row_height;
-  m.frame_height = at.height() - client.height();
-  m.mdi_client_height = platform::mdi_client_rect(main_window).height();
-  place_window(resizing ? at.width() : sheet_window_width(), spreadsheet_window_height(rows, resizing, m));
+  const spreadsheet_window_measures m = height_measures();
+  const int width = resizing ? platform::window_rect(s.window).width() : sheet_window_width();
+  place_window(width, spreadsheet_window_height(rows, resizing, m));
+  fitted_height = platform::window_rect(s.window).height();
 }
 
 }  // namespace
@@ -97,6 +108,13 @@ int spreadsheet_window_height(int rows, bool resizing, const spreadsheet_window_
   const int client = m.strip_height + shown * m.row_height - (resizing ? 2 : 0);
   const int most = m.mdi_client_height - m.row_height;
   return std::min(client + m.frame_height, most);
+}
+
+int spreadsheet_window_rows(int height, const spreadsheet_window_measures& m) {
+  if (m.row_height <= 0) return default_rows;
+  // Rounded: a window resized while shown is 2 pixels short of its rows.
+  const int rows = (height - m.frame_height - m.strip_height + m.row_height / 2) / m.row_height;
+  return std::max(rows, 1);
 }
 
 int spreadsheet_window_width(int widest_row, const spreadsheet_width_measures& m) {
@@ -153,8 +171,20 @@ void fit_spreadsheet_window_width() {
   fitted_level = sheet_level;
 }
 
+std::optional<shown_sheet_size> spreadsheet_size_shown() {
+  const window_slot& s = command_window();
+  if (!s.window || !ccl_flag_test(flag_spreadsheet_shown) ||
+      platform::window_show_state(s.window) != platform::show_normal) {
+    return std::nullopt;
+  }
+  const spreadsheet_window_measures m = height_measures();
+  const int height = platform::window_rect(s.window).height();
+  return shown_sheet_size{spreadsheet_window_rows(height, m), height != fitted_height};
+}
+
 void close_spreadsheet_window() {
   fitted_level = -1;
+  fitted_height = -1;
   ccl_flag_clear(flag_spreadsheet_shown);
   ccl_flag_clear(flag_sheet_mode_one);
   clear_text_area(sheet_area, 0);

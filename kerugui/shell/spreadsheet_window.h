@@ -3,6 +3,7 @@
 // the level's rows below its command area and as wide as its widest row; when the last
 // level closes it shrinks back to the command area.
 
+#include <optional>
 #include <string>
 
 // What the command window's height depends on, in pixels.
@@ -17,6 +18,10 @@ struct spreadsheet_window_measures {
 // resized for a level while the spreadsheet is already shown (`resizing`) is 2 pixels
 // shorter than one opened for it. Never taller than the MDI client less one row.
 int spreadsheet_window_height(int rows, bool resizing, const spreadsheet_window_measures& m);
+
+// The spreadsheet rows a command window of outer height `height` shows: the inverse
+// of spreadsheet_window_height, to the nearest row, at least 1.
+int spreadsheet_window_rows(int height, const spreadsheet_window_measures& m);
 
 // What the command window's width depends on, in pixels.
 struct spreadsheet_width_measures {
@@ -44,6 +49,14 @@ void show_spreadsheet_level_window(int rows, int mode);
 // The spreadsheet shown: the command window as wide as the sheet's widest row (heading
 // lines included), within the frame's client and never narrower than its command area.
 void fit_spreadsheet_window_width();
+// The rows the shown spreadsheet's window holds now (heading lines included), and whether the
+// user gave it that height (it differs from the height the program last gave it); none
+// while no spreadsheet shows in a normal window (closed, minimized or maximized).
+struct shown_sheet_size {
+  int rows = 0;
+  bool by_user = false;
+};
+std::optional<shown_sheet_size> spreadsheet_size_shown();
 // The last level closed: flags 2 and 17 cleared, the sheet area cleared and hidden, the
 // command window shrunk to its command area, output back to the current text window.
 void close_spreadsheet_window();

@@ -6,6 +6,7 @@
 #include "graphics/graphics.h"
 #include "lens/lens.h"
 #include "shell/graphics_windows.h"
+#include "shell/kept_sheet_sizes.h"
 #include "shell/main_loop.h"
 #include "shell/shell_windows.h"
 #include "shell/message_line.h"
@@ -133,6 +134,7 @@ void reset_slot_windows() {
   }
   reset_window_table();
   reset_window_titles();
+  reset_kept_sheet_sizes();
   creating_slot = 0;
   active_slot = 0;
   reset_message_line();

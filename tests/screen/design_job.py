@@ -18,7 +18,14 @@ menus and the sheets instead of typed commands:
   ends at 100;
 - Analysis/Optimization sheets/Surface tolerances, closed with the check mark;
 - Analysis/Tolerance analysis: the listing with its totals and compensator statistics;
-- Graphics/Export STEP..., its file dialog answered with Enter: the file is on disk.
+- Graphics/Export STEP..., its file dialog answered with Enter: the file is on disk;
+- each table sheet of Analysis/Optimization sheets (operands, variables, surface and element
+  tolerances) closed and opened again opens as tall as it first did, and as tall as the user
+  then dragged it, with its headings and at least four rows below them;
+- Shift+Esc cancels the operands and the variables sheet with the focus in the command line
+  (while a cell's typed value waits there) and with the focus in the sheet (after the rows'
+  pop-up menu, opened with a right click, was dismissed): the sheet closes and its table is
+  as it was.
 
 Each result is read where the user sees it: the output log that echoes the text window
 (`stp olog On`), or the folder. Screenshots of each step stay in the folder given.
@@ -52,6 +59,19 @@ FAILED_LINES = [(1, "xyz"), (2, "qqq"), (1, "zzz")]
 SHEET_ROWS = {"AST": ("60.000000", "6.000000", "N-BK7"), "2": ("-40.000000", "2.500000", "N-F2"),
               "3": ("-150.000000", None, "AIR")}
 NUMBER = r"(-?\d+\.\d+(?:e[-+]\d+)?|--)"
+# The table sheets whose height follows their rows: the menu item, and the rows shown below
+# their headings that they open with at least (the element tolerances ask a row for each
+# surface and two more).
+TABLE_SHEETS = [("Analysis/Optimization sheets/Operands", 4),
+                ("Analysis/Optimization sheets/Variables", 3),
+                ("Analysis/Optimization sheets/Surface tolerances", 4),
+                ("Analysis/Optimization sheets/Element tolerances", 1)]
+# Rows dragged onto a sheet's window by its lower edge.
+DRAGGED_ROWS = 3
+# The sheets Shift+Esc cancels, the focus in the command line and then in the sheet: the menu
+# item, the typed listing of its table, and the last line that listing shows.
+ESCAPED_SHEETS = [("Analysis/Optimization sheets/Operands", "ope 3", r"^Error function"),
+                  ("Analysis/Optimization sheets/Variables", "var -1", r"^V 3 ")]
 
 
 def value(text):
@@ -167,11 +187,114 @@ class Job(menu_walk.Walk):
         self.key("ctrl+Return")
         time.sleep(1.0)
 
+    def drag(self, start, end):
+        env = dict(os.environ, DISPLAY=self.display)
+        subprocess.run(["xdotool", "mousemove", "--sync", str(start[0]), str(start[1]), "mousedown", "1"], env=env,
+                       check=True, timeout=30)
+        for k in range(1, 6):
+            subprocess.run(["xdotool", "mousemove", "--sync", str(start[0] + (end[0] - start[0]) * k // 5),
+                            str(start[1] + (end[1] - start[1]) * k // 5)], env=env, check=True, timeout=30)
+        subprocess.run(["xdotool", "mouseup", "1"], env=env, check=True, timeout=30)
+        time.sleep(0.6)
+
+    def sheet_window(self):
+        """The command window's rectangle and its sheet area (None when no sheet shows)."""
+        report = self.keru.placement() or {"windows": [], "areas": {}}
+        rect = next((r for name, r in report["windows"] if name.startswith("window 3 ")), None)
+        return rect, report["areas"].get(3)
+
     def listing(self, line, pattern, seconds=20):
         """What the text window shows after a line run for the check alone."""
         self.log.new_text()
         self.send(line)
         return self.log.wait(pattern, seconds)
+
+
+def row_height(area):
+    """The sheet's row pitch: the least step between the rows it lists."""
+    tops = [y for y, _ in area["rows"]]
+    return min((b - a for a, b in zip(tops, tops[1:]) if b > a), default=area["cell"][1])
+
+
+def rows_below_headings(area):
+    """Whole rows the sheet area shows below its heading lines."""
+    _, _, _, height = area["rect"]
+    headings = sum(1 for _, t in area["rows"] if not re.match(r"^ *\d+ *\|", t) and "|" not in t)
+    return height // area["cell"][1] - headings
+
+
+def sheet_sizes(job):
+    """Each table sheet: opened, closed, opened again at the size it first had; dragged taller
+    by its lower edge, closed, opened again at the dragged size."""
+    for path, fewest in TABLE_SHEETS:
+        name = path.rsplit("/", 1)[1].replace(" ", "_").lower()
+        heights = []
+        for step in ("opened", "reopened", "dragged", "reopened_dragged"):
+            if step != "dragged":
+                job.open_sheet(path)
+            rect, area = job.sheet_window()
+            if rect is None or area is None:
+                job.problems.append(f"{path} ({step}): no sheet shows")
+                break
+            if step == "dragged":
+                x, y, w, h = rect
+                job.drag((x + w // 2, y + h - 2), (x + w // 2, y + h - 2 + DRAGGED_ROWS * row_height(area)))
+                rect, area = job.sheet_window()
+            heights.append(rect[3])
+            job.shot(f"size_{name}_{step}")
+            if rows_below_headings(area) < fewest:
+                job.problems.append(f"{path} ({step}) shows {rows_below_headings(area)} rows below its headings, "
+                                    f"fewer than {fewest}")
+            if step != "reopened":
+                job.key("ctrl+Return")
+                time.sleep(1.0)
+        if len(heights) < 4:
+            continue
+        # Opened again at the dragged height to the nearest whole row.
+        pitch = row_height(area)
+        if heights[1] != heights[0] or heights[2] <= heights[0] or abs(heights[3] - heights[2]) > pitch // 2:
+            job.problems.append(f"{path}: window heights opened, reopened, dragged, reopened {heights}, not "
+                                f"{heights[0]}, {heights[0]}, more, the dragged height to {pitch // 2} pixels")
+
+
+def shift_escape(job):
+    """Shift+Esc with the focus in the command line and in the sheet cancels the sheet: it
+    closes, and its table lists as before."""
+    for path, line, end in ESCAPED_SHEETS:
+        before = job.listing(line, end)
+        for focus in ("command line", "sheet"):
+            job.open_sheet(path)
+            rect, area = job.sheet_window()
+            if rect is None or area is None:
+                job.problems.append(f"{path}: no sheet shows")
+                continue
+            numbered = next(((y, t) for y, t in area["rows"] if re.match(r"^ *1 *\|", t)), None)
+            if focus == "command line":
+                # A cell's value typed and waiting in the command line.
+                subprocess.run(["xdotool", "type", "--delay", "40", "--", "12"],
+                               env=dict(os.environ, DISPLAY=job.display), check=True, timeout=30)
+            elif numbered:
+                ax, ay, _, _ = area["rect"]
+                cw, ch = area["cell"]
+                subprocess.run(["xdotool", "mousemove", "--sync", str(ax + int(area["margin"]) + cw),
+                                str(ay + numbered[0] + ch // 2), "click", "3"],
+                               env=dict(os.environ, DISPLAY=job.display), check=True, timeout=30)
+                time.sleep(0.8)
+                job.key("Escape")
+                time.sleep(0.5)
+            job.shot(f"shift_escape_{path.rsplit('/', 1)[1].lower()}_{focus.replace(' ', '_')}")
+            job.key("shift+Escape")
+            time.sleep(1.5)
+            rect, area = job.sheet_window()
+            if area is not None:
+                job.problems.append(f"Shift+Esc with the focus in the {focus} did not cancel {path}")
+                job.key("ctrl+Return")
+                time.sleep(1.0)
+            after = job.listing(line, end)
+            strip = lambda text: [l for l in text.splitlines() if not l.startswith((">>", "<<"))]
+            if strip(after) != strip(before):
+                job.problems.append(f"Shift+Esc with the focus in the {focus} on {path} changed its table:\n"
+                                    f"{before}\n{after}")
 
 
 def main():
@@ -265,6 +388,8 @@ def main():
         elif not open(written[0], encoding="latin-1").read().startswith("ISO-10303-21;"):
             problems.append(f"{written[0]} is no STEP file")
         job.shot("exported")
+        sheet_sizes(job)
+        shift_escape(job)
         problems += job.problems
     return fs.reported(problems, "the guide's design job from the menus and sheets", shots)
 

@@ -41,6 +41,8 @@ struct sheet_level_record {
   // Set by mark_next_level for a form-like level: every field of its rows is framed, and a
   // click beside a field does not select the field to its right.
   int flag_word = 0;
+  // Set by keep_level_size for a table sheet: it opens again at the size its window last had.
+  bool keeps_size = false;
   int mode = 0;
   int cursor_code = 0;
   int cursor_id = 0;
@@ -119,6 +121,9 @@ void push_sheet_level(cell_callback callback, int rows, int mode);
 void set_level_menu_items(int n, const int* pairs);
 void set_heading_lines(int n);
 void mark_next_level();
+// The level being prepared is a table whose row count follows its rows: it opens at the size
+// its window had when it last closed, or that the user last gave it, not at a few rows.
+void keep_level_size();
 // The prompt of the level being prepared, cut to 47 characters.
 void set_level_prompt(const char* text);
 // Where the cursor of the level being prepared starts.

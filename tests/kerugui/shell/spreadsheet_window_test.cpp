@@ -1,7 +1,9 @@
-// The command window's outer size for a spreadsheet level's rows.
+// The command window's outer size for a spreadsheet level's rows, and the rows a table sheet
+// opens with again.
 
 #include <gtest/gtest.h>
 
+#include "shell/kept_sheet_sizes.h"
 #include "shell/spreadsheet_window.h"
 
 namespace {
@@ -28,6 +30,41 @@ TEST(spreadsheet_window, HeightIsTheCommandAreaAndTheRowsWithinTheMdiClient) {
   }
   // 25 rows: 56 + 575 + 30 = 661 still fits.
   EXPECT_EQ(spreadsheet_window_height(25, false, m), 661);
+}
+
+TEST(spreadsheet_window, RowsAreReadBackFromTheHeightOpenedOrResized) {
+  const spreadsheet_window_measures m{56, 23, 30, 700};
+  for (int rows = 1; rows <= 25; ++rows) {
+    for (const bool resizing : {false, true}) {
+      EXPECT_EQ(spreadsheet_window_rows(spreadsheet_window_height(rows, resizing, m), m), rows)
+          << rows << (resizing ? " resizing" : "");
+    }
+  }
+  // A window the user dragged to any height: the nearest row, never none.
+  EXPECT_EQ(spreadsheet_window_rows(56 + 30 + 3 * 23 + 11, m), 3);
+  EXPECT_EQ(spreadsheet_window_rows(56 + 30 + 3 * 23 + 12, m), 4);
+  EXPECT_EQ(spreadsheet_window_rows(56 + 30, m), 1);
+}
+
+TEST(spreadsheet_window, TableSheetOpensAtTheSizeItKeptOrTheUserGaveIt) {
+  struct opening_case {
+    const char* what;
+    int asked;
+    kept_sheet_size kept;
+    int rows;
+  } cases[] = {
+      {"first opening: as asked", 5, {}, 5},
+      {"reopened, as the program sized it: as asked", 5, {5, 1, false}, 5},
+      {"fewer rows than the program gave before: as asked", 7, {11, 4, false}, 7},
+      {"more rows than before: grows", 12, {5, 1, false}, 12},
+      {"the user made it taller", 5, {14, 1, true}, 14},
+      {"the user made it taller than its rows ask", 20, {14, 1, true}, 14},
+      {"the user made it shorter: kept", 12, {7, 1, true}, 7},
+      {"the user made it a row tall: headings and 4 rows", 12, {1, 1, true}, 5},
+      {"variables made a row tall: headings and 4 rows", 12, {2, 4, true}, 8},
+      {"a sheet asking fewer than that: as asked", 3, {1, 0, true}, 3},
+  };
+  for (const opening_case& c : cases) EXPECT_EQ(sheet_rows_on_opening(c.asked, c.kept), c.rows) << c.what;
 }
 
 TEST(spreadsheet_window, WidthIsTheWidestRowWithinTheMdiClient) {
