@@ -4,6 +4,7 @@
 #include <map>
 
 #include "shell/spreadsheet_window.h"
+#include "textout/textout.h"
 
 namespace {
 

@@ -3,8 +3,6 @@
 // tall as the user last made their window, not at the height their rows ask; a height the
 // program gave is not kept, so a sheet of fewer rows, or of a shorter lens, opens shorter.
 
-#include "textout/sheets/sheet_levels.h"
-
 // What a sheet kept when it last closed: its window's rows (heading lines included), its
 // heading lines, and whether the user gave the window that height.
 struct kept_sheet_size {
