@@ -750,13 +750,15 @@ TEST_F(area_canvas, ASheetPaintsOnlyWhatChangedAndShowsWhatAFreshPaintShows) {
 // is owed to the window, the view moves when the new cell lies below or above it, and the
 // window must then show each row where the view has it. The lens sheet has two heading
 // lines, the operands and variables sheets one; windows of one row, two, and two with part
-// of a third; the scroll bar's line and page moves beside the keys.
+// of a third; the page keys and the scroll bar's line and page moves beside the arrows.
 TEST_F(area_canvas, TheCursorMovedByKeysLeavesEachRowWhereTheViewShowsIt) {
   const Window w = area_window(3, 6);
   ASSERT_EQ(create_text_area(platform::no_window, heading_area_number, heading_capacity, 400, 0), 0);
   active_area = 3;
   output_window = 3;
-  enum step { down, up, bar_line_down, bar_page_down, bar_page_up };
+  enum step { down, up, bar_line_down, bar_page_down, bar_page_up, page_down, page_up, home, end };
+  // The navigation keys' codes as the sheet window passes them on.
+  constexpr int key_page_up = 33, key_page_down = 34, key_end = 35, key_home = 36;
   const struct {
     const char* name;
     std::vector<step> steps;
@@ -767,6 +769,9 @@ TEST_F(area_canvas, TheCursorMovedByKeysLeavesEachRowWhereTheViewShowsIt) {
       {"Down, Up, Down", {down, up, down, down, up}},
       {"the bar's line down, then Down", {bar_line_down, down, down}},
       {"the bar's page down and up, then Up", {bar_page_down, bar_page_up, up, down}},
+      {"Page Down, Page Up, Down", {page_down, page_up, down}},
+      {"Down, Page Down twice, Up, Page Up", {down, page_down, page_down, up, page_up}},
+      {"Down, End, Home, Down", {down, end, home, down}},
   };
   const struct {
     const char* sheet;
@@ -794,6 +799,10 @@ TEST_F(area_canvas, TheCursorMovedByKeysLeavesEachRowWhereTheViewShowsIt) {
             case bar_line_down: text_area_scroll_msg(3, true, platform::scroll_line_down); break;
             case bar_page_down: text_area_scroll_msg(3, true, platform::scroll_page_down); break;
             case bar_page_up: text_area_scroll_msg(3, true, platform::scroll_page_up); break;
+            case page_down: text_area_nav_key(key_page_down, 3); break;
+            case page_up: text_area_nav_key(key_page_up, 3); break;
+            case home: text_area_nav_key(key_home, 3); break;
+            case end: text_area_nav_key(key_end, 3); break;
           }
           stop_cell_timers();
         }
