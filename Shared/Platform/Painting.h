@@ -32,8 +32,8 @@ DeviceContext& window_dc(Window w);
 // draws into the canvas through the layer (window_dc, a painting, a scroll, a picture of
 // the window), when the message loop has nothing else to do, and when the screen next
 // shows the window (asked for here: a long command that lets the screen catch up shows
-// what it owes). A later call replaces a finish that has not run. Code that draws outside paint messages batches its work so and
-// is never seen half done.
+// what it owes). A later call replaces a finish that has not run. Code that draws outside
+// paint messages batches its work so and is never seen half done.
 void defer_drawing(Window w, std::function<void()> finish);
 // Runs the window's put-off drawing now, if there is any.
 void finish_drawing(Window w);

@@ -354,7 +354,6 @@ void paint_header_rows(int first, platform::DeviceContext* dc) {
   current_area = &text_areas[3];
 }
 
-
 void paint_cleared_sheet() {
   text_area& a = text_areas[level_area()];
   if (a.window == platform::no_window || a.capacity <= 0) return;
