@@ -757,8 +757,6 @@ TEST_F(area_canvas, TheCursorMovedByKeysLeavesEachRowWhereTheViewShowsIt) {
   active_area = 3;
   output_window = 3;
   enum step { down, up, bar_line_down, bar_page_down, bar_page_up, page_down, page_up, home, end };
-  // The navigation keys' codes as the sheet window passes them on.
-  constexpr int key_page_up = 33, key_page_down = 34, key_end = 35, key_home = 36;
   const struct {
     const char* name;
     std::vector<step> steps;
@@ -799,10 +797,10 @@ TEST_F(area_canvas, TheCursorMovedByKeysLeavesEachRowWhereTheViewShowsIt) {
             case bar_line_down: text_area_scroll_msg(3, true, platform::scroll_line_down); break;
             case bar_page_down: text_area_scroll_msg(3, true, platform::scroll_page_down); break;
             case bar_page_up: text_area_scroll_msg(3, true, platform::scroll_page_up); break;
-            case page_down: text_area_nav_key(key_page_down, 3); break;
-            case page_up: text_area_nav_key(key_page_up, 3); break;
-            case home: text_area_nav_key(key_home, 3); break;
-            case end: text_area_nav_key(key_end, 3); break;
+            case page_down: text_area_nav_key(platform::key_page_down, 3); break;
+            case page_up: text_area_nav_key(platform::key_page_up, 3); break;
+            case home: text_area_nav_key(platform::key_home, 3); break;
+            case end: text_area_nav_key(platform::key_end, 3); break;
           }
           stop_cell_timers();
         }
