@@ -30,9 +30,10 @@ DeviceContext& window_dc(Window w);
 // Drawing a window owes its canvas and has put off, as a window system puts off painting
 // until the window is shown: `finish` runs once before anything reads, moves, shows or
 // draws into the canvas through the layer (window_dc, a painting, a scroll, a picture of
-// the window) and when the message loop has nothing else to do. A later call replaces a
-// finish that has not run. Code that draws outside paint messages batches its work so and
-// is never seen half done.
+// the window), when the message loop has nothing else to do, and when the screen next
+// shows the window (asked for here: a long command that lets the screen catch up shows
+// what it owes). A later call replaces a finish that has not run. Code that draws outside
+// paint messages batches its work so and is never seen half done.
 void defer_drawing(Window w, std::function<void()> finish);
 // Runs the window's put-off drawing now, if there is any.
 void finish_drawing(Window w);

@@ -61,7 +61,10 @@ void finish_all_deferred() {
 
 void defer_drawing(Window w, std::function<void()> finish) {
   WindowRecord* rec = record_of(w);
-  if (rec && !rec->destroying) rec->deferred_drawing = std::move(finish);
+  if (!rec || rec->destroying) return;
+  const bool asked = static_cast<bool>(rec->deferred_drawing);
+  rec->deferred_drawing = std::move(finish);
+  if (rec->deferred_drawing && !asked) refresh_screen(*rec);
 }
 
 void finish_drawing(Window w) {

@@ -11,6 +11,7 @@
 #include "Platform/Clipboard.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Messages.h"
+#include "Platform/Painting.h"
 #include "Platform/Timers.h"
 #include "Platform/Window.h"
 #include "QevGlobals/QevEntryPoint.h"
@@ -372,6 +373,10 @@ void main_loop_pass() {
     perform_pending_action();
     if (command) show_levels_after_command();
     refresh_status_bar();
+    // The pass is done: a display shows the sheets as they now stand while the loop waits.
+    // Typed lines of a session follow one another with no wait between them, so the sheets
+    // are shown here, as the user would see them after each line.
+    for (const int n : {3, 4}) platform::finish_drawing(text_areas[n].window);
   });
 }
 

@@ -169,7 +169,8 @@ void repaint_area_rows(int line_slot, int y_from, int y_to, int mode) {
   platform::DeviceContext* dc = dc_of(a);
   if (mode != 0 && dc && row < a.visible_rows) {
     const int y = a.top_margin + row * a.row_height;
-    if (is_sheet(a)) clear_sheet_band(*dc, memory_of(a), a.line_width_px, y, a.area_height_px);
+    // A sheet row's band starts 3 pixels above its characters: its frames and buttons do.
+    if (is_sheet(a)) clear_sheet_band(*dc, memory_of(a), a.line_width_px, y - 3, a.area_height_px);
     else clear_rect(*dc, 0, y, a.line_width_px, a.area_height_px - y);
   }
 }
@@ -223,7 +224,7 @@ void paint_owed_rows(text_area& a) {
   if (clear) clear_rect(dc, 0, 0, a.line_width_px, a.area_height_px);
   if (scroll > 0) {
     const bool sheet = a.number == 3 || a.number == 4;
-    const platform::Rect rows{0, a.top_margin - (sheet ? 2 : 0), a.line_width_px, a.area_height_px};
+    const platform::Rect rows{0, a.top_margin - (sheet ? 3 : 0), a.line_width_px, a.area_height_px};
     platform::scroll_window(a.window, 0, -scroll * a.row_height, rows, rows);
     // The uncovered strip is painted next.
     platform::validate(a.window,
@@ -255,27 +256,61 @@ void clear_area_window(text_area& a) {
 void owe_sheet_row(text_area& a, int row) {
   const bool heading = &a == &heading_area;
   text_area& owner = heading ? text_areas[3] : a;
-  if (owner.window == platform::no_window) return;
+  if (owner.window == platform::no_window || a.capacity <= 0) return;
   // The cell cursor's row passes through several looks while a command runs; only the one
-  // it has when the window is next looked at is painted.
-  if (std::find(owner.owed_rows.begin(), owner.owed_rows.end(), std::pair{heading, row}) == owner.owed_rows.end())
-    owner.owed_rows.emplace_back(heading, row);
+  // it has when the window is next looked at is painted. It is owed by its line, which the
+  // view may move before the debt is paid.
+  const int slot = heading ? row : ((a.top_line + row) % a.capacity + a.capacity) % a.capacity;
+  if (std::find(owner.owed_rows.begin(), owner.owed_rows.end(), std::pair{heading, slot}) == owner.owed_rows.end())
+    owner.owed_rows.emplace_back(heading, slot);
   platform::defer_drawing(owner.window, [n = owner.number] { pay_sheet_debts(text_areas[n]); });
 }
 
+namespace {
+
+// The sheet's rows painted from the top line where they differ from what the window shows,
+// the heading rows above them; a clear still owed is paid only where no row is. Every row
+// owed is among them.
+void paint_sheet_pass(text_area& a) {
+  const bool owed = a.clear_owed && !paint_dc;
+  a.owed_rows.clear();
+  if (owed) {
+    a.clear_owed = false;
+    a.shown.begin_pass();
+  }
+  text_area* saved = current_area;
+  current_area = &a;
+  paint_header_rows(0, nullptr);
+  repaint_area_rows(a.top_line, 0, 0, 1);
+  current_area = saved;
+  if (owed) {
+    platform::DeviceContext& dc = platform::window_dc(a.window);
+    a.shown.end_pass(dc, a.area_height_px, blank_look(a.line_width_px),
+                     [&](int top, int bottom) { clear_rect(dc, 0, top, a.line_width_px, bottom - top); });
+  }
+}
+
+}  // namespace
+
 void pay_sheet_debts(text_area& a) {
   if (a.window == platform::no_window) return;
+  if (std::exchange(a.sheet_owed, false)) {
+    paint_sheet_pass(a);
+    return;
+  }
   if (std::exchange(a.clear_owed, false))
     clear_rect(platform::window_dc(a.window), 0, 0, a.line_width_px, a.area_height_px);
   const std::vector<std::pair<bool, int>> rows = std::exchange(a.owed_rows, {});
   text_area* saved = current_area;
   platform::DeviceContext* saved_paint_dc = std::exchange(paint_dc, nullptr);
-  for (const auto& [heading, row] : rows) {
+  for (const auto& [heading, slot] : rows) {
     text_area& r = heading ? heading_area : a;
+    if (r.capacity <= 0) continue;
+    const int row = heading ? slot : ((slot - r.top_line) % r.capacity + r.capacity) % r.capacity;
     const int shown = heading ? r.line_count : lines_from_top(r);
-    if (row < 0 || row >= shown || row >= r.visible_rows || r.capacity <= 0) continue;
+    if (row < 0 || row >= shown || row >= r.visible_rows) continue;
     current_area = &r;
-    paint_text_row(r.top_margin + row * r.row_height, heading ? row : (r.top_line + row) % r.capacity, 1);
+    paint_text_row(r.top_margin + row * r.row_height, slot, 1);
   }
   current_area = saved;
   paint_dc = saved_paint_dc;
@@ -322,23 +357,12 @@ void paint_header_rows(int first, platform::DeviceContext* dc) {
 void paint_cleared_sheet() {
   text_area& a = text_areas[level_area()];
   if (a.window == platform::no_window || a.capacity <= 0) return;
-  const bool owed = a.clear_owed && !paint_dc;
-  if (owed) {
-    // Taken over: the rows painted below and the blanks between them are the clear, and
-    // they hold every owed row.
-    a.clear_owed = false;
-    a.owed_rows.clear();
-    platform::defer_drawing(a.window, nullptr);
-    a.shown.begin_pass();
+  if (paint_dc) {
+    paint_sheet_pass(a);
+    return;
   }
-  text_area* saved = current_area;
-  current_area = &a;
-  paint_header_rows(0, nullptr);
-  repaint_area_rows(a.top_line, 0, 0, 1);
-  current_area = saved;
-  if (owed) {
-    platform::DeviceContext& dc = platform::window_dc(a.window);
-    a.shown.end_pass(dc, a.area_height_px, blank_look(a.line_width_px),
-                     [&](int top, int bottom) { clear_rect(dc, 0, top, a.line_width_px, bottom - top); });
-  }
+  // Owed like a row: a command that prints the sheet again and leaves its cursor where it
+  // was paints nothing when the window is next shown.
+  a.sheet_owed = true;
+  platform::defer_drawing(a.window, [n = a.number] { pay_sheet_debts(text_areas[n]); });
 }

@@ -33,7 +33,8 @@ int ring(const text_area& a, int slot) { return ((slot % a.capacity) + a.capacit
 // Moves the rows of the window by one row: down (later lines come in at the bottom) or up.
 void move_rows(text_area& a, bool later) {
   if (a.visible_rows < 2) return;
-  const int lift = sheet_like(a) ? 2 : 0;
+  // A sheet row's band starts 3 pixels above its characters, where its rules start.
+  const int lift = sheet_like(a) ? 3 : 0;
   const int y0 = a.top_margin - lift + (later ? a.row_height : 0);
   const platform::Rect rows{0, y0, a.line_width_px, y0 + (a.visible_rows - 1) * a.row_height};
   const platform::Rect clip{0, a.top_margin - lift, a.line_width_px,
@@ -73,6 +74,8 @@ int database_column_position() { return cdb.leftmost_column - cdb.table.first_vi
 
 void move_view_by(text_area& a, int k) {
   if (k == 0 || a.capacity <= 0) return;
+  // Rows owed to the window are paid where they stand now: the move below carries them.
+  if (a.window != platform::no_window) platform::finish_drawing(a.window);
   current_area = &a;
   if (std::abs(k) > 1 || full_repaint_scroll || a.window == platform::no_window) {
     if (a.window == platform::no_window) a.top_line = ring(a, a.top_line + k);
@@ -82,9 +85,10 @@ void move_view_by(text_area& a, int k) {
   a.top_line = ring(a, a.top_line + k);
   move_rows(a, k > 0);
   if (k > 0) {
-    // The underline and frames of the row above the last touch the last row.
-    if (a.number == 3) paint_row(a, a.visible_rows - 2);
-    paint_row(a, a.visible_rows - 1);
+    // The row that comes in, the row above it (on the spreadsheet its underline and frames
+    // touch the last row), and below the last line the strip the move left as it was.
+    const int first = std::max(a.visible_rows - (a.number == 3 ? 2 : 1), 0);
+    repaint_area_rows(a.top_line, a.top_margin + first * a.row_height, 0, 1);
   } else {
     paint_row(a, 0);
   }
@@ -221,7 +225,7 @@ void text_area_resize(int n, int width, int height) {
   resize_text_area(a, width, height);
   if (!main_loop_running() || a.capacity <= 0) return;
   if (a.window != platform::no_window && a.visible_rows < old_rows) {
-    const int y = a.top_margin + a.visible_rows * a.row_height - (sheet_like(a) ? 2 : 0);
+    const int y = a.top_margin + a.visible_rows * a.row_height - (sheet_like(a) ? 3 : 0);
     platform::invalidate(a.window, platform::Rect{0, y, std::max(width, 1), std::max(height, y + 1)}, true);
   }
   if (n == active_area && current_cell.field_code != 0 && !current_cell.in_heading &&

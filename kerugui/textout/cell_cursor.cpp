@@ -174,11 +174,9 @@ void paint_current_cell(int mode) {
 void draw_cell_edit_text() {
   text_area* a = cursor_record();
   if (!a || current_cell.value_type == 0) return;
-  platform::DeviceContext& dc = record_dc(*a);
-  // Over the cell's row only: the window's other rows stay as they are known.
-  const int top = a->top_margin + current_cell.screen_row * a->row_height - 3;
-  shown_rows& shown = (a == &heading_area ? text_areas[3] : *a).shown;
-  shown.draw_over(dc, top, top + a->row_height, [&] { paint_cell_edit_text(dc, *a); });
+  // The row is owed, not drawn: a line typed and run leaves the cell as it was before the
+  // window is next shown, and then nothing is painted at all.
+  owe_sheet_row(*a, current_cell.screen_row);
 }
 
 void show_range_frame(int erase) {

@@ -44,17 +44,6 @@ void shown_rows::drop(int top, int bottom) {
   }
 }
 
-bool shown_rows::current(const platform::DeviceContext& dc) const { return image_ != 0 && dc.image_key() == image_; }
-
-void shown_rows::overdrawn(const platform::DeviceContext& dc, int top, int bottom, bool was_current) {
-  if (!was_current) {
-    forget();
-    return;
-  }
-  drop(top, bottom);
-  image_ = dc.image_key();
-}
-
 void shown_rows::forget() {
   // Within a pass the bands already covered stay marked so that the pass does not blank them.
   for (auto it = bands_.begin(); it != bands_.end();) {

@@ -22,10 +22,6 @@ class shown_rows {
   // remembered, and the image as it now stands is the one remembered.
   void painted(const platform::DeviceContext& dc, int top, int bottom, std::string look);
   void forget();
-  // Runs draw, which writes over [top, bottom) of dc's image outside the row painter: the
-  // bands it overlaps are forgotten, the others kept if nothing else wrote meanwhile.
-  template <class Draw>
-  void draw_over(const platform::DeviceContext& dc, int top, int bottom, Draw&& draw);
 
   // A pass over the whole window: the bands shown or painted from begin_pass on are marked,
   // so that end_pass can blank the rest of [0, height).
@@ -39,8 +35,6 @@ class shown_rows {
     std::string look;
     bool in_pass;
   };
-  bool current(const platform::DeviceContext& dc) const;
-  void overdrawn(const platform::DeviceContext& dc, int top, int bottom, bool was_current);
   // Forgets the bands that overlap [top, bottom); one of the pass is kept, as unknown.
   void drop(int top, int bottom);
   std::map<int, band> bands_;  // by top
@@ -67,11 +61,4 @@ void shown_rows::end_pass(const platform::DeviceContext& dc, int height, std::st
     painted(dc, top, bottom, std::string(blank));
   }
   for (auto& [top, b] : bands_) b.in_pass = false;
-}
-
-template <class Draw>
-void shown_rows::draw_over(const platform::DeviceContext& dc, int top, int bottom, Draw&& draw) {
-  const bool was_current = current(dc);
-  draw();
-  overdrawn(dc, top, bottom, was_current);
 }

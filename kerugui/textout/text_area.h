@@ -63,11 +63,13 @@ struct text_area {
   int owed_top_line = 0;
   // Sheets (areas 3 and 4): what the window's canvas shows, the heading rows' in area 3's;
   // a clear of the window put off until the sheet printed after it is painted, and rows
-  // owed to it (heading or not, view row), painted when the window is next shown, read or
-  // drawn into, as they then stand.
+  // owed to it (heading or not, ring slot), painted where the view then shows them when the
+  // window is next shown, read or drawn into, as they then stand.
   shown_rows shown;
   bool clear_owed = false;
   std::vector<std::pair<bool, int>> owed_rows;
+  // The whole sheet owed: its rows and the heading rows, and the clear where no row is.
+  bool sheet_owed = false;
   platform::Window window = platform::no_window;
   // Lines of output_line_size bytes and field maps of field_map_size bytes, one per slot.
   std::vector<char, zeroed_allocator<char>> texts;
@@ -140,8 +142,8 @@ void text_area_paint(int n, platform::Window w);
 // lines.
 void paint_header_rows(int first, platform::DeviceContext* dc);
 // The level's area printed anew after it was cleared: the spreadsheet's heading rows and
-// scrolling rows (or the sheet pane's rows) painted from the top line, the rest of the
-// window cleared.
+// scrolling rows (or the sheet pane's rows) owed to the window from the top line, the rest
+// of the window cleared when they are paid.
 void paint_cleared_sheet();
 // Fills area a's window with its background; a sheet's window owes it (see paint_cleared_sheet).
 void clear_area_window(text_area& a);

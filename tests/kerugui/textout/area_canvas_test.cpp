@@ -462,8 +462,9 @@ TEST_F(area_canvas, TheCommandLineShowsInsideTheCellItsValueIsTypedFor) {
     cell_edit_offset = c.offset_before;
     expected(c.shown, c.caret_column);
     draw_cell_edit_text();
-    EXPECT_EQ(cell_edit_offset, c.first_shown) << c.line << " " << c.caret;
+    // Owed to the window: looking pays it.
     EXPECT_EQ(differing(), 0) << c.line << " " << c.caret;
+    EXPECT_EQ(cell_edit_offset, c.first_shown) << c.line << " " << c.caret;
     // A repaint of the row shows the same.
     repaint_area_rows(a.top_line, 0, 0, 1);
     EXPECT_EQ(differing(), 0) << c.line << " " << c.caret;
@@ -547,6 +548,36 @@ void print_sheet(const sheet_print& p) {
   refresh_output_window();
 }
 
+// A line typed into the command line while the cursor's cell takes it, shown in the cell.
+std::string cell_line;
+int value_type_before = 0;
+void type_into_cell(const char* line) {
+  textout_hooks.command_edit_text = [](int* start, int* end) {
+    const int caret = static_cast<int>(cell_line.size());
+    if (start) *start = caret;
+    if (end) *end = caret;
+    return cell_line;
+  };
+  value_type_before = current_cell.value_type;
+  current_cell.value_type = 2;
+  cell_edit_active = -1;
+  for (const char* c = line; *c; ++c) {
+    cell_line += *c;
+    draw_cell_edit_text();
+  }
+}
+
+// The typed line ran: the command line is empty, the sheet printed again and its cell
+// entered anew.
+void ran_typed_line() {
+  cell_line.clear();
+  draw_cell_edit_text();
+  print_sheet({});
+  current_cell.value_type = value_type_before;
+  cell_edit_active = 0;
+  draw_current_cell(1);
+}
+
 // The cursor on the number field of sheet row `row`, drawn there.
 void put_cursor_on(int row) {
   if (current_cell.field_code != 0) unfocus_current_cell();
@@ -556,6 +587,21 @@ void put_cursor_on(int row) {
   ASSERT_TRUE(find_field());
   current_cell = cursor_cell;
   draw_current_cell(1);
+}
+
+// Pixels of window w that differ from the same sheet painted afresh into a window that
+// forgot what it showed.
+int unlike_a_fresh_paint(Window w) {
+  const QImage painted = platform::canvas(w).copy();
+  text_areas[3].shown.forget();
+  platform::window_dc(w).fill_rect(platform::rect_of_size(0, 0, 600, 400), platform::Brush{false, white});
+  paint_cleared_sheet();
+  const QImage& fresh = platform::canvas(w);
+  if (painted.size() != fresh.size()) return -1;
+  int differing = 0;
+  for (int y = 0; y < fresh.height(); ++y)
+    for (int x = 0; x < fresh.width(); ++x) differing += painted.pixel(x, y) != fresh.pixel(x, y);
+  return differing;
 }
 
 TEST_F(area_canvas, ASheetPaintsOnlyWhatChangedAndShowsWhatAFreshPaintShows) {
@@ -597,6 +643,28 @@ TEST_F(area_canvas, ASheetPaintsOnlyWhatChangedAndShowsWhatAFreshPaintShows) {
          print_sheet({});
        },
        true},
+      {"a line typed into the cell and run, the sheet printed again before the window shows",
+       [] {
+         type_into_cell("EBR 5");
+         ran_typed_line();
+       },
+       false},
+      {"a line typed into the cell, the window shown, the line run",
+       [] {
+         type_into_cell("EBR 5");
+         platform::finish_drawing(area_record(3)->window);
+         ran_typed_line();
+       },
+       true},
+      {"a line typed into the cell, the window grabbed, the line run",
+       [] {
+         const QImage before = platform::canvas(area_record(3)->window).copy();
+         type_into_cell("EBR 5");
+         EXPECT_NE(platform::grab_window(area_record(3)->window, false).image(), before);
+         ran_typed_line();
+       },
+       true},
+      {"a line typed into the cell and left there", [] { type_into_cell("EBR 5"); }, true},
       {"a row range is framed and the frame taken away",
        [] {
          range_extent = 2;
@@ -637,17 +705,6 @@ TEST_F(area_canvas, ASheetPaintsOnlyWhatChangedAndShowsWhatAFreshPaintShows) {
          print_sheet({});
        },
        true},
-      {"the cursor goes down by keys in a window of two rows",
-       [] {
-         const Window sheet = area_record(3)->window;
-         platform::move_window(sheet, platform::rect_of_size(0, 0, 400, 3 + 4 * 23));
-         platform::update_window(sheet);
-         print_sheet({.rows = 3});
-         put_cursor_on(0);
-         area_cursor_key(vk_down);
-         area_cursor_key(vk_down);
-       },
-       true},
       {"the window is exposed",
        [] {
          platform::invalidate(area_record(3)->window, std::nullopt, true);
@@ -667,30 +724,91 @@ TEST_F(area_canvas, ASheetPaintsOnlyWhatChangedAndShowsWhatAFreshPaintShows) {
        [] { print_sheet({.rows = 5, .changed_value = "x", .grey_row_3 = false, .heading_lines = 0, .tail = "!"}); },
        true},
   };
+  const auto saved_hook = textout_hooks.command_edit_text;
   for (const auto& c : cases) {
     platform::move_window(w, platform::rect_of_size(0, 0, 400, 3 + 6 * 23));
     sheet_levels[sheet_level].flag_word = 0;
+    textout_hooks.command_edit_text = saved_hook;
+    cell_line.clear();
     cell_edit_active = 0;
     current_cell = cursor_cell = {};
     print_sheet({});
     put_cursor_on(1);
     const long long before = platform::canvas(w).cacheKey();
     c.change();
-    const QImage painted = platform::canvas(w).copy();
     EXPECT_EQ(platform::canvas(w).cacheKey() != before, c.paints) << c.name;
-    // The same sheet painted afresh into a window that forgot what it showed.
-    text_areas[3].shown.forget();
-    platform::window_dc(w).fill_rect(platform::rect_of_size(0, 0, 600, 400), platform::Brush{false, white});
-    paint_cleared_sheet();
-    const QImage& fresh = platform::canvas(w);
-    ASSERT_EQ(painted.size(), fresh.size()) << c.name;
-    int differing = 0;
-    for (int y = 0; y < fresh.height(); ++y)
-      for (int x = 0; x < fresh.width(); ++x) differing += painted.pixel(x, y) != fresh.pixel(x, y);
-    EXPECT_EQ(differing, 0) << c.name;
+    EXPECT_EQ(unlike_a_fresh_paint(w), 0) << c.name;
   }
+  textout_hooks.command_edit_text = saved_hook;
   current_cell = cursor_cell = {};
   cell_edit_active = 0;
+  set_heading_lines(0);
+  active_area = 0;
+}
+
+// The cell cursor moved by the arrow keys as the sheet window takes them: the old cell's row
+// is owed to the window, the view moves when the new cell lies below or above it, and the
+// window must then show each row where the view has it. The lens sheet has two heading
+// lines, the operands and variables sheets one; windows of one row, two, and two with part
+// of a third; the page keys and the scroll bar's line and page moves beside the arrows.
+TEST_F(area_canvas, TheCursorMovedByKeysLeavesEachRowWhereTheViewShowsIt) {
+  const Window w = area_window(3, 6);
+  ASSERT_EQ(create_text_area(platform::no_window, heading_area_number, heading_capacity, 400, 0), 0);
+  active_area = 3;
+  output_window = 3;
+  enum step { down, up, bar_line_down, bar_page_down, bar_page_up, page_down, page_up, home, end };
+  const struct {
+    const char* name;
+    std::vector<step> steps;
+  } moves[] = {
+      {"Down twice", {down, down}},
+      {"Down past the last row", {down, down, down, down, down}},
+      {"Down to the end and Up to the top", {down, down, down, down, up, up, up, up, up}},
+      {"Down, Up, Down", {down, up, down, down, up}},
+      {"the bar's line down, then Down", {bar_line_down, down, down}},
+      {"the bar's page down and up, then Up", {bar_page_down, bar_page_up, up, down}},
+      {"Page Down, Page Up, Down", {page_down, page_up, down}},
+      {"Down, Page Down twice, Up, Page Up", {down, page_down, page_down, up, page_up}},
+      {"Down, End, Home, Down", {down, end, home, down}},
+  };
+  const struct {
+    const char* sheet;
+    int heading_lines;
+  } sheets[] = {{"lens sheet", 2}, {"operands or variables sheet", 1}};
+  // Window heights in pixels below the heading lines: one row, two, two and part of a third.
+  const struct {
+    const char* name;
+    int body;
+  } windows[] = {{"one row", 23}, {"two rows", 2 * 23}, {"two rows and a part", 2 * 23 + 11}};
+  for (const auto& sheet : sheets) {
+    for (const auto& window : windows) {
+      for (const auto& move : moves) {
+        const std::string name = std::string(sheet.sheet) + ", " + window.name + ": " + move.name;
+        platform::move_window(w, platform::rect_of_size(0, 0, 400, 3 + sheet.heading_lines * 23 + window.body));
+        platform::update_window(w);
+        current_cell = cursor_cell = {};
+        cell_edit_active = 0;
+        print_sheet({.rows = 4, .heading_lines = sheet.heading_lines});
+        put_cursor_on(0);
+        for (const step s : move.steps) {
+          switch (s) {
+            case down: sheet_navigate_key(vk_down); break;
+            case up: sheet_navigate_key(vk_up); break;
+            case bar_line_down: text_area_scroll_msg(3, true, platform::scroll_line_down); break;
+            case bar_page_down: text_area_scroll_msg(3, true, platform::scroll_page_down); break;
+            case bar_page_up: text_area_scroll_msg(3, true, platform::scroll_page_up); break;
+            case page_down: text_area_nav_key(platform::key_page_down, 3); break;
+            case page_up: text_area_nav_key(platform::key_page_up, 3); break;
+            case home: text_area_nav_key(platform::key_home, 3); break;
+            case end: text_area_nav_key(platform::key_end, 3); break;
+          }
+          stop_cell_timers();
+        }
+        EXPECT_EQ(unlike_a_fresh_paint(w), 0) << name;
+      }
+    }
+  }
+  current_cell = cursor_cell = {};
   set_heading_lines(0);
   active_area = 0;
 }
