@@ -29,11 +29,14 @@ bool member(int s) { return surface_at(s).group_kind != 0; }
 bool starting_quietly = false;
 bool typing_new_lens = false;
 // The rows of a refused LEN NEW wait for their END: run on the lens kept they would change it.
-// They are the calls at the refused command's own call depth, compiled as lens rows; a call
-// nearer the top means the procedure or script that held them has ended without the END.
+// They are the calls at the refused command's own call depth in lines of its own reader,
+// compiled as lens rows; a call nearer the top means the procedure or script that held them
+// has ended without the END. A line of another reader (a menu item's, another program's)
+// runs meanwhile as it would without them.
 struct refused_rows {
   bool skipping = false;
   int depth = 0;
+  int reader = 0;
   bool context_pushed = false;
 };
 refused_rows refused;
@@ -99,7 +102,7 @@ int lens_command() {
       // unseen (headless input, a script, a procedure) are the new lens's rows, and what
       // comes after their END goes on.
       if (!platform::is_headless() && ccl_call_depth <= 1) return kept;
-      refused = {true, ccl_call_depth, ccl_enter_context(lens_context)};
+      refused = {true, ccl_call_depth, ccl_running_reader, ccl_enter_context(lens_context)};
       sink::msg_box(msg_block_skipped, {});
       return 0;
     }
@@ -212,7 +215,7 @@ int close_open_lens_entry() {
 }
 
 bool skips_refused_lens_call(int command) {
-  if (!refused.skipping) return false;
+  if (!refused.skipping || ccl_running_reader != refused.reader) return false;
   if (ccl_call_depth < refused.depth) {
     stop_skipping();
     return false;
@@ -224,6 +227,12 @@ bool skips_refused_lens_call(int command) {
 
 void end_refused_lens_rows() {
   if (refused.skipping) stop_skipping();
+}
+
+void refused_lens_line_ended() {
+  // Only a reader's top-level rows go on in its next line: a script's or a procedure's
+  // ended with the line that ran it, and a line by itself has no next line.
+  if (refused.skipping && (refused.depth > 1 || refused.reader <= 0)) stop_skipping();
 }
 
 lens_entry_state current_entry_state() {
