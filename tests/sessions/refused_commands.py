@@ -4,7 +4,8 @@ reason, and the lens (as its listing shows it and as a save writes it) and the p
 names are the same value for value afterwards.
 
 The commands: gradient rows on a surface without a gradient (the step DTH 0 below its least
-value, GNZ_ with an index of no coefficient), a stop beyond the image surface or below 0,
+value, GNZ_ with an index of no coefficient, the reference wavelength and the axial scale and
+offset, which only the grid and rational kinds hold), a stop beyond the image surface or below 0,
 the operand capacity beyond what the program can hold, and rows the lens has no place for
 (an image surface beyond the surface array, a surface row on the object surface, a system
 note beyond the notes). The program runs headless once for the table: before each command
@@ -23,6 +24,10 @@ import run_session  # noqa: E402
 REFUSED = [
     ("gradient step 0 on a surface without a gradient", "RD 1 22; DTH 0", None),
     ("gradient coefficient of no index", "RD 1 22; GNZ_ -1 1", None),
+    ("reference wavelength on a surface without a gradient", "RD 1 22; GWV 0.5", "takes no coefficients"),
+    ("axial scale on a surface without a gradient", "RD 1 22; GMZ 2", "takes no coefficients"),
+    ("axial offset on a surface without a gradient", "RD 1 22; GOZ 2", "takes no coefficients"),
+    ("reference wavelength below 0 on a surface without a gradient", "RD 1 22; GWV -1", None),
     ("stop beyond the image surface", "AST 99", "must not be above"),
     ("stop below 0", "AST -3", "must not be below"),
     ("operand capacity beyond what the program holds", "stp pref7 2147483647", None),
