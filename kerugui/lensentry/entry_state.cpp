@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/Application.h"
@@ -17,6 +18,7 @@
 #include "lensentry/lens_entry.h"
 #include "lensentry/listing.h"
 #include "lensentry/pickup_removal.h"
+#include "lensentry/refused_rows.h"
 
 namespace {
 
@@ -244,9 +246,20 @@ void end_refused_lens_rows() {
 
 void refused_lens_line_ended() {
   // Only a reader's top-level rows go on in its next line: a script's or a procedure's
-  // ended with the line that ran it, and a line by itself has no next line.
+  // ended with the line that ran it, and a line by itself has no next line. Those that go
+  // on leave the lens context to the lines of other readers in between.
   for (std::size_t k = refused.size(); k-- > 0;) {
-    if (refused[k].depth > 1 || refused[k].reader <= 0) stop_skipping(refused.begin() + std::ptrdiff_t(k));
+    if (refused[k].depth > 1 || refused[k].reader <= 0) {
+      stop_skipping(refused.begin() + std::ptrdiff_t(k));
+    } else if (std::exchange(refused[k].context_pushed, false)) {
+      ccl_pop_context();
+    }
+  }
+}
+
+void refused_lens_line_begins(int reader) {
+  for (refused_rows& rows : refused) {
+    if (rows.reader == reader && !rows.context_pushed) rows.context_pushed = ccl_enter_context(lens_context);
   }
 }
 

@@ -23,6 +23,7 @@
 #include "graphics/whole_window.h"
 #include "lens/lens.h"
 #include "lensentry/lensentry.h"
+#include "lensentry/refused_rows.h"
 #include "lensfiles/lensfiles.h"
 #include "optimize/optimize.h"
 #include "shell/busy_cursor.h"
@@ -139,6 +140,7 @@ void run_command_step() {
   window_command_stored = false;
   const bool ran = QevRunEntryPoint(ConvertMultibytetoW(line), [&line, reader] {
     if (sheet_cell_input(line.c_str())) return;
+    refused_lens_line_begins(reader);
     ccl_line_reader = reader;
     ccl_compile_line(line.c_str());
   });
