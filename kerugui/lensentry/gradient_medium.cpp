@@ -43,7 +43,7 @@ enum command_number : int {
 constexpr int msg_no_coefficients_for_wavelength = -1397;
 constexpr int msg_coefficient = -595, msg_no_coefficients = -596, msg_bad_slot = -666;
 constexpr int msg_step_too_small = -592;
-constexpr int msg_not_positive = -3960;
+constexpr int msg_not_positive = -3960, msg_axial_kinds_only = -3978;
 constexpr int kind_grid = 11, kind_user_profile = 12, kind_rational = 13;
 constexpr int most_user_profile = 9999;
 constexpr int grid_block = 28, rational_block = 12, axial_terms = 12;
@@ -205,12 +205,12 @@ int set_indexed(grin_record& g, int command) {
 // only the grid and rational kinds read (and a save writes): on another kind, or a wavelength
 // that is not above 0, the value would be taken and then lost.
 int set_axial_value(grin_record& g, int command, double v) {
+  const char* name = command == cmd_gwv ? "GWV" : command == cmd_gmz ? "GMZ" : "GOZ";
   if (g.kind != kind_grid && g.kind != kind_rational) {
-    sink::msg_format(msg_no_coefficients, {static_cast<int>(g.kind)});
+    sink::msg_format(msg_axial_kinds_only, {name});
     return status_prepared;
   }
   if (!std::isfinite(v) || (command == cmd_gwv && !(v > 0))) {
-    const char* name = command == cmd_gwv ? "GWV" : command == cmd_gmz ? "GMZ" : "GOZ";
     sink::msg_format(msg_not_positive, {name, sink::format_number(v, 2, 0)});
     return status_prepared;
   }

@@ -25,9 +25,9 @@ import run_session  # noqa: E402
 REFUSED = [
     ("gradient step 0 on a surface without a gradient", "RD 1 22; DTH 0", None),
     ("gradient coefficient of no index", "RD 1 22; GNZ_ -1 1", None),
-    ("reference wavelength on a surface without a gradient", "RD 1 22; GWV 0.5", "takes no coefficients"),
-    ("axial scale on a surface without a gradient", "RD 1 22; GMZ 2", "takes no coefficients"),
-    ("axial offset on a surface without a gradient", "RD 1 22; GOZ 2", "takes no coefficients"),
+    ("reference wavelength on a surface without a gradient", "RD 1 22; GWV 0.5", "read only by the axial gradients"),
+    ("axial scale on a surface without a gradient", "RD 1 22; GMZ 2", "read only by the axial gradients"),
+    ("axial offset on a surface without a gradient", "RD 1 22; GOZ 2", "read only by the axial gradients"),
     ("reference wavelength below 0 on a surface without a gradient", "RD 1 22; GWV -1", None),
     ("stop beyond the image surface", "AST 99", "must not be above"),
     ("stop below 0", "AST -3", "must not be below"),
