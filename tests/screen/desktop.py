@@ -30,9 +30,10 @@ A sample lens is opened and drawn, then:
   window and after `select_graphics_window` runs, and its output shows without another
   key or move of the mouse;
 - ten graphics windows close with ten presses of Ctrl+F4;
-- the editor has a frame and a menu bar of its own, Ctrl+S saves what was typed into it, and
-  closed by its close button or Alt+F4 it asks before typed text is dropped: Cancel keeps it
-  open with its text, Yes saves and closes, No closes and leaves the file as it was;
+- the editor has a frame and a menu bar of its own, Ctrl+S saves what was typed into it and
+  its close button asks before typed text is dropped;
+- closed by its close button or Alt+F4, the editor's question takes each answer: Cancel keeps
+  it open with its text, Yes saves and closes, No closes and leaves the file as it was;
 - the tip of the day opens centred over the frame's client;
 - Print from a graphics window's pop-up menu prints into a new PDF file of the user's print
   folder (there is no printer), passing over a link planted there, and says where at once.
