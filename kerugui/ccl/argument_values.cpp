@@ -3,9 +3,12 @@
 #include "ccl/app_variables.h"
 #include "ccl/argument_values.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "ccl/argument_choices.h"
@@ -21,6 +24,20 @@ namespace {
 constexpr int status_char_argument = -22;
 constexpr int status_double_low = -31;
 constexpr int status_double_high = -32;
+
+// A whole number beyond the int range is read as a real: what is wrong with it is its size,
+// which the argument's own limit names when it has one, else the int range.
+int refuse_real_for_int(const ccl_arg_descriptor* d, int type, double value) {
+  const bool above = value > std::numeric_limits<std::int32_t>::max();
+  if (!std::isfinite(value) || value != std::trunc(value) ||
+      (!above && value >= std::numeric_limits<std::int32_t>::min()))
+    return status_int_as_double;
+  double limit = above ? std::numeric_limits<std::int32_t>::max() : std::numeric_limits<std::int32_t>::min();
+  const int own = d ? (above ? d->upper_limit : d->lower_limit) : 0;
+  double given = 0.0;
+  if (own != 0 && ccl_source_value(own, type, given)) limit = above ? std::min(limit, given) : std::max(limit, given);
+  return ccl_refuse_with_limit(above ? status_above_limit : status_below_limit, std::trunc(limit));
+}
 
 }  // namespace
 
@@ -49,7 +66,7 @@ int ccl_store_argument(const ccl_arg_descriptor* d, const ccl_operand& x, ccl_va
     v.value = {};
     v.value.c = static_cast<unsigned char>(x.value.i);
   } else {
-    if (x.type == ccl_type_double) return status_int_as_double;
+    if (x.type == ccl_type_double) return refuse_real_for_int(d, type, x.value.d);
     v.value = {};
     v.value.i = x.value.i;
   }

@@ -26,10 +26,11 @@ void ccl_reset_call_machinery();
 // Told of every command and procedure about to be called (procedures with ccl_function_id
 // set in the id): a watch on what a run does, for tests and fuzzing. Null: nobody watches.
 extern void (*ccl_call_observer)(int id);
-// Asked before every command call: true when the call is one of a block a refused command
-// left to be skipped (the rows of a new lens the user kept the old one against, up to its
-// END). A skipped call runs nothing, asks for no argument it lacks and succeeds, whether it
-// was typed or comes from a script or a procedure. Null: nothing is skipped.
+// Asked before every command and procedure call: true when the call is one of a block a
+// refused command left to be skipped (the rows of a new lens the user kept the old one
+// against, up to its END). A skipped call runs nothing, asks for no argument it lacks and
+// succeeds, whether it was typed or comes from a script or a procedure. Null: nothing is
+// skipped.
 extern bool (*ccl_skipped_call)(int id);
 
 int ccl_call_command(int id, ccl_operand& result);

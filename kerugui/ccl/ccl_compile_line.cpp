@@ -19,6 +19,9 @@ int ccl_code_area_count = 0;
 int ccl_compile_depth = 1;
 int ccl_compiling = 0;
 std::string ccl_line_source;
+int ccl_line_reader = 0;
+int ccl_running_reader = 0;
+void (*ccl_line_ended)() = nullptr;
 int ccl_expr_end = ccl_tok_semicolon;
 bool ccl_stmt_quiet = false;
 bool ccl_stmt_command = false;
@@ -27,6 +30,9 @@ std::vector<ccl_cache_entry> ccl_code_cache;
 namespace {
 
 constexpr int max_cache_entries = 64;
+
+// Lines that come by themselves are numbered downwards from here, away from the readers'.
+int lines_by_themselves = 0;
 
 // compiling tells the reporter that the compiler failed, not the run.
 void report(int status, bool compiling) {
@@ -134,6 +140,8 @@ int ccl_compile_line(const char* text, ccl_code_gate gate, const ccl_compiled_te
   ccl_error = 0;
   // The scanner counts the lines of a text from a source of its own.
   ccl_source_line = ccl_line_source.empty() ? 0 : 1;
+  ccl_running_reader = ccl_line_reader > 0 ? ccl_line_reader : --lines_by_themselves;
+  ccl_line_reader = 0;
   prompted_argument_count = 0;
   int status = emit_text(line, compiled, 0, false);
   const bool compile_failed = status != 0;
@@ -175,6 +183,7 @@ int ccl_compile_line(const char* text, ccl_code_gate gate, const ccl_compiled_te
   ccl_arg_index = -1;
   ccl_current_call = -1;
   ccl_command = -1;
+  if (ccl_line_ended) ccl_line_ended();
   return status;
 }
 

@@ -168,7 +168,10 @@ int ccl_call_function(int r, ccl_operand& result) {
   ccl_call_ids[ccl_call_depth] = id;
   if (ccl_call_depth + 1 >= ccl_max_call_depth + 1) return status_too_deep;
   ++ccl_call_depth;
-  if (row.rule < ccl_no_rule && ccl_check_rule(row.rule) != 0) {
+  // A procedure called among the rows of a block that is skipped is one of them: its
+  // arguments are read past, none asked for, and its body does not run.
+  const bool skipped = ccl_skipped_call && ccl_skipped_call(id);
+  if (!skipped && row.rule < ccl_no_rule && ccl_check_rule(row.rule) != 0) {
     const int refusal = ccl_rule_refusal(row.rule);
     if (refusal != 0) return refusal;
   }
@@ -176,7 +179,7 @@ int ccl_call_function(int r, ccl_operand& result) {
   const int16_t caller_used = ccl_locals_used;
   const int caller_top = ccl_local_top;
 
-  if (ccl_dialog_mode > 0 || ccl_dialog_mode == -1 || ccl_dialog_once == 1) {
+  if (!skipped && (ccl_dialog_mode > 0 || ccl_dialog_mode == -1 || ccl_dialog_once == 1)) {
     ccl_dialog_once = 0;
     if (row.arg_count > 0) {
       // The command-argument dialog runs the procedure itself later: the call ends here
@@ -204,7 +207,12 @@ int ccl_call_function(int r, ccl_operand& result) {
       unsigned char* storage = nullptr;
       const unsigned char* end = nullptr;
       int status = 0;
-      if (lead == ccl_pc_arg_omitted || lead == ccl_pc_arg_prompt || lead == ccl_pc_end_expression) {
+      const bool asked = lead == ccl_pc_arg_omitted || lead == ccl_pc_arg_prompt || lead == ccl_pc_end_expression;
+      if (skipped && asked) {
+        ++ccl_pc;
+        continue;
+      }
+      if (asked) {
         ++ccl_pc;
         ccl_prompt_mode = lead == ccl_pc_arg_omitted ? -1 : (lead == ccl_pc_arg_prompt ? 1 : 0);
         if (lead != ccl_pc_arg_omitted) status = ccl_load_descriptor_list(d);
@@ -239,9 +247,17 @@ int ccl_call_function(int r, ccl_operand& result) {
     }
   }
 
-  ccl_command = id;
   ccl_current_call = -1;
   ccl_arg_index = -1;
+  if (skipped) {
+    result = {};
+    --ccl_call_depth;
+    ccl_frame_base = caller_base;
+    ccl_locals_used = caller_used;
+    ccl_local_top = caller_top;
+    return 0;
+  }
+  ccl_command = id;
   const long return_position = ccl_pc - ccl_code_base;
   const unsigned char* caller_end = ccl_code_end;
   const int caller_function = ccl_current_function;

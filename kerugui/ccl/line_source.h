@@ -6,3 +6,17 @@
 #include <string>
 
 extern std::string ccl_line_source;
+
+// The reader a line given to ccl_compile_line comes from, when that reader gives its lines
+// one after another (the program's input, headless): a positive number its caller chooses,
+// the same for each of its lines. 0 for a line that comes by itself (a menu item's, a
+// sheet's, a dialog's, a window's, another program's). ccl_compile_line empties it.
+extern int ccl_line_reader;
+// The reader of the top-level line running or last run: ccl_line_reader as it was given, or
+// for a line by itself a negative number of its own, never given again. What a line leaves
+// for the lines after it (the rows of a refused new lens to skip) belongs to its reader, and
+// a line of another reader is not one of them.
+extern int ccl_running_reader;
+// Told when a top-level line has run: the scripts and procedures it ran have ended with it,
+// and so has its reader unless that gives more lines. Null: nobody is told.
+extern void (*ccl_line_ended)();

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "base/base.h"
 #include "ccl/ccl_values.h"
@@ -147,9 +149,23 @@ std::string format_one(const std::string& format, const std::string* text, const
   return out;
 }
 
+// A text whose one subject ends it after a lead-in (": %s", " at %s") would, without a
+// subject, leave the lead-in over nothing ("Syntax error at; the file is not read."): the
+// text then ends before the lead-in, with a full stop.
+std::string without_subject(const std::string& format) {
+  constexpr std::string_view conversion = "%s";
+  if (!format.ends_with(conversion) || format.find('%') != format.size() - conversion.size()) return format;
+  const std::string_view before = std::string_view(format).substr(0, format.size() - conversion.size());
+  for (const std::string_view lead_in : {": ", " at "}) {
+    if (before.ends_with(lead_in)) return std::string(before.substr(0, before.size() - lead_in.size())) + '.';
+  }
+  return format;
+}
+
 }  // namespace
 
-std::string msg_format_text(const std::string& format, const std::string& subject) {
+std::string msg_format_text(const std::string& format_given, const std::string& subject) {
+  const std::string format = subject.empty() ? without_subject(format_given) : format_given;
   const std::size_t first = format.find('%');
   const bool zeros = first != std::string::npos && first > 0 && first + 1 < format.size() &&
                      std::isdigit(static_cast<unsigned char>(format[first + 1]));

@@ -76,4 +76,5 @@ void register_lensentry_builtins() {
   };
   for (const auto& s : slots) ccl_builtin_table[s.slot] = s.builtin;
   ccl_skipped_call = &skips_refused_lens_call;
+  ccl_line_ended = &refused_lens_line_ended;
 }

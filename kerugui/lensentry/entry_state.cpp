@@ -1,7 +1,12 @@
 // LEN, NXT and END: typed lens entry, the current surface and the group entry that moving
 // through the surfaces builds.
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Platform/Application.h"
 
@@ -13,6 +18,7 @@
 #include "lensentry/lens_entry.h"
 #include "lensentry/listing.h"
 #include "lensentry/pickup_removal.h"
+#include "lensentry/refused_rows.h"
 
 namespace {
 
@@ -29,18 +35,28 @@ bool member(int s) { return surface_at(s).group_kind != 0; }
 bool starting_quietly = false;
 bool typing_new_lens = false;
 // The rows of a refused LEN NEW wait for their END: run on the lens kept they would change it.
-// They are the calls at the refused command's own call depth, compiled as lens rows; a call
-// nearer the top means the procedure or script that held them has ended without the END.
+// They are the calls at the refused command's own call depth in lines of its own reader,
+// compiled as lens rows; a call nearer the top means the procedure or script that held them
+// has ended without the END. A line of another reader (a menu item's, another program's)
+// runs meanwhile as it would without them, and a new lens it refuses skips its own rows: one
+// entry a refusal, the newest last.
 struct refused_rows {
-  bool skipping = false;
   int depth = 0;
+  int reader = 0;
   bool context_pushed = false;
 };
-refused_rows refused;
+std::vector<refused_rows> refused;
 
-void stop_skipping() {
-  if (refused.context_pushed) ccl_pop_context();
-  refused = {};
+void stop_skipping(std::vector<refused_rows>::iterator rows) {
+  if (rows->context_pushed) ccl_pop_context();
+  refused.erase(rows);
+}
+
+// The newest rows of the reader whose line runs, or the end.
+std::vector<refused_rows>::iterator running_readers_rows() {
+  const auto newest = std::find_if(refused.rbegin(), refused.rend(),
+                                   [](const refused_rows& r) { return r.reader == ccl_running_reader; });
+  return newest == refused.rend() ? refused.end() : std::prev(newest.base());
 }
 
 void prompt_at_current_surface() {
@@ -99,7 +115,7 @@ int lens_command() {
       // unseen (headless input, a script, a procedure) are the new lens's rows, and what
       // comes after their END goes on.
       if (!platform::is_headless() && ccl_call_depth <= 1) return kept;
-      refused = {true, ccl_call_depth, ccl_enter_context(lens_context)};
+      refused.push_back({ccl_call_depth, ccl_running_reader, ccl_enter_context(lens_context)});
       sink::msg_box(msg_block_skipped, {});
       return 0;
     }
@@ -212,18 +228,39 @@ int close_open_lens_entry() {
 }
 
 bool skips_refused_lens_call(int command) {
-  if (!refused.skipping) return false;
-  if (ccl_call_depth < refused.depth) {
-    stop_skipping();
-    return false;
+  auto rows = running_readers_rows();
+  // Rows nearer the top than the call ended without their END with the procedure or script
+  // that held them; rows of the same reader further out may hold this call.
+  while (rows != refused.end() && ccl_call_depth < rows->depth) {
+    stop_skipping(rows);
+    rows = running_readers_rows();
   }
-  if (ccl_call_depth > refused.depth) return false;
-  if (command == cmd_end) stop_skipping();
+  if (rows == refused.end() || ccl_call_depth > rows->depth) return false;
+  if (command == cmd_end) stop_skipping(rows);
   return true;
 }
 
 void end_refused_lens_rows() {
-  if (refused.skipping) stop_skipping();
+  while (!refused.empty()) stop_skipping(std::prev(refused.end()));
+}
+
+void refused_lens_line_ended() {
+  // Only a reader's top-level rows go on in its next line: a script's or a procedure's
+  // ended with the line that ran it, and a line by itself has no next line. Those that go
+  // on leave the lens context to the lines of other readers in between.
+  for (std::size_t k = refused.size(); k-- > 0;) {
+    if (refused[k].depth > 1 || refused[k].reader <= 0) {
+      stop_skipping(refused.begin() + std::ptrdiff_t(k));
+    } else if (std::exchange(refused[k].context_pushed, false)) {
+      ccl_pop_context();
+    }
+  }
+}
+
+void refused_lens_line_begins(int reader) {
+  for (refused_rows& rows : refused) {
+    if (rows.reader == reader && !rows.context_pushed) rows.context_pushed = ccl_enter_context(lens_context);
+  }
 }
 
 lens_entry_state current_entry_state() {

@@ -43,6 +43,7 @@ enum command_number : int {
 constexpr int msg_no_coefficients_for_wavelength = -1397;
 constexpr int msg_coefficient = -595, msg_no_coefficients = -596, msg_bad_slot = -666;
 constexpr int msg_step_too_small = -592;
+constexpr int msg_not_positive = -3960, msg_axial_kinds_only = -3978;
 constexpr int kind_grid = 11, kind_user_profile = 12, kind_rational = 13;
 constexpr int most_user_profile = 9999;
 constexpr int grid_block = 28, rational_block = 12, axial_terms = 12;
@@ -200,6 +201,24 @@ int set_indexed(grin_record& g, int command) {
   return 0;
 }
 
+// GWV, GMZ and GOZ: the reference wavelength and the axial variable's scale and offset, which
+// only the grid and rational kinds read (and a save writes): on another kind, or a wavelength
+// that is not above 0, the value would be taken and then lost.
+int set_axial_value(grin_record& g, int command, double v) {
+  const char* name = command == cmd_gwv ? "GWV" : command == cmd_gmz ? "GMZ" : "GOZ";
+  if (g.kind != kind_grid && g.kind != kind_rational) {
+    sink::msg_format(msg_axial_kinds_only, {name});
+    return status_prepared;
+  }
+  if (!std::isfinite(v) || (command == cmd_gwv && !(v > 0))) {
+    sink::msg_format(msg_not_positive, {name, sink::format_number(v, 2, 0)});
+    return status_prepared;
+  }
+  double& field = command == cmd_gwv ? g.reference_wavelength : command == cmd_gmz ? g.axial_scale : g.axial_offset;
+  field = v;
+  return 0;
+}
+
 int delete_record(int surface) {
   free_gradient_record(surface_at(surface));
   if (!flag(flag_lens_echo_off)) print_entry_label("%s\n", ccl_command);
@@ -215,9 +234,11 @@ int record_operation(int surface, int command, int slot) {
       if (const int refused = set_gradient_step(*g, v)) return refused;
       echo_entry_real("%s ", command, g->step);
       return 0;
-    case cmd_gwv: g->reference_wavelength = v; break;
-    case cmd_gmz: g->axial_scale = v; break;
-    case cmd_goz: g->axial_offset = v; break;
+    case cmd_gwv:
+    case cmd_gmz:
+    case cmd_goz:
+      if (const int refused = set_axial_value(*g, command, v)) return refused;
+      break;
     case cmd_terms: return set_term_counts(*g);
     default:
       if (command == cmd_nr1) return set_wavelength_coefficient(*g, 0, slot, v);

@@ -48,11 +48,15 @@ lens_entry_state current_entry_state();
 void restore_entry_state(const lens_entry_state& state);
 // A LEN NEW that kept the old lens in lines nobody types as they run (headless input, a
 // script, a procedure) leaves its rows to be skipped up to its END. True for a command call
-// that is one of them (its END included), which is then not run.
+// that is one of them (its END included), which is then not run; a call in a line of another
+// reader (ccl_running_reader) never is.
 bool skips_refused_lens_call(int command);
 // The lines those rows came from have ended without its END (headless input at its end):
 // nothing more is skipped, so that the program's own exit, its save question among it, runs.
 void end_refused_lens_rows();
+// A top-level line has run: rows whose lines have all run (a script's, a procedure's, a
+// line's that came by itself) are skipped no more.
+void refused_lens_line_ended();
 
 // Keeps a copy of the wavelengths and weights (restore 0; 0, or -10 when it cannot be
 // made) or puts the kept copy back and drops it (restore non-zero).

@@ -19,7 +19,7 @@ bool lens_row_slot(int slot) {
 // Slots of the rows that hold data of the whole lens.
 constexpr int lens_wide_slots[] = {139, 141, 143, 148, 149, 150, 161};
 // Slots of the rows that insert, delete, reverse or go to surfaces by number.
-constexpr int surface_move_slot = 140, reversal_slot = 144;
+constexpr int surface_move_slot = 140, reversal_slot = 144, grouping_slot = 147;
 
 // The compiler would read a row holding a NUL only up to there.
 bool holds_nul(const std::string& row) { return row.find('\0') != std::string::npos; }
@@ -88,7 +88,7 @@ bool lens_frame_row(const ccl_constant_call& call) {
 }
 
 bool surface_move_row(const ccl_constant_call& call) {
-  return slot_of(call) == surface_move_slot || slot_of(call) == reversal_slot;
+  return slot_of(call) == surface_move_slot || slot_of(call) == reversal_slot || slot_of(call) == grouping_slot;
 }
 
 bool lens_wide_row(const ccl_constant_call& call) {

@@ -60,8 +60,8 @@ bool lens_frame_row(const ccl_constant_call& call);
 // stop), wavelengths, operating conditions, the lens-drawing, optimization and spot-diagram
 // conditions and the element-drawing defaults.
 bool lens_wide_row(const ccl_constant_call& call);
-// The call inserts, deletes, reverses or moves to surfaces by their numbers in the lens: in
-// rows of surfaces brought into a lens it would reach surfaces outside them.
+// The call inserts, deletes, reverses, groups or moves to surfaces by their numbers in the
+// lens: in rows of surfaces brought into a lens it would reach surfaces outside them.
 bool surface_move_row(const ccl_constant_call& call);
 
 // Runs a call of a lens_row_reading as it was read (compiled and checked once: what was

@@ -148,8 +148,8 @@ int refuse_record(const catalog_lens_entry& e, const std::string& item, int mess
 
 // A record inserts surfaces: a row that starts, ends or replaces the lens (LEN, its END, an
 // operand or variable block), changes the whole system (beam, field, units, wavelengths,
-// conditions) or inserts, deletes, reverses or renumbers surfaces (which reaches the user's
-// own) is no part of a bought lens, and refuses the record.
+// conditions) or inserts, deletes, reverses, groups or renumbers surfaces (which reaches the
+// user's own) is no part of a bought lens, and refuses the record.
 bool outside_stock_lens(const ccl_constant_call& call) {
   return lens_frame_row(call) || lens_wide_row(call) || surface_move_row(call);
 }

@@ -30,7 +30,7 @@ bool run_line(const std::vector<std::string>& arguments, std::string& result) {
     result = "busy";
     return false;
   }
-  platform::post_message(platform::no_window, platform::msg_console_line, 0, 0, arguments[0]);
+  platform::post_message(platform::no_window, platform::msg_console_line, line_from_another_program, 0, arguments[0]);
   return true;
 }
 

@@ -24,6 +24,7 @@
 #include "graphics/whole_window.h"
 #include "lens/lens.h"
 #include "lensentry/lensentry.h"
+#include "lensentry/refused_rows.h"
 #include "lensfiles/lensfiles.h"
 #include "optimize/optimize.h"
 #include "shell/busy_cursor.h"
@@ -52,6 +53,11 @@ namespace {
 // The pending command is the editor's selection.
 bool selection_pending = false;
 constexpr const char* editor_source_name = "edit window";
+// The pending command is a line of the program's input, which gives its lines one after
+// another: what one line leaves for the next (the rows of a refused new lens to skip) is left
+// to this reader's next line, not to a menu item's or another program's.
+bool input_line_pending = false;
+constexpr int program_input_reader = 1;
 
 constexpr int message_quit_line = -57;
 constexpr int message_out_of_date = -165;
@@ -115,6 +121,7 @@ void take_message() {
     // Typed lines are echoed above their output and kept in the history.
     submit_command_line(message.text.c_str());
     pending_command = message.text;
+    input_line_pending = message.param != line_from_another_program;
     return;
   }
   if (message.window == main_window && route_frame_key(message)) return;
@@ -129,10 +136,14 @@ void run_command_step() {
   const std::string line = *pending_command;
   // The editor's selection is lines of the edit window: a compile error names its line.
   if (std::exchange(selection_pending, false)) ccl_line_source = editor_source_name;
+  const int reader = std::exchange(input_line_pending, false) ? program_input_reader : 0;
   text_window_switched = true;
   window_command_stored = false;
-  const bool ran = QevRunEntryPoint(ConvertMultibytetoW(line), [&line] {
-    if (!sheet_cell_input(line.c_str())) ccl_compile_line(line.c_str());
+  const bool ran = QevRunEntryPoint(ConvertMultibytetoW(line), [&line, reader] {
+    if (sheet_cell_input(line.c_str())) return;
+    refused_lens_line_begins(reader);
+    ccl_line_reader = reader;
+    ccl_compile_line(line.c_str());
   });
   if (!ran && is_quit_command(line.c_str())) main_loop_running = 0;
   // A selection that never reached the compiler (a current cell took it) must not name the

@@ -23,6 +23,9 @@ void main_loop_pass();
 
 // A typed line as the transcript shows it, before it runs or answers a question.
 void echo_typed_line(const std::string& line);
+// The param of a console line that another program sent (through the local socket): it runs
+// as typed, but it is no line of the program's input.
+constexpr std::uintptr_t line_from_another_program = 1;
 
 // Headless sessions press keys and choose menu items through input lines that begin with
 // an escape character and "key " or "menu "; true when the line was one of those.

@@ -35,6 +35,8 @@ A sample lens is opened and drawn, then:
 - ten graphics windows close with ten presses of Ctrl+F4;
 - the editor has a frame and a menu bar of its own, Ctrl+S saves what was typed into it and
   its close button asks before typed text is dropped;
+- closed by its close button or Alt+F4, the editor's question takes each answer: Cancel keeps
+  it open with its text, Yes saves and closes, No closes and leaves the file as it was;
 - the tip of the day opens centred over the frame's client;
 - Print from a graphics window's pop-up menu prints into a new PDF file of the user's print
   folder (there is no printer), passing over a link planted there, and says where at once.
@@ -966,8 +968,7 @@ def closing_in_turn(desk):
 
 def editor(desk):
     """The editor has a frame with a caption and a close button and its own menu bar; what
-    is typed into it is saved by Ctrl+S; typed on, its close button asks before the text is
-    dropped, and No closes it."""
+    is typed into it is saved by Ctrl+S; typed on, closing it asks (editor_closing)."""
     saved = os.path.join(desk.root, "typed.txt")
     desk.run("editor")
     desk.report()
@@ -998,20 +999,65 @@ def editor(desk):
     bar = desk.crop(path, (x + 4, y + 26, 80, 18))
     if sum(1 for k in range(0, len(bar), 3) if bar[k] < 100) < 20:
         desk.problems.append("the editor shows no menu bar below its caption")
-    before = set(fs.server_windows(desk.display))
-    # The window manager's close button, at the right end of its caption above the window.
-    desk.click(x + w - 10, y - 11)
-    asked = desk.until(lambda: desk.new_windows(before), 5)
-    desk.shot("editor-close-question")
-    if not asked:
-        desk.problems.append("the editor's close button dropped typed text without asking")
-    desk.key("alt+n")
+    editor_closing(desk, saved)
 
+
+def editor_closing(desk, saved):
+    """Typed on, the editor closed as a user closes it asks before the text is dropped, and
+    each answer does what it says, seen in the file on disk and in the editor: Cancel keeps
+    the editor with its text (a later Yes saves that text), Yes saves and closes, No closes
+    and leaves the file as it was. Closed by the window manager's close button and by
+    Alt+F4, the editor opened anew on its file (editor_reload) for each row after it closed."""
     def editors():
         return [w for w in fs.server_windows(desk.display).values() if w["name"].startswith("Editor")]
-    if desk.until(lambda: not editors(), 3) is False:
-        desk.problems.append("the editor stays after its close button and No")
-        desk.key("alt+F4", 1.0)
+
+    def on_disk():
+        return open(saved).read().replace("\r", "").rstrip("\n") if os.path.exists(saved) else None
+
+    def close(how):
+        if how == "Alt+F4":
+            desk.key("alt+F4", 0)
+        else:
+            # The window manager's close button, at the right end of its caption.
+            x, y, w, _ = editors()[0]["rect"]
+            desk.click(x + w - 10, y - 11, wait=0)
+
+    # (how it is closed, the line typed first (on a line of its own), the answer's key, the
+    # file after, closed)
+    rows = [
+        ("its close button", "", "Escape", "prt 1234", False),
+        ("Alt+F4", "", "alt+y", "prt 1234\nmore", True),
+        ("Alt+F4", "prt 5", "alt+n", "prt 1234\nmore", True),
+        ("its close button", "prt 6", "alt+y", "prt 1234\nmore\nprt 6", True),
+    ]
+    for how, typed, answer, expected, closes in rows:
+        what = f"the editor closed by {how} and answered {answer}"
+        if not editors():
+            desk.run("editor")
+            desk.run("editor_reload")
+            if not desk.until(editors, 5):
+                desk.problems.append(f"the editor does not open again on {saved} before {what}")
+                return
+            x, y, w, h = editors()[0]["rect"]
+            desk.click(x + w // 2, y + h // 2, wait=0)
+            desk.xdo("key", "--clearmodifiers", "ctrl+End")
+        if typed:
+            desk.xdo("key", "--clearmodifiers", "Return", "type", "--delay", "20", typed)
+        before = set(fs.server_windows(desk.display))
+        close(how)
+        if not desk.until(lambda: desk.new_windows(before), 5):
+            desk.problems.append(f"{what}: no question before typed text is dropped")
+            continue
+        desk.shot("editor-close-question")
+        desk.key(answer, 0)
+        desk.until(lambda: not desk.new_windows(before) and bool(editors()) != closes
+                   and (not closes or on_disk() == expected), 5)
+        if bool(editors()) == closes:
+            desk.problems.append(f"{what}: the editor {'stays' if editors() else 'closed'}")
+        if on_disk() != expected:
+            desk.problems.append(f"{what}: the file holds {on_disk()!r}, not {expected!r}")
+    if editors():
+        desk.key("alt+F4 alt+n", 1.0)
 
 
 def tip_window(desk):

@@ -4,8 +4,10 @@ reason, and the lens (as its listing shows it and as a save writes it) and the p
 names are the same value for value afterwards.
 
 The commands: gradient rows on a surface without a gradient (the step DTH 0 below its least
-value, GNZ_ with an index of no coefficient), a stop beyond the image surface or below 0,
-the operand capacity beyond what the program can hold, and rows the lens has no place for
+value, GNZ_ with an index of no coefficient, the reference wavelength and the axial scale and
+offset, which only the grid and rational kinds hold), a stop beyond the image surface or below
+0, the operand capacity beyond what the program can hold, whole numbers beyond those an int
+holds (refused for their size, not as "not an integer"), and rows the lens has no place for
 (an image surface beyond the surface array, a surface row on the object surface, a system
 note beyond the notes). The program runs headless once for the table: before each command
 the triplet is opened again, saved and listed, and after it saved and listed again.
@@ -23,11 +25,19 @@ import run_session  # noqa: E402
 REFUSED = [
     ("gradient step 0 on a surface without a gradient", "RD 1 22; DTH 0", None),
     ("gradient coefficient of no index", "RD 1 22; GNZ_ -1 1", None),
+    ("reference wavelength on a surface without a gradient", "RD 1 22; GWV 0.5", "read only by the axial gradients"),
+    ("axial scale on a surface without a gradient", "RD 1 22; GMZ 2", "read only by the axial gradients"),
+    ("axial offset on a surface without a gradient", "RD 1 22; GOZ 2", "read only by the axial gradients"),
+    ("reference wavelength below 0 on a surface without a gradient", "RD 1 22; GWV -1", None),
     ("stop beyond the image surface", "AST 99", "must not be above"),
     ("stop below 0", "AST -3", "must not be below"),
+    ("stop beyond the whole numbers an int holds", "AST 1e10", "must not be above 2147483647"),
+    ("stop below the whole numbers an int holds", "AST -1e10", "must not be below -2147483648"),
     ("operand capacity beyond what the program holds", "stp pref7 2147483647", None),
     ("operand capacity below 0", "stp pref7 -5", None),
+    ("operand capacity beyond the whole numbers an int holds", "stp pref7 1e10", "must not be above"),
     ("image surface beyond the surface array", "END 99999", None),
+    ("image surface beyond the whole numbers an int holds", "END 1e10", "must not be above"),
     ("total internal reflection on the object surface", "TIR 0 1", None),
     ("system note beyond the notes", 'SNO 99 "x"', None),
 ]

@@ -34,6 +34,11 @@ DRAWN_SINGLET = ['LEN NEW "singlet"', "EBR 12.5", 'ELMDF3 "MgF2 550 nm" ""', "NX
 # replace.
 TABLED_SINGLET = ['LEN NEW "tabled"', "EBR 5", "NXT", "RD 50", "TH 5", "GLA N-BK7", "SPL 2", "NXT", "RD -50",
                   "TH 45", "END"]
+# A cemented doublet made an element, shown collapsed in the lens sheet: its row's button
+# (right of the element's name, clicked once) offers to dissolve it; the sheet closed after.
+GROUPED_DOUBLET = ['LEN NEW "grouped"', "NXT", "RD 60", "TH 6", "GLA N15 1.5 1.5 1.5", "NXT", "RD -40", "TH 2",
+                   "GLA N17 1.7 1.7 1.7", "NXT", "RD -150", "TH 90", "END 4", "make_element 1 3"]
+GROUP_BUTTON = ['new_lens 0, 1, 0, ""', "\x1bclick cell 2 20", "\x1bkey Ctrl+Enter"]
 CHANGED_TRIPLET = ["open lens current . triplet.len yes", "rd 1 60"]
 # The element sheet of surface 1, opened once before (it raises the element's diameter to
 # the surfaces'), then again: Down to below the right surface's button, Left twice to the
@@ -63,6 +68,8 @@ ROWS = [
      DRAWN_SINGLET + ELEMENT_SHEET, ELEMENT_DELETE, LENS_STATE, ""),
     ("profile table replaced", "Surface 1 has table data. Remove it?", "Cancel", TABLED_SINGLET,
      ["surface 1", "special_data_sheet 10"], LENS_STATE, ""),
+    ("group dissolved from the lens sheet", "Dissolve the group at surface 1?", "Cancel", GROUPED_DOUBLET,
+     GROUP_BUTTON, LENS_STATE, ""),
     ("file deletion", "keep.len will be deleted.", "Cancel", CHANGED_TRIPLET,
      ["file_delete lens current . keep.len"], LENS_STATE, ""),
     ("lens changed, LEN NEW", "The lens has changed. Save it?", "Cancel", CHANGED_TRIPLET,

@@ -183,3 +183,23 @@ TEST_F(messages, PreparedTextIsShownAsItStands) {
 }
 
 }  // namespace
+
+// A text whose subject ends it after ": " or " at " must still read as a sentence when the
+// subject is empty (the compiler stopped at the end of the line): the lead-in goes with it.
+// A subject given is formatted where the text puts it.
+TEST_F(messages, EmptySubjectAtTheEndTakesItsLeadInAlong) {
+  const struct {
+    const char* format;
+    const char* subject;
+    const char* shown;
+  } cases[] = {
+      {"Syntax error at %s", "", "Syntax error."},
+      {"The statement ends too early: %s", "", "The statement ends too early."},
+      {") expected: %s", "", ") expected."},
+      {"Too complex: calls nest too deeply at %s", "", "Too complex: calls nest too deeply."},
+      {"Syntax error at %s", "(", "Syntax error at ("},
+      {"Unknown name: %s", "fifty", "Unknown name: fifty"},
+      {"Cannot read %s now", "lens.len", "Cannot read lens.len now"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(msg_format_text(c.format, c.subject), c.shown) << c.format;
+}

@@ -1,6 +1,7 @@
 """Writes damaged lens files into the run folder, as a full disk, a bad copy, a hand edit or
 a hostile sender leave them: cut inside a row and at a row's end, fewer surfaces than the
 LEN NEW row says, empty, header only, carriage returns only, an unclosed title quote, a
+row that ends before its parenthesis closes (the compiler's reason then has no subject), a
 one-line file longer than any row, a link to an endless device and a FIFO. One file is
 whole but for its header sums."""
 import os
@@ -32,6 +33,7 @@ files = {
     "cr_only.len": "\r\n\r\n\r\n",
     "open_title.len": header % 0 + whole.replace('"three" 0 3', '"three 0 3'),
     "long_line.len": header % 0 + "LEN NEW \"" + "x" * 300 + "\" 0 3\n",
+    "row_ends_early.len": header % 0 + whole.replace("TH   4.0", "TH   (4.0"),
     "edited_sums.len": header % (right ^ 1) + whole,
     "whole.len": header % right + whole,
 }
