@@ -5,9 +5,11 @@
 #include "lens/lens.h"
 #include "lensentry/lensentry.h"
 #include "lensfiles/lensfiles.h"
+#include "shell/editor_window.h"
 #include "shell/program_approval.h"
 #include "shell/program_folders.h"
 #include "shell/window_table.h"
+#include "textout/database/cdb_commands.h"
 
 int app_exit_hook() {
   if (ccl_flag_test(flag_lens_entry_open)) {
@@ -19,6 +21,9 @@ int app_exit_hook() {
   // A cancel or a save that failed keeps the program running with the lens.
   const int saved = check_lens_saved(save_question::at_exit);
   if (saved == status_cancelled || saved == status_prepared) return saved;
+  // A changed table and the editor's text are kept nowhere else: each asks as the lens does.
+  if (const int kept = cdb_changes_settled_at_exit(); kept != 0) return kept;
+  if (const int kept = editor_text_settled_at_exit(); kept != 0) return kept;
   // A lens that is not worth reopening, or whose changes were not kept, is not named for
   // the next start.
   if (image_surface < 2 || saved == 1) set_pref_string(pref_lens_file, "");

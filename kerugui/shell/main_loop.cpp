@@ -53,6 +53,7 @@ bool selection_pending = false;
 constexpr const char* editor_source_name = "edit window";
 
 constexpr int message_quit_line = -57;
+constexpr int message_ends_unsaved = -3972;
 constexpr int message_out_of_date = -165;
 constexpr int message_start_procedure = -72;
 
@@ -83,6 +84,8 @@ void take_clicked_messages() {
 
 void take_message() {
   if (input_ended) {
+    // Only a refused exit comes back here: what its question kept is lost now, said so.
+    platform::console_output(msg_text(message_ends_unsaved));
     main_loop_running = 0;
     return;
   }
