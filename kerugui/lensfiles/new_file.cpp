@@ -12,10 +12,12 @@
 #include "ccl/ccl.h"
 #include "lens/lens.h"
 #include "raytrace/raytrace.h"
+#include "lensentry/lens_sheet_cursor.h"
 #include "lensentry/lensentry.h"
 #include "lensfiles/file_commands.h"
 #include "lensfiles/file_paths.h"
 #include "lensfiles/lens_files.h"
+#include "lensfiles/yes_no_cancel.h"
 #include "textout/textout.h"
 
 byte_t new_lens_from_catalog = 0;
@@ -26,6 +28,7 @@ namespace {
 constexpr int msg_new_lens_title = -300;
 constexpr int msg_aperture_refused = -3906;
 constexpr int msg_folder_not_writable = -3907;
+constexpr int msg_replace_existing = -3971;
 constexpr int note_capacity = 81;
 constexpr int field_surface_number = 0x6800;
 
@@ -99,6 +102,14 @@ int refuse_unwritable_folder(const std::string& path) {
   return status_prepared;
 }
 
+// The new lens takes the name now and writes the file at its first save: a file of that name,
+// another lens or anything else, is not replaced unasked. Its safe answer keeps the file.
+bool existing_file_kept(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error) && !error) return false;
+  return !ask_yes_no(msg_replace_existing, yes_effect::loses_data, path);
+}
+
 int new_lens_file() {
   const std::string given = text_of(builtin_argument(0));
   if (!valid_file_name(given)) return refuse_file_name(given);
@@ -109,11 +120,13 @@ int new_lens_file() {
   if (kind == 2)
     if (const int refused = refuse_perfect_lens_aperture(argument_double(4), argument_double(5))) return refused;
   if (const int refused = refuse_unwritable_folder(path)) return refused;
+  if (existing_file_kept(path)) return status_cancelled;
   int stop = 0;
   if (stopped_by_save_question(stop)) return stop;
   // An open sheet takes the new lens in its place; the old lens waits in a slot until the
   // new one is made. A name or count refused above has left the sheet as it was.
   const bool in_sheet = lens_sheet_open != 0;
+  const bool to_first_field = in_sheet && lens_sheet_cursor_on_aperture();
   if (in_sheet) lens_sheet_step_aside();
   reset_lens();
   image_surface = surfaces + 1;
@@ -136,7 +149,8 @@ int new_lens_file() {
   lens_setup();
   if (in_sheet) {
     // A lens to fill from the catalog starts on its one surface's row, the list open.
-    lens_sheet_take_new_lens(kind == 1 ? field_surface_number : lens_sheet_first_field(), kind == 1 ? 1 : 0);
+    if (kind == 1) lens_sheet_take_new_lens(field_surface_number, 1);
+    else lens_sheet_take_new_lens(to_first_field ? lens_sheet_first_field() : 0, 0);
     return refresh_lens_views(kind == 1);
   }
   const std::string command = "new_lens 0 " + std::to_string(pref_bool(pref_spreadsheet_curvature_mode) ? 0 : 1) + " " +
