@@ -11,7 +11,9 @@
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
+#include "lensentry/lens_sheet_cursor.h"
 #include "lensentry/lens_sheet_events.h"
+#include "textout/sheets/sheet_cells.h"
 #include "textout/textout.h"
 
 namespace {
@@ -28,6 +30,11 @@ int lens_sheet_rows() { return image_surface < 3 ? 9 : image_surface + 5; }
 
 int lens_sheet_first_field() {
   return std::fabs(surface_at(0).TH) > distant_object ? field_entrance_beam : field_object_na;
+}
+
+bool lens_sheet_cursor_on_aperture() {
+  constexpr int cell_kind_bits = 0x7800;
+  return !lens_sheet_active || (current_cell.field_code & ~cell_kind_bits) == lens_sheet_first_field();
 }
 
 void lens_sheet_step_aside() {
