@@ -17,7 +17,6 @@
 #include "lensfiles/file_commands.h"
 #include "lensfiles/file_paths.h"
 #include "lensfiles/lens_files.h"
-#include "lensfiles/yes_no_cancel.h"
 #include "textout/textout.h"
 
 byte_t new_lens_from_catalog = 0;
@@ -28,7 +27,6 @@ namespace {
 constexpr int msg_new_lens_title = -300;
 constexpr int msg_aperture_refused = -3906;
 constexpr int msg_folder_not_writable = -3907;
-constexpr int msg_replace_existing = -3971;
 constexpr int note_capacity = 81;
 constexpr int field_surface_number = 0x6800;
 
@@ -102,14 +100,6 @@ int refuse_unwritable_folder(const std::string& path) {
   return status_prepared;
 }
 
-// The new lens takes the name now and writes the file at its first save: a file of that name,
-// another lens or anything else, is not replaced unasked. Its safe answer keeps the file.
-bool existing_file_kept(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::exists(path, error) && !error) return false;
-  return !ask_yes_no(msg_replace_existing, yes_effect::loses_data, path);
-}
-
 int new_lens_file() {
   const std::string given = text_of(builtin_argument(0));
   if (!valid_file_name(given)) return refuse_file_name(given);
@@ -120,6 +110,7 @@ int new_lens_file() {
   if (kind == 2)
     if (const int refused = refuse_perfect_lens_aperture(argument_double(4), argument_double(5))) return refused;
   if (const int refused = refuse_unwritable_folder(path)) return refused;
+  // The new lens takes the name now and writes the file at its first save.
   if (existing_file_kept(path)) return status_cancelled;
   int stop = 0;
   if (stopped_by_save_question(stop)) return stop;

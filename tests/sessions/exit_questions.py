@@ -67,7 +67,9 @@ ROWS += [
 FIXTURES = {"sheet.cdb": "database", "triplet.len": "lensentry", "editor_text.txt": "shell"}
 
 
-def run(program, setup, ending, boxes, dialogs):
+def run(program, setup, ending, boxes, dialogs, fixtures=None):
+    """One headless run on the lines typed, with the box and dialog answers given ({root} the
+    run folder): the output ({root} for the folder) and the fixture files written or made."""
     master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
     with run_session.run_folder("keru-exit-") as root:
         config = os.path.join(root, "config")
@@ -76,19 +78,21 @@ def run(program, setup, ending, boxes, dialogs):
                               os.path.join(master, run_session.INI_NAME), run_session.Session(), root)
         shutil.copytree(os.path.join(master, "private"), os.path.join(root, "private"))
         kept = {}
-        for name, folder in FIXTURES.items():
+        for name, folder in (fixtures or FIXTURES).items():
             shutil.copy(os.path.join(HERE, folder, name), root)
             kept[name] = open(os.path.join(root, name), "rb").read()
         environment = run_session.headless_environment(root, config)
         if boxes:
-            environment["KERU_BOX_ANSWERS"] = boxes
+            environment["KERU_BOX_ANSWERS"] = boxes.replace("{root}", root)
         if dialogs:
             environment["KERU_DIALOG_ANSWERS"] = dialogs.replace("{root}", root)
         os.chmod(root, 0o700)
         typed = [line.replace("{root}", root) for line in setup + ending]
         result = subprocess.run([program], input="".join(line + "\n" for line in typed), stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, cwd=root, env=environment, text=True, timeout=120)
-        written = {name for name in kept if open(os.path.join(root, name), "rb").read() != kept[name]}
+        written = {name for name in os.listdir(root)
+                   if name.endswith((".len", ".cdb", ".txt")) and (name not in kept or
+                                                                  open(os.path.join(root, name), "rb").read() != kept[name])}
         return result.stdout.replace(root, "{root}"), written
 
 
