@@ -19,6 +19,7 @@
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "shell/command_dialog.h"
+#include "shell/exit_hook.h"
 #include "graphics/graphics.h"
 #include "graphics/whole_window.h"
 #include "lens/lens.h"
@@ -86,6 +87,7 @@ void take_message() {
   if (input_ended) {
     // Only a refused exit comes back here: what its question kept is lost now, said so.
     platform::console_output(msg_text(message_ends_unsaved));
+    write_exit_settings();
     main_loop_running = 0;
     return;
   }

@@ -14,7 +14,9 @@ only while the program goes on. The row holds when:
   was; at the end of the input nothing can answer any more: the program ends all the same and
   says that what the question kept is not saved;
 - the table's file, the lens's file and every other file of the run folder hold what the
-  answers wrote, byte for byte the fixtures otherwise.
+  answers wrote, byte for byte the fixtures otherwise;
+- a setting changed in the run is in the settings file for the next start, however the
+  program ended.
 
 Usage: exit_questions.py <kerugui>
 """
@@ -32,6 +34,9 @@ EDITOR_QUESTION = "The editor's text has changed. Save it?"
 LENS_QUESTION = "The lens has changed. Save it?"
 ENDS_UNSAVED = "The input has ended with no one left to answer"
 RUNNING = "@@ running"
+# A setting typed in the run (the largest surface count, taken at the next start), written at
+# the end.
+SETTING, SETTING_LINE = "stp pref9 120", "Max_surfaces=120"
 
 CHANGED_TABLE = ['db_open "{root}/sheet.cdb"', "db_set_int 99, 1, 4"]
 # A file opened into the editor (its dialog answered by the file's name), then emptied.
@@ -69,7 +74,8 @@ FIXTURES = {"sheet.cdb": "database", "triplet.len": "lensentry", "editor_text.tx
 
 def run(program, setup, ending, boxes, dialogs, fixtures=None):
     """One headless run on the lines typed, with the box and dialog answers given ({root} the
-    run folder): the output ({root} for the folder) and the fixture files written or made."""
+    run folder): the output ({root} for the folder), the fixture files written or made and the
+    settings file's text."""
     master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
     with run_session.run_folder("keru-exit-") as root:
         config = os.path.join(root, "config")
@@ -93,14 +99,16 @@ def run(program, setup, ending, boxes, dialogs, fixtures=None):
         written = {name for name in os.listdir(root)
                    if name.endswith((".len", ".cdb", ".txt")) and (name not in kept or
                                                                   open(os.path.join(root, name), "rb").read() != kept[name])}
-        return result.stdout.replace(root, "{root}"), written
+        with open(os.path.join(config, run_session.MAKER_FOLDER, run_session.INI_NAME), encoding="utf-8") as f:
+            settings = f.read()
+        return result.stdout.replace(root, "{root}"), written, settings
 
 
 def main():
     program = os.path.abspath(sys.argv[1])
     failures = []
     for what, setup, ending, boxes, dialogs, questions, running, files in ROWS:
-        output, written = run(program, setup, ending, boxes, dialogs)
+        output, written, settings = run(program, [SETTING] + setup, ending, boxes, dialogs)
         problems = []
         asked = [(q, line.rsplit("] -> ", 1)[1]) for line in output.replace("?\n", "? ").splitlines()
                  if "] -> " in line for q in (TABLE_QUESTION, EDITOR_QUESTION, LENS_QUESTION) if q in line]
@@ -112,6 +120,8 @@ def main():
             problems.append("the end of the input is said wrongly")
         if written != files:
             problems.append(f"files written: {sorted(written)}, not {sorted(files)}")
+        if SETTING_LINE not in settings.splitlines():
+            problems.append("the setting typed is not in the settings file")
         if problems:
             failures.append(f"{what}: " + "; ".join(problems) + "\n" + output)
     for failure in failures:

@@ -59,7 +59,7 @@ def main():
     program = os.path.abspath(sys.argv[1])
     failures = []
     for what, typed, boxes, dialogs, questions, files in ROWS:
-        output, written = exit_questions.run(program, typed, [], boxes, dialogs, FIXTURES)
+        output, written, _ = exit_questions.run(program, typed, [], boxes, dialogs, FIXTURES)
         asked = [line.rsplit("] -> ", 1)[1] for line in output.splitlines() if REPLACE in line and "] -> " in line]
         problems = []
         if asked != questions:
