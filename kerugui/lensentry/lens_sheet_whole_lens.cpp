@@ -13,7 +13,6 @@
 #include "lensentry/lens_sheet.h"
 #include "lensentry/lens_sheet_cursor.h"
 #include "lensentry/lens_sheet_events.h"
-#include "textout/sheets/sheet_cells.h"
 #include "textout/textout.h"
 
 namespace {
@@ -33,8 +32,8 @@ int lens_sheet_first_field() {
 }
 
 bool lens_sheet_cursor_on_aperture() {
-  constexpr int cell_kind_bits = 0x7800;
-  return !lens_sheet_active || (current_cell.field_code & ~cell_kind_bits) == lens_sheet_first_field();
+  // The cell of the sheet's last event: the one a line was typed at, or the cursor's.
+  return !lens_sheet_active || cell_event.field_code == lens_sheet_first_field();
 }
 
 void lens_sheet_step_aside() {
