@@ -15,8 +15,17 @@ namespace {
 
 // The lens question's answer of the exit under way: No (1) drops the lens's changes.
 int lens_answer = 0;
+// The status that refused the exit under way, 0 while none did.
+int refusal = 0;
+
+int refused(int status) {
+  refusal = status;
+  return status;
+}
 
 }  // namespace
+
+bool exit_cancelled() { return refusal == status_cancelled; }
 
 void write_exit_settings() {
   // A lens that is not worth reopening, or whose changes were not kept, is not named for
@@ -38,14 +47,14 @@ int app_exit_hook() {
     close_open_lens_entry();
     set_pref_bool(pref_output_enabled, echo);
   }
-  lens_answer = 0;
+  lens_answer = refusal = 0;
   // A cancel or a save that failed keeps the program running with the lens.
   const int saved = check_lens_saved(save_question::at_exit);
-  if (saved == status_cancelled || saved == status_prepared) return saved;
+  if (saved == status_cancelled || saved == status_prepared) return refused(saved);
   lens_answer = saved;
   // A changed table and the editor's text are kept nowhere else: each asks as the lens does.
-  if (const int kept = cdb_changes_settled_at_exit(); kept != 0) return kept;
-  if (const int kept = editor_text_settled_at_exit(); kept != 0) return kept;
+  if (const int kept = cdb_changes_settled_at_exit(); kept != 0) return refused(kept);
+  if (const int kept = editor_text_settled_at_exit(); kept != 0) return refused(kept);
   write_exit_settings();
   return 0;
 }

@@ -85,8 +85,9 @@ void take_clicked_messages() {
 
 void take_message() {
   if (input_ended) {
-    // Only a refused exit comes back here: what its question kept is lost now, said so.
-    platform::console_output(msg_text(message_ends_unsaved));
+    // Only a refused exit comes back here: what a question's Cancel kept is lost now, said so
+    // (a save that failed has said why already).
+    if (exit_cancelled()) platform::console_output(msg_text(message_ends_unsaved));
     write_exit_settings();
     main_loop_running = 0;
     return;
