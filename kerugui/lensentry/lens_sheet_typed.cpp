@@ -10,6 +10,7 @@
 #include "lens/lens.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
+#include "lensentry/lens_sheet_cursor.h"
 #include "lensentry/lens_sheet_events.h"
 #include "textout/textout.h"
 
@@ -42,8 +43,8 @@ int word_count(const std::string& t) {
 // in the lens). On the object's aperture cell it goes to the new lens's, the entrance beam
 // or the object NA as its object lies. A failure leaves the old lens and the sheet as they
 // were.
-int run_whole_lens_command(const char* t, int field_code) {
-  const bool on_aperture = field_code == lens_sheet_first_field();
+int run_whole_lens_command(const char* t) {
+  const bool on_aperture = lens_sheet_cursor_on_aperture();
   lens_sheet_step_aside();
   if (ccl_execute_string(t, 0) == 0) lens_sheet_take_new_lens(on_aperture ? lens_sheet_first_field() : 0, 0);
   else lens_sheet_restore_old_lens();
@@ -58,7 +59,7 @@ int typed_command_event(const cell_event_record& event) {
   const int script = ccl_find_command("execute_scpfile");
   const std::string name = first_word(t);
   const int c = ccl_find_command_in_context(name.c_str(), lens_context);
-  if (c >= 0 && replaces_whole_lens(c)) return run_whole_lens_command(t.c_str(), event.field_code);
+  if (c >= 0 && replaces_whole_lens(c)) return run_whole_lens_command(t.c_str());
   const bool outside = (c >= 0 && c == script) || (!t.empty() && t[0] == '*');
   bool pop_first = false;
   if (!outside && c >= 0) {

@@ -11,6 +11,7 @@
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
+#include "lensentry/lens_sheet_cursor.h"
 #include "lensentry/lens_sheet_events.h"
 #include "textout/textout.h"
 
@@ -28,6 +29,11 @@ int lens_sheet_rows() { return image_surface < 3 ? 9 : image_surface + 5; }
 
 int lens_sheet_first_field() {
   return std::fabs(surface_at(0).TH) > distant_object ? field_entrance_beam : field_object_na;
+}
+
+bool lens_sheet_cursor_on_aperture() {
+  // The cell of the sheet's last event: the one a line was typed at, or the cursor's.
+  return !lens_sheet_active || cell_event.field_code == lens_sheet_first_field();
 }
 
 void lens_sheet_step_aside() {

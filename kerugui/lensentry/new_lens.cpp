@@ -13,6 +13,7 @@
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
+#include "lensentry/lens_sheet_cursor.h"
 #include "lensentry/surface_release.h"
 #include "raytrace/raytrace.h"
 #include "textout/textout.h"
@@ -118,6 +119,7 @@ int new_lens_command() {
     if (const int status = new_lens_arguments(mode == mode_asked, surfaces, title)) return status;
     // An open sheet shows the new lens in place of the old one: one sheet, not one more level.
     const bool in_sheet = lens_sheet_open != 0;
+    const bool to_first_field = in_sheet && lens_sheet_cursor_on_aperture();
     if (in_sheet) lens_sheet_step_aside();
     reset_lens();
     image_surface = surfaces >= 1 && surfaces < surface_limit() ? surfaces + 1 : image_surface;
@@ -133,7 +135,7 @@ int new_lens_command() {
     }
     if (in_sheet) {
       lens_setup();
-      lens_sheet_take_new_lens(lens_sheet_first_field(), 0);
+      lens_sheet_take_new_lens(to_first_field ? lens_sheet_first_field() : 0, 0);
       return refresh_lens_views(0);
     }
   } else {

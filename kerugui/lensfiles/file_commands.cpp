@@ -31,6 +31,7 @@ constexpr int msg_default_name = -311;
 constexpr int msg_saved_as = -1489;
 constexpr int msg_opened_from = -3795;
 constexpr int msg_replace_shipped = -3908;
+constexpr int msg_replace_existing = -3971;
 constexpr int msg_deleted = -1481;
 constexpr int msg_cannot_delete = -1486;
 constexpr int msg_delete_question = -1488;
@@ -72,6 +73,9 @@ int save_lens_as_dialog() {
     if (dot == std::string::npos) path += ".ker";
     else if (name.substr(dot) == ".len") path.replace(path.size() - 3, 3, "ker");
   }
+  // The lens's own file is the one it replaces; any other, perhaps a lens whose name the
+  // title offered, is not lost unasked.
+  if (path != pref_string(pref_lens_file) && existing_file_kept(path)) return status_cancelled;
   if (const int status = save_lens_to(path, true)) return status;
   set_pref_string(pref_current_directory, folder_part(path).c_str());
   return 0;
@@ -206,6 +210,12 @@ bool has_default_name(const std::string& lens_file) {
 
 int text_file_refused(int status, const std::string& path) {
   return prepared(status == msg_not_regular_file ? status : msg_cannot_open_lens_file, path);
+}
+
+bool existing_file_kept(const std::string& path) {
+  std::error_code error;
+  if (in_public_folder(path) || (!std::filesystem::exists(path, error) && !error)) return false;
+  return !ask_yes_no(msg_replace_existing, yes_effect::loses_data, path);
 }
 
 bool stopped_by_save_question(int& status) {

@@ -12,6 +12,7 @@
 #include "ccl/ccl.h"
 #include "lens/lens.h"
 #include "raytrace/raytrace.h"
+#include "lensentry/lens_sheet_cursor.h"
 #include "lensentry/lensentry.h"
 #include "lensfiles/file_commands.h"
 #include "lensfiles/file_paths.h"
@@ -109,11 +110,14 @@ int new_lens_file() {
   if (kind == 2)
     if (const int refused = refuse_perfect_lens_aperture(argument_double(4), argument_double(5))) return refused;
   if (const int refused = refuse_unwritable_folder(path)) return refused;
+  // The new lens takes the name now and writes the file at its first save.
+  if (existing_file_kept(path)) return status_cancelled;
   int stop = 0;
   if (stopped_by_save_question(stop)) return stop;
   // An open sheet takes the new lens in its place; the old lens waits in a slot until the
   // new one is made. A name or count refused above has left the sheet as it was.
   const bool in_sheet = lens_sheet_open != 0;
+  const bool to_first_field = in_sheet && lens_sheet_cursor_on_aperture();
   if (in_sheet) lens_sheet_step_aside();
   reset_lens();
   image_surface = surfaces + 1;
@@ -136,7 +140,8 @@ int new_lens_file() {
   lens_setup();
   if (in_sheet) {
     // A lens to fill from the catalog starts on its one surface's row, the list open.
-    lens_sheet_take_new_lens(kind == 1 ? field_surface_number : lens_sheet_first_field(), kind == 1 ? 1 : 0);
+    if (kind == 1) lens_sheet_take_new_lens(field_surface_number, 1);
+    else lens_sheet_take_new_lens(to_first_field ? lens_sheet_first_field() : 0, 0);
     return refresh_lens_views(kind == 1);
   }
   const std::string command = "new_lens 0 " + std::to_string(pref_bool(pref_spreadsheet_curvature_mode) ? 0 : 1) + " " +

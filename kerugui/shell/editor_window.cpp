@@ -8,6 +8,7 @@
 #include "Platform/Messages.h"
 #include "Platform/RegularFile.h"
 #include "base/base.h"
+#include "ccl/builtin_call.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
 #include "shell/menu_bar.h"
@@ -32,6 +33,13 @@ bool editor_text_unsaved() {
   return saved != text;
 }
 
+int ask_editor_changed() {
+  // Its yes saves and its No drops the text: with no one there to answer, Cancel keeps both.
+  const platform::BoxStyle style{platform::Buttons::yes_no_cancel, platform::Icon::question, 0, true, true};
+  return platform::message_box(window_table[editor_slot].window, msg_text(message_editor_changed),
+                               program_hooks.program_title, style);
+}
+
 }  // namespace
 
 void run_editor_menu_item(std::uintptr_t param) {
@@ -42,9 +50,7 @@ void run_editor_menu_item(std::uintptr_t param) {
 
 void close_editor_window() {
   if (editor_text_unsaved()) {
-    const platform::BoxStyle style{platform::Buttons::yes_no_cancel, platform::Icon::question, 0, true, true};
-    const int answer = platform::message_box(window_table[editor_slot].window, msg_text(message_editor_changed),
-                                             program_hooks.program_title, style);
+    const int answer = ask_editor_changed();
     if (answer == platform::answer_yes) {
       run_menu_command(save_and_close);
       return;
@@ -52,4 +58,19 @@ void close_editor_window() {
     if (answer != platform::answer_no) return;
   }
   show_window_slot(0, editor_slot);
+}
+
+int editor_text_settled_at_exit() {
+  if (!window_slot_shown(editor_slot) || !editor_text_unsaved()) return 0;
+  const int answer = ask_editor_changed();
+  if (answer == platform::answer_no) return 0;
+  if (answer != platform::answer_yes) return status_cancelled;
+  // The save is a command of its own inside the quit that asked.
+  const int status = [] {
+    const ccl_call_scope asking;
+    return ccl_execute_string("editor_save", 0);
+  }();
+  if (status != 0) return status;
+  // Still unsaved: the file dialog of an unnamed text was cancelled.
+  return editor_text_unsaved() ? status_cancelled : 0;
 }

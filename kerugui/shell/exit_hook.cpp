@@ -5,9 +5,40 @@
 #include "lens/lens.h"
 #include "lensentry/lensentry.h"
 #include "lensfiles/lensfiles.h"
+#include "shell/editor_window.h"
 #include "shell/program_approval.h"
 #include "shell/program_folders.h"
 #include "shell/window_table.h"
+#include "textout/database/cdb_commands.h"
+
+namespace {
+
+// The lens question's answer of the exit under way: No (1) drops the lens's changes.
+int lens_answer = 0;
+// The status that refused the exit under way, 0 while none did.
+int refusal = 0;
+
+int refused(int status) {
+  refusal = status;
+  return status;
+}
+
+}  // namespace
+
+bool exit_cancelled() { return refusal == status_cancelled; }
+
+void write_exit_settings() {
+  // A lens that is not worth reopening, or whose changes were not kept, is not named for
+  // the next start.
+  if (image_surface < 2 || lens_answer == 1) set_pref_string(pref_lens_file, "");
+  lens_open = 0;
+  set_pref_int(pref_max_surfaces, pending_max_counts[0]);
+  set_pref_int(pref_max_wavelengths, pending_max_counts[1]);
+  set_pref_int(pref_max_spd_rays, pending_max_counts[2]);
+  save_window_placements();
+  write_preferences(ini_file_path.c_str());
+  remember_program_settings_set();
+}
 
 int app_exit_hook() {
   if (ccl_flag_test(flag_lens_entry_open)) {
@@ -16,18 +47,14 @@ int app_exit_hook() {
     close_open_lens_entry();
     set_pref_bool(pref_output_enabled, echo);
   }
+  lens_answer = refusal = 0;
   // A cancel or a save that failed keeps the program running with the lens.
   const int saved = check_lens_saved(save_question::at_exit);
-  if (saved == status_cancelled || saved == status_prepared) return saved;
-  // A lens that is not worth reopening, or whose changes were not kept, is not named for
-  // the next start.
-  if (image_surface < 2 || saved == 1) set_pref_string(pref_lens_file, "");
-  lens_open = 0;
-  set_pref_int(pref_max_surfaces, pending_max_counts[0]);
-  set_pref_int(pref_max_wavelengths, pending_max_counts[1]);
-  set_pref_int(pref_max_spd_rays, pending_max_counts[2]);
-  save_window_placements();
-  write_preferences(ini_file_path.c_str());
-  remember_program_settings_set();
+  if (saved == status_cancelled || saved == status_prepared) return refused(saved);
+  lens_answer = saved;
+  // A changed table and the editor's text are kept nowhere else: each asks as the lens does.
+  if (const int kept = cdb_changes_settled_at_exit(); kept != 0) return refused(kept);
+  if (const int kept = editor_text_settled_at_exit(); kept != 0) return refused(kept);
+  write_exit_settings();
   return 0;
 }

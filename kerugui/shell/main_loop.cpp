@@ -20,6 +20,7 @@
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "shell/command_dialog.h"
+#include "shell/exit_hook.h"
 #include "graphics/graphics.h"
 #include "graphics/whole_window.h"
 #include "lens/lens.h"
@@ -60,6 +61,7 @@ bool input_line_pending = false;
 constexpr int program_input_reader = 1;
 
 constexpr int message_quit_line = -57;
+constexpr int message_ends_unsaved = -3972;
 constexpr int message_out_of_date = -165;
 constexpr int message_start_procedure = -72;
 
@@ -90,6 +92,10 @@ void take_clicked_messages() {
 
 void take_message() {
   if (input_ended) {
+    // Only a refused exit comes back here: what a question's Cancel kept is lost now, said so
+    // (a save that failed has said why already).
+    if (exit_cancelled()) platform::console_output(msg_text(message_ends_unsaved));
+    write_exit_settings();
     main_loop_running = 0;
     return;
   }

@@ -37,6 +37,8 @@ A sample lens is opened and drawn, then:
   its close button asks before typed text is dropped;
 - closed by its close button or Alt+F4, the editor's question takes each answer: Cancel keeps
   it open with its text, Yes saves and closes, No closes and leaves the file as it was;
+- File > Exit with unsaved text in the editor asks about it: Cancel keeps the program
+  running and No ends it;
 - the tip of the day opens centred over the frame's client;
 - Print from a graphics window's pop-up menu prints into a new PDF file of the user's print
   folder (there is no printer), passing over a link planted there, and says where at once.
@@ -640,11 +642,11 @@ def main():
         desk.maximizing()
         maximized_typing(desk)
         desk.frames_on_screen("the end")
-        problems += desk.problems
-        # Saved, the lens asks nothing at the end: the settings are written.
+        # Saved, the lens asks nothing at the end: the settings are written as File > Exit,
+        # answered, ends the program.
         desk.run("file_save")
-        desk.run("quit")
-        desk.keru.process.wait(timeout=60)
+        exit_with_editor_text(desk)
+        problems += desk.problems
         places_kept(program, desk, problems)
     return fs.reported(problems, "the workbench on a desktop", shots)
 
@@ -1137,6 +1139,35 @@ def places_kept(program, first, problems):
         if desk.keru.process.poll() is None:
             desk.keru.process.kill()
             desk.keru.process.wait()
+
+
+def exit_with_editor_text(desk):
+    """File > Exit with unsaved text in the editor asks about it as the editor's close button
+    does: Cancel (Esc) keeps the program running, No ends it."""
+    desk.run("editor_new")
+    desk.report()
+    desk.xdo("type", "--delay", "30", "unsaved words")
+    windows, _, _ = desk.report()
+    x, y, w, h = windows[1]["rect"]
+    for answer in ("Escape", "alt+n"):
+        # The frame's menu, from text window 1: the editor's own File menu has no Exit.
+        desk.click(x + w // 2, y + h // 2)
+        before = set(fs.server_windows(desk.display))
+        desk.key("alt+f x")
+        asked = desk.until(lambda: desk.new_windows(before), 5)
+        desk.shot("exit-question")
+        if not asked:
+            desk.problems.append("File > Exit with unsaved editor text asked nothing")
+        desk.key(answer)
+        if answer == "Escape" and desk.until(lambda: desk.keru.process.poll() is not None, 2):
+            desk.problems.append("File > Exit ended the program although its question was cancelled")
+            return
+    try:
+        desk.keru.process.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        desk.problems.append("File > Exit answered No left the program running")
+        desk.run("quit")
+        desk.keru.process.wait(timeout=60)
 
 
 if __name__ == "__main__":

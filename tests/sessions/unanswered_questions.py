@@ -91,6 +91,11 @@ ROWS = [
      ["open lens public len cooke_triplet.len yes", "rd 1 60"], ["file_save"], LENS_STATE, ""),
     # At the end the program must end: No, which writes nothing (the changes go with the run).
     ("lens changed, program ends", "The lens has changed. Save it?", "No", CHANGED_TRIPLET, ["quit"], [], ""),
+    # A changed table is kept nowhere else: Cancel, and the program goes on with it.
+    ("table changed, program ends", "Save the changes to sheet.cdb?", "Cancel",
+     ['db_open "{root}/sheet.cdb"', "db_set_int 99, 1, 4"], ["quit"], ROW_STATE, ""),
+    ("template named after a file", "keep.len exists. Replace it?", "No", CHANGED_TRIPLET,
+     ['new_from_template "keep.len" 2 2 100 0 0.1'], LENS_STATE, ""),
 ]
 MARK = 'printf "@@ %s\\n"'
 FIXTURES = {"triplet.len": "lensentry", "window.len": "lensentry", "sheet.cdb": "database",

@@ -198,24 +198,41 @@ int cdb_save_as_command() {
   return 0;
 }
 
+namespace {
+
+// The change question before the table goes, closed or with the program: 0 to go on, else a
+// status that keeps the table. Ask before anything is written: No leaves the file exactly as
+// it was.
+int settle_before_release() {
+  if (!cdb_table_changed()) return 0;
+  const int answer = cdb.table.keep_changes ? 1 : cdb_question(msg_save_changes, base_name(cdb.file_name));
+  if (answer == status_cancelled) return status_cancelled;
+  if (answer == 1) {
+    int status = cdb_write_file();
+    if (status != 0) {
+      msg_box(msg_cannot_write_file, {message_arg(cdb.file_name)});
+      status = cdb_save_as_command();
+    }
+    if (status != 0) return status;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int cdb_close_command(int keep_changes) {
   if (!cdb_loaded()) return 0;
   cdb.table.keep_changes = keep_changes != 0;
-  if (cdb_table_changed()) {
-    // Ask before anything is written: No leaves the file exactly as it was.
-    const int answer = cdb.table.keep_changes ? 1 : cdb_question(msg_save_changes, base_name(cdb.file_name));
-    if (answer == status_cancelled) return status_cancelled;
-    if (answer == 1) {
-      int status = cdb_write_file();
-      if (status != 0) {
-        msg_box(msg_cannot_write_file, {message_arg(cdb.file_name)});
-        status = cdb_save_as_command();
-      }
-      if (status != 0) return status;
-    }
-  }
+  if (const int status = settle_before_release(); status != 0) return status;
   cdb_release_table();
   return 0;
+}
+
+int cdb_changes_settled_at_exit() {
+  if (!cdb_loaded()) return 0;
+  // An earlier db_close that kept its changes unasked does not decide for the exit.
+  cdb.table.keep_changes = false;
+  return settle_before_release();
 }
 
 int cdb_menu_action_command(int action) {
