@@ -10,6 +10,8 @@
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
+#include "lensentry/lens_sheet_cursor.h"
+#include "lensentry/refused_rows.h"
 #include "lensentry/row_check.h"
 #include "lensentry/sheet_undo.h"
 #include "lensentry/surface_commands.h"

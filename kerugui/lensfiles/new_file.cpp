@@ -12,7 +12,6 @@
 #include "ccl/ccl.h"
 #include "lens/lens.h"
 #include "raytrace/raytrace.h"
-#include "lensentry/lens_sheet_cursor.h"
 #include "lensentry/lensentry.h"
 #include "lensfiles/file_commands.h"
 #include "lensfiles/file_paths.h"

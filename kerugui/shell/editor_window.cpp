@@ -8,7 +8,6 @@
 #include "Platform/Messages.h"
 #include "Platform/RegularFile.h"
 #include "base/base.h"
-#include "ccl/builtin_call.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
 #include "shell/menu_bar.h"

@@ -9,7 +9,7 @@
 #include "shell/program_approval.h"
 #include "shell/program_folders.h"
 #include "shell/window_table.h"
-#include "textout/database/cdb_commands.h"
+#include "textout/textout.h"
 
 namespace {
 

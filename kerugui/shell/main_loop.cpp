@@ -25,7 +25,6 @@
 #include "graphics/whole_window.h"
 #include "lens/lens.h"
 #include "lensentry/lensentry.h"
-#include "lensentry/refused_rows.h"
 #include "lensfiles/lensfiles.h"
 #include "optimize/optimize.h"
 #include "shell/busy_cursor.h"

@@ -314,3 +314,6 @@ void restore_prompt_line();
 // The shell's message line: a message shown there is copied into the output, as "<<" lines,
 // when the echo preference is on.
 void echo_message_text(const std::string& text);
+// At the program's exit, a changed table's save question: 0 lets the program end, else the
+// status that keeps it running with the table.
+int cdb_changes_settled_at_exit();

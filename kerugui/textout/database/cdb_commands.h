@@ -12,9 +12,6 @@ int cdb_new_or_open(const std::string& name);
 int cdb_save_command();
 int cdb_save_as_command();
 int cdb_close_command(int keep_changes);
-// At the program's exit, a changed table's save question: 0 lets the program end, else the
-// status that keeps it running with the table.
-int cdb_changes_settled_at_exit();
 // The database's file dialog (save or open) in folder, offering file_name; status_cancelled when
 // cancelled.
 int cdb_choose_file(bool save, const std::string& folder, const std::string& file_name, std::string& path);
