@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Platform/Timers.h"
 #include "base/base.h"
@@ -155,10 +156,15 @@ void fill_range(cell_event_record& e) {
 // Kind 3: the callback may put a text for the command line into cell_command_text.
 void send_entered(cell_event_record& e) {
   if (range_pick()) fill_range(e);
+  // The level's text for the command line comes a moment after the cursor reached the cell
+  // (the entered timer): what the user has begun to type there since stays, and only an
+  // empty line or the level's own earlier text is replaced.
+  const std::string shown = textout_hooks.command_edit_text ? textout_hooks.command_edit_text(nullptr, nullptr) : "";
+  const bool typed = !shown.empty() && shown != cell_command_text.data();
   cell_command_text[0] = '\0';
   e.value.p = cell_command_text.data();
   call_level(e);
-  if (cell_command_text[0]) set_command_line(cell_command_text.data());
+  if (cell_command_text[0] && !typed) set_command_line(cell_command_text.data());
 }
 
 // Nothing was sent: the cell shows its entry value again.
