@@ -124,9 +124,7 @@ def main():
             problems.append("the setting typed is not in the settings file")
         if problems:
             failures.append(f"{what}: " + "; ".join(problems) + "\n" + output)
-    for failure in failures:
-        print(failure, file=sys.stderr)
-    return 1 if failures else 0
+    return run_session.table_verdict(failures)
 
 
 if __name__ == "__main__":

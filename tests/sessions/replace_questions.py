@@ -19,6 +19,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import exit_questions  # noqa: E402
+import run_session  # noqa: E402
 
 OPEN = ["open lens current . triplet.len yes"]
 REPLACE = "exists. Replace it?"
@@ -68,9 +69,7 @@ def main():
             problems.append(f"files written: {sorted(written)}, not {sorted(files)}")
         if problems:
             failures.append(f"{what}: " + "; ".join(problems) + "\n" + output)
-    for failure in failures:
-        print(failure, file=sys.stderr)
-    return 1 if failures else 0
+    return run_session.table_verdict(failures)
 
 
 if __name__ == "__main__":

@@ -216,6 +216,13 @@ def run_typed(program, typed, fixtures, box_answers=None, read_back=()):
     return run.stdout, files
 
 
+def table_verdict(failures):
+    """A table script's exit status: each failed row printed, 1 when there is one."""
+    for failure in failures:
+        print(failure, file=sys.stderr)
+    return 1 if failures else 0
+
+
 def ini_value(path, section, key):
     current = None
     if os.path.exists(path):

@@ -108,9 +108,7 @@ def main():
                 problems.append("the triplet's file " + ("holds the changes" if saved else "is not as it was"))
             if problems:
                 failures.append(f"{case}: " + "; ".join(problems) + "\n" + output)
-    for failure in failures:
-        print(failure, file=sys.stderr)
-    return 1 if failures else 0
+    return run_session.table_verdict(failures)
 
 
 if __name__ == "__main__":

@@ -177,9 +177,7 @@ def main():
             problems.append("files changed: " + ", ".join(changed))
         if problems:
             failures.append(f"{what}: " + "; ".join(problems) + "\n" + output)
-    for failure in failures:
-        print(failure, file=sys.stderr)
-    return 1 if failures else 0
+    return run_session.table_verdict(failures)
 
 
 if __name__ == "__main__":
