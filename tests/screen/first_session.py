@@ -256,12 +256,23 @@ def inside(rect, area):
 WINDOW_LINE = re.compile(r"^( *)0x([0-9a-f]+) (.*): \(.*\) +(\d+)x(\d+)\+-?\d+\+-?\d+ +\+(-?\d+)\+(-?\d+)$")
 
 
+def window_tree(display, tries=20):
+    """What xwininfo says of every window below the root. It walks the tree one question a
+    window, so a window the program closes during the walk fails the whole walk: ask again."""
+    for _ in range(tries):
+        walk = subprocess.run(["xwininfo", "-display", display, "-root", "-tree"], stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, text=True, timeout=30)
+        if walk.returncode == 0:
+            return walk.stdout
+        time.sleep(0.05)
+    raise RuntimeError(f"xwininfo could not walk the window tree {tries} times running: {walk.stderr.strip()}")
+
+
 def server_windows(display):
     """The windows the X server shows (viewable ones), by id: name, rectangle on the screen,
     parent (None for a window of the screen's own) and the name of the screen's window
     that holds it."""
-    tree = subprocess.run(["xwininfo", "-display", display, "-root", "-tree"], check=True, stdout=subprocess.PIPE,
-                          text=True, timeout=30).stdout
+    tree = window_tree(display)
     windows = {}
     open_parents = []
     for line in tree.splitlines():
