@@ -27,8 +27,8 @@ constexpr double degrees_per_radian = 57.29577951308232;
 // Piecewise parabolas through the points of one run, padded by an end point beyond each end;
 // an interval takes the mean of the two parabolas through it (the end intervals their one).
 struct row_curve {
-  std::vector<double> x, y;     // padded positions (lattice units) and values
-  std::vector<double> a, b, c;  // per interval
+  std::vector<double> x, y;        // padded positions (lattice units) and values
+  std::vector<double> a, b, c;     // per interval
   std::vector<double> pa, pb, pc;  // per parabola, kept to spare their allocation row by row
 
   // The n points of a run with an end point at lo and one at hi, each valued by the
