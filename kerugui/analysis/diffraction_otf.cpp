@@ -403,30 +403,6 @@ kept_fit& fitted_wavefront(int k, int form, double rim, Parts parts_of) {
   return kept;
 }
 
-// The rim rows' bands, each kept with what it was worked out from, in the order the rows and
-// frequencies ask for them, apart for each wavelength, direction and the aberration-free
-// pupil: the band's heights and its overlap with the sheared disc cost a tenth of a call, and
-// a through-focus scan, a plot or an optimization asks for the same rows at the same
-// frequencies many times over. A band whose inputs differ is worked out again.
-struct kept_band {
-  double y, half_band, spacing_r, start, l, u;
-  int m;
-  overlap_band band;
-};
-std::vector<std::vector<kept_band>> kept_bands;
-
-const overlap_band& rim_band(std::size_t kind, std::size_t slot, double y, double half_band, double spacing_r,
-                             double start, double l, double u, int m) {
-  if (kept_bands.size() <= kind) kept_bands.resize(kind + 1);
-  std::vector<kept_band>& bands = kept_bands[kind];
-  if (bands.size() <= slot) bands.resize(slot + 1);
-  kept_band& kept = bands[slot];
-  if (!(kept.y == y && kept.half_band == half_band && kept.spacing_r == spacing_r && kept.start == start &&
-        kept.l == l && kept.u == u && kept.m == m))
-    kept = {y, half_band, spacing_r, start, l, u, m, overlap_band::of_rim_row(y, half_band, spacing_r, start, l, u, m)};
-  return kept.band;
-}
-
 int wavelength_otf(int mode, int direction, int k, double f, double d, double ref_y, double ref_x, double dz,
                    double* values, double* values2, double& cutoff) {
   const int count_n = otf_frequency_count(f, d);
@@ -543,8 +519,6 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
   const bool across_wanted = fitted;
   std::vector<row_point> row;
   std::vector<double> px, pw, pa;
-  const std::size_t band_kind = 4 * static_cast<std::size_t>(k) + (direction == 0 ? 0 : 2) + (ideal ? 1 : 0);
-  std::size_t band_slot = 0;
   row_curve wave, amp, across;
   for (int start = 0; start < count;) {
     int end = start;
@@ -666,7 +640,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       if (length <= 0) continue;
       int m = per_spacing * std::max(1, static_cast<int>(std::ceil(length / spacing_r)));
       const double l = length / m, shear = 2 * u / unit, lp = l / unit;
-      const overlap_band band = rim_row ? rim_band(band_kind, band_slot++, y, half_band, spacing_r, unit * x0, l, u, m)
+      const overlap_band band = rim_row ? overlap_band::of_rim_row(y, half_band, spacing_r, unit * x0, l, u, m)
                                         : overlap_band::of_inner_row(spacing_r, l, m);
       const bool odd = m % 2 != 0;
       if (mirrored) m = odd ? m / 2 + 1 : m / 2;
