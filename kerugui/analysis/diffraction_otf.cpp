@@ -27,20 +27,22 @@ constexpr double degrees_per_radian = 57.29577951308232;
 // Piecewise parabolas through the points of one run, padded by an end point beyond each end;
 // an interval takes the mean of the two parabolas through it (the end intervals their one).
 struct row_curve {
-  std::vector<double> x, y;     // padded positions (lattice units) and values
-  std::vector<double> a, b, c;  // per interval
+  std::vector<double> x, y;        // padded positions (lattice units) and values
+  std::vector<double> a, b, c;     // per interval
+  std::vector<double> pa, pb, pc;  // per parabola, kept to spare their allocation row by row
 
-  // The run's points with an end point at lo and one at hi, each valued by the polynomial
-  // through the run's nearest (up to three) points.
-  void pad(const std::vector<double>& px, const std::vector<double>& py, double lo, double hi) {
-    const std::size_t n = px.size();
-    x.assign(px.begin(), px.end());
-    y.assign(py.begin(), py.end());
-    x.insert(x.begin(), lo);
-    y.insert(y.begin(), carried(px.data(), py.data(), std::min<std::size_t>(n, 3), lo));
-    x.push_back(hi);
+  // The n points of a run with an end point at lo and one at hi, each valued by the
+  // polynomial through the run's nearest (up to three) points.
+  void pad(const double* px, const double* py, std::size_t n, double lo, double hi) {
+    x.resize(n + 2);
+    y.resize(n + 2);
+    std::copy(px, px + n, x.begin() + 1);
+    std::copy(py, py + n, y.begin() + 1);
     const std::size_t m = std::min<std::size_t>(n, 3);
-    y.push_back(carried(px.data() + n - m, py.data() + n - m, m, hi));
+    x.front() = lo;
+    y.front() = carried(px, py, m, lo);
+    x.back() = hi;
+    y.back() = carried(px + n - m, py + n - m, m, hi);
   }
   // Parabola coefficients of the padded points (all zero unless wanted).
   void fit(bool wanted) {
@@ -50,7 +52,9 @@ struct row_curve {
     c.assign(n + 1, 0.0);
     if (!wanted) return;
     // Parabola j through padded points j - 1, j, j + 1 (j = 1 .. n).
-    std::vector<double> pa(n + 2), pb(n + 2), pc(n + 2);
+    pa.resize(n + 2);
+    pb.resize(n + 2);
+    pc.resize(n + 2);
     for (int j = 1; j <= n; ++j) {
       const double x0 = x[j - 1], x1 = x[j], x2 = x[j + 1];
       const double d0 = (x0 - x1) * (x0 - x2), d1 = (x1 - x0) * (x1 - x2), d2 = (x2 - x0) * (x2 - x1);
@@ -567,14 +571,15 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     const auto fit_run = [&](row_curve& w, row_curve& am, std::size_t begin, std::size_t last, double& lo, double& hi) {
       const bool lo_rim = run_end_at_rim(row_key, px[begin], -spacing, rim);
       const bool hi_rim = run_end_at_rim(row_key, px[last], spacing, rim);
-      const std::vector<double> rx(px.begin() + begin, px.begin() + last + 1);
-      const double pad_lo = begin == last ? rx.front() - step : (3 * rx[0] - rx[1]) / 2;
-      const double pad_hi = begin == last ? rx.back() + step : (3 * rx.back() - rx[rx.size() - 2]) / 2;
+      const double* rx = px.data() + begin;
+      const std::size_t n = last - begin + 1;
+      const double pad_lo = n == 1 ? rx[0] - step : (3 * rx[0] - rx[1]) / 2;
+      const double pad_hi = n == 1 ? rx[0] + step : (3 * rx[n - 1] - rx[n - 2]) / 2;
       lo = lo_rim ? rim_on_line(row_key, -1, rim) : pad_lo;
       hi = hi_rim ? rim_on_line(row_key, 1, rim) : pad_hi;
       const double end_lo = std::min(lo, pad_lo), end_hi = std::max(hi, pad_hi);
-      w.pad(rx, std::vector<double>(pw.begin() + begin, pw.begin() + last + 1), end_lo, end_hi);
-      am.pad(rx, std::vector<double>(pa.begin() + begin, pa.begin() + last + 1), end_lo, end_hi);
+      w.pad(rx, pw.data() + begin, n, end_lo, end_hi);
+      am.pad(rx, pa.data() + begin, n, end_lo, end_hi);
       if (fitted) {
         const auto along = [&](double p) { return direction == 0 ? surface_at(p, row_key) : surface_at(row_key, p); };
         if (lo_rim) w.y.front() = pw[begin] + along(end_lo) - along(px[begin]);

@@ -29,7 +29,7 @@ inline double series_sum(double t2) {
 }
 }  // namespace sinc_detail
 
-inline double sinc(double t) {
+[[gnu::always_inline]] inline double sinc(double t) {
   const double t2 = t * t;
   if (t2 > 9) return std::sin(t) / t;
   // The terms left off are below 1e-16: from (-t^2)^7 on within |t| <= 1/2, most samples'
