@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A sheet opened again while it is open is shown again, not stacked: every sheet the
 program has, opened by its command and by its menu item, then opened again the same way,
-is one spreadsheet level, which one Ctrl+Enter closes.
+is one spreadsheet level, which one Ctrl+Enter (or, for the lens sheet, Shift+Esc) closes.
 
 Each row is one run of the real program, headless, on the sample triplet: the sheet is
 opened, the cursor moved (so that showing the sheet again must keep it where it was),
@@ -9,8 +9,9 @@ the sheet opened again, and Ctrl+Enter pressed once. `# windows` names the sprea
 size while a level is open, and `# placement` gives the command window's caption, which
 names each open level ("Lens < Lens" for two). The row holds when the caption names the
 sheet once after the second opening and no spreadsheet is left after the one Ctrl+Enter.
-The lens sheet's rows also type a value after the second opening: the lens then lists as
-when the same keys and value are typed with one opening (the cursor stayed where it was).
+The lens sheet's rows also type a value before and after the second opening: the lens
+then lists as when the same keys and values are typed with one opening (the cursor stayed
+where it was), and Shift+Esc goes back to the lens the first opening found.
 
 Usage: sheet_opened_again.py <kerugui>
 """
@@ -56,22 +57,29 @@ PARTS = ("first", "again", "closed")
 # afterwards: the lens then lists as when the same keys and value are typed with one opening.
 LENS_CURSOR_MOVES = 4
 LENS_VALUE = "77.5"
+# A value typed before the second opening: a discarding close leaves it too.
+LENS_EARLIER_VALUE = "66.5"
+# Ctrl+Enter keeps the sheet's edits; Shift+Esc leaves them, back to the lens the first
+# opening found (the second opening takes no new starting point).
+CLOSES = ("Ctrl+Enter",)
+LENS_CLOSES = ("Ctrl+Enter", "Shift+Esc")
+DISCARDING = ("Shift+Esc",)
 
 
-def typed_lines(setup, opener, lens, again=True):
+def typed_lines(setup, opener, lens, close, again=True):
     lines = list(setup) + [opener, MARK]
     if lens:
-        lines += [KEY + "Down"] * LENS_CURSOR_MOVES
+        lines += [KEY + "Down"] * LENS_CURSOR_MOVES + [LENS_EARLIER_VALUE]
     lines += ([opener] if again else []) + [MARK, "\x1bplacement ", "\x1bwindows "]
     if lens:
         lines += [LENS_VALUE]
-    lines += [KEY + "Ctrl+Enter", MARK, "\x1bwindows "]
+    lines += [KEY + close, MARK, "\x1bwindows "]
     if lens:
         lines += ["list_surfaces_radius"]
     return lines + ["quit"]
 
 
-def run(program, setup, opener, lens, again=True):
+def run(program, setup, opener, lens, close, again=True):
     master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
     with run_session.run_folder("keru-sheet-again-") as root:
         config = os.path.join(root, "config")
@@ -80,10 +88,13 @@ def run(program, setup, opener, lens, again=True):
                               os.path.join(master, run_session.INI_NAME), run_session.Session(), root)
         shutil.copytree(os.path.join(master, "private"), os.path.join(root, "private"))
         shutil.copy(os.path.join(HERE, "lensentry", "triplet.len"), root)
-        typed = typed_lines(setup, opener, lens, again)
+        typed = typed_lines(setup, opener, lens, close, again)
+        environment = run_session.headless_environment(root, config)
+        if close in DISCARDING:
+            # Its question "Discard the changes?" answered Yes.
+            environment["KERU_BOX_ANSWERS"] = "yes"
         result = subprocess.run([program], input="".join(line + "\n" for line in typed), stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, cwd=root, env=run_session.headless_environment(root, config),
-                                text=True, timeout=240)
+                                stderr=subprocess.STDOUT, cwd=root, env=environment, text=True, timeout=240)
     return result.stdout
 
 
@@ -104,9 +115,9 @@ def listing(lines):
     return [line for line in lines if re.match(r"\s*(OBJ|AST|IMS|\d+)\s", line)]
 
 
-def check(name, opener, lens, output, once):
+def check(name, opener, lens, close, output, once):
     shown = parts(output)
-    label = f"{name} opened again by {opener.replace(MENU, 'menu ')!r}"
+    label = f"{name} opened again by {opener.replace(MENU, 'menu ')!r}, closed by {close}"
     if len(shown) != len(PARTS):
         return f"{label}: the run did not reach its status reports:\n{output}"
     captions = [line for line in shown["again"] if re.match(r'\s*window 3 "', line)]
@@ -117,7 +128,7 @@ def check(name, opener, lens, output, once):
     if len(captions) != 1 or "<" in captions[0]:
         faults.append(f"the command window's caption names more than one level: {captions}")
     if sheet_after_close:
-        faults.append(f"a sheet is left after one Ctrl+Enter: {sheet_after_close}")
+        faults.append(f"a sheet is left after one {close}: {sheet_after_close}")
     if lens:
         expected = listing(parts(once).get("closed", []))
         if not expected or listing(shown["closed"]) != expected:
@@ -128,13 +139,15 @@ def check(name, opener, lens, output, once):
 
 def main():
     program = os.path.abspath(sys.argv[1])
-    cases = [(name, setup, opener, name == "lens") for name, setup, openers in ROWS for opener in openers]
+    cases = [(name, setup, opener, name == "lens", close) for name, setup, openers in ROWS for opener in openers
+             for close in (LENS_CLOSES if name == "lens" else CLOSES)]
     with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
-        outputs = list(pool.map(lambda case: run(program, case[1], case[2], case[3]), cases))
-        # The lens sheet's rows typed with one opening, for the cell the cursor is on.
-        once = list(pool.map(lambda case: run(program, case[1], case[2], case[3], False) if case[3] else "", cases))
-    failures = [check(name, opener, lens, output, alone)
-                for (name, _, opener, lens), output, alone in zip(cases, outputs, once)]
+        outputs = list(pool.map(lambda case: run(program, *case[1:]), cases))
+        # The lens sheet's rows typed with one opening, for the cell the cursor is on and the
+        # lens a discarding close goes back to.
+        once = list(pool.map(lambda case: run(program, *case[1:], False) if case[3] else "", cases))
+    failures = [check(name, opener, lens, close, output, alone)
+                for (name, _, opener, lens, close), output, alone in zip(cases, outputs, once)]
     return run_session.table_verdict([failure for failure in failures if failure])
 
 
