@@ -33,6 +33,10 @@ TRIPLET = ["open lens current . triplet.len yes"]
 # (sheet, set-up lines, the ways it is opened: typed lines or a menu item)
 ROWS = [
     ("lens", TRIPLET, ["new_lens 0", 'new_lens 0, 1, 0, ""', MENU + "Lens/Lens spreadsheet"]),
+    # The lens sheet under the system data sheet its System button opens: the level above
+    # closes and the lens sheet is the one level left.
+    ("lens under another sheet", TRIPLET + ["new_lens 0", "condition_sheet 6"],
+     ["new_lens 0", MENU + "Lens/Lens spreadsheet"]),
     ("wavelengths", TRIPLET, ["wavelengths_sheet", MENU + "Lens/Wavelengths"]),
     ("variables", TRIPLET, ["variables_sheet", MENU + "Analysis/Optimization sheets/Variables"]),
     # A line typed in the operands sheet is an operand's definition: the menu opens it again.
