@@ -310,9 +310,11 @@ int common_tail(int status, int field_code, bool setup) {
 
 void open_lens_sheet_level(int rows) {
   // A lens entry under the sheet goes on at its own surface afterwards; the sheet starts at
-  // the first row.
-  hold_entry_under_sheet();
-  current_surface = 0;
+  // the first row. The sheet that is the open level stays where the user has it.
+  if (sheet_level == 0 || sheet_levels[static_cast<std::size_t>(sheet_level)].callback != &lens_sheet_callback) {
+    hold_entry_under_sheet();
+    current_surface = 0;
+  }
   push_sheet_level(&lens_sheet_callback, rows, 1);
   msg_prompt(msg_prompt_lens);
 }

@@ -135,6 +135,7 @@ void update_scroll_bars(int n) {
   }
   if (!text_window && a.first_column != 0 && a.visible_columns >= a.widest_line) {
     a.first_column = 0;
+    if (n == 3) heading_area.first_column = 0;
     if (a.window != platform::no_window) repaint_area_rows(a.top_line, 0, 0, 1);
   } else if (text_window && a.visible_columns >= a.widest_line && a.first_column != 0) {
     scroll_columns(a, -a.first_column);

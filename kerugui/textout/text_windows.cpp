@@ -86,8 +86,13 @@ void clear_text_area(int n, int mode) {
     a->top_line = 0;
     if (n == 3) sheet_wide_line = false;
   }
-  a->first_column = 0;
-  a->widest_line = 0;
+  // A sheet printed again keeps its sideways view, where its cursor stands, and the width
+  // that view was taken in; a new one starts at its left edge.
+  if (mode == 0 || n != 3) {
+    a->first_column = 0;
+    a->widest_line = 0;
+  }
+  if (n == 3) heading_area.first_column = a->first_column;
   a->sel_anchor = -1;
   a->sel_end = -1;
   output_window = n;

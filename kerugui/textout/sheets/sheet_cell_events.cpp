@@ -77,9 +77,29 @@ void entered_timer_proc(platform::Window, std::uint32_t, std::uintptr_t, std::ui
   if (!arg_dialog_open && !cell_callback_running) sheet_key_event(sheet_code_entered);
 }
 
+// Sideways the spreadsheet shows the cell's columns, its heading rows moved with it: in a
+// window narrower than its rows the cursor otherwise stands on a cell nobody sees. The
+// database sheet moves by whole columns of its own instead.
+void scroll_sideways_into_view(text_area& a, const sheet_cell& c) {
+  if (a.number != command_slot || cdb_sheet_open() || a.visible_columns <= 0) return;
+  int first = a.first_column;
+  if (c.end_column > first + a.visible_columns) first = c.end_column - a.visible_columns;
+  first = std::max(std::min(first, c.start_column), 0);
+  // Going left, a cell that fits from the left edge brings the rows' first columns back.
+  if (first < a.first_column && c.end_column <= a.visible_columns) first = 0;
+  if (first == a.first_column && first == heading_area.first_column) return;
+  a.first_column = first;
+  heading_area.first_column = first;
+  if (a.window == platform::no_window) return;
+  current_area = &a;
+  repaint_area_rows(a.top_line, 0, 0, 1);
+  paint_header_rows(0, nullptr);
+}
+
 void scroll_into_view(sheet_cell& c) {
   if (c.in_heading) return;
   text_area& a = *area_record(active_area);
+  scroll_sideways_into_view(a, c);
   int rows = a.visible_rows;
   if (rows * a.row_height > a.area_height_px + 4 - a.top_margin) --rows;
   if (rows <= 0 || a.capacity <= 0) return;

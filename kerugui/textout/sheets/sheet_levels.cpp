@@ -62,6 +62,23 @@ void push_sheet_level(cell_callback callback, int rows, int mode) {
     --sheet_level;
     if (ccl_dialog_mode < -2) ++ccl_dialog_mode;
   }
+  // A sheet opened again while it is the open level stays the one level, its cursor where
+  // the user left it, closed by one OK; what the command changed shows as the sheet prints
+  // itself after it. A command's dialog form is a level of its own, whatever level below
+  // shares its callback.
+  if (ccl_dialog_mode != -1 && sheet_level > 0 &&
+      sheet_levels[static_cast<std::size_t>(sheet_level)].callback == callback) {
+    return;
+  }
+  // Open under other sheets, it comes back as their OKs would bring it back: the levels
+  // above it close, keeping their edits. Not over a dialog form, whose OK runs its command.
+  if (ccl_dialog_mode == 0 && !browse_list_has_keyboard()) {
+    for (int k = sheet_level - 1; k > 0; --k) {
+      if (sheet_levels[static_cast<std::size_t>(k)].callback != callback) continue;
+      request_level_action(sheet_level - k);
+      return;
+    }
+  }
   if (sheet_level >= sheet_level_limit) {
     // The dialog form that asked for the level cannot open: the run time leaves its mode.
     if (ccl_dialog_mode == -1) ccl_dialog_mode = 0;

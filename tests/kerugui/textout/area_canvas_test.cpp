@@ -813,6 +813,53 @@ TEST_F(area_canvas, TheCursorMovedByKeysLeavesEachRowWhereTheViewShowsIt) {
   active_area = 0;
 }
 
+// A sheet window narrower than its rows: the cursor moved sideways by keys onto a cell
+// beyond the window's edge brings the cell into view, the heading rows moved with the rows;
+// a sheet printed again keeps that view; back to the left the first columns come back.
+TEST_F(area_canvas, TheCursorMovedSidewaysIsAlwaysShown) {
+  const Window w = area_window(3, 6);
+  ASSERT_EQ(create_text_area(platform::no_window, heading_area_number, heading_capacity, 400, 0), 0);
+  active_area = 3;
+  output_window = 3;
+  platform::move_window(w, platform::rect_of_size(0, 0, 120, 3 + 4 * 23));
+  platform::update_window(w);
+  print_sheet({.rows = 2});
+  put_cursor_on(0);
+  const text_area& a = text_areas[3];
+  ASSERT_LT(a.visible_columns, 22) << "the window must be narrower than the sheet's rows";
+  enum step { right, left, printed_again };
+  const struct {
+    const char* name;
+    step s;
+  } steps[] = {{"Right onto the middle field", right},
+               {"Right onto the button past the edge", right},
+               {"the sheet printed again", printed_again},
+               {"Left", left},
+               {"Left back to the first field", left}};
+  for (const auto& step : steps) {
+    switch (step.s) {
+      case right: sheet_navigate_key(vk_right); break;
+      case left: sheet_navigate_key(vk_left); break;
+      case printed_again:
+        print_sheet({.rows = 2});
+        ASSERT_TRUE(find_field());
+        current_cell = cursor_cell;
+        draw_current_cell(1);
+        break;
+    }
+    stop_cell_timers();
+    EXPECT_GE(current_cell.start_column, a.first_column) << step.name;
+    EXPECT_LE(current_cell.end_column, a.first_column + a.visible_columns) << step.name;
+    EXPECT_EQ(heading_area.first_column, a.first_column) << step.name;
+    EXPECT_EQ(unlike_a_fresh_paint(w), 0) << step.name;
+  }
+  EXPECT_EQ(current_cell.start_column, 2);
+  EXPECT_EQ(a.first_column, 0);
+  current_cell = cursor_cell = {};
+  set_heading_lines(0);
+  active_area = 0;
+}
+
 TEST_F(area_canvas, AGreyedFieldShowsItsCharactersOnceInTheFaceColour) {
   const Window w = area_window(3, 4);
   output_window = 3;
