@@ -466,8 +466,8 @@ TEST_F(PaintingTest, FilledRectanglesSetWhatThePainterSets) {
 TEST_F(PaintingTest, TwoPointPolylinesSetWhatThePaintersLineSets) {
   std::mt19937 random(7);
   const auto coordinate = [&](int size) { return static_cast<int>(random() % static_cast<unsigned>(size + 20)) - 10; };
-  std::vector<std::pair<Point, Point>> lines = {
-      {{3, 0}, {3, 29}}, {{3, 29}, {3, 0}}, {{0, 5}, {39, 5}}, {{39, 5}, {0, 5}}, {{6, 6}, {6, 7}}, {{0, 0}, {40, 30}}};
+  std::vector<std::pair<Point, Point>> lines = {{{3, 0}, {3, 29}}, {{3, 29}, {3, 0}}, {{0, 5}, {39, 5}},
+                                                {{39, 5}, {0, 5}}, {{6, 6}, {6, 7}},  {{0, 0}, {40, 30}}};
   for (int k = 0; k < 300; ++k) {
     const Point a{coordinate(40), coordinate(30)};
     const int axis = k % 3;  // vertical, horizontal, sloped
