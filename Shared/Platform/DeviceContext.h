@@ -192,6 +192,9 @@ class DeviceContext {
   // Fills an image whole with c straight into its pixels, and only the tiles written
   // since when it already was; false (nothing done) when only a painter may fill r.
   bool fill_whole_image(Rect r, Colour c);
+  // Fills each rectangle with c straight into the image's pixels, as the painter would;
+  // false (nothing done) when only a painter can.
+  bool fill_image_rects(std::span<const Rect> rs, Colour c);
   // Where one-pixel pens of colour c may set pixels straight into the image, as painting
   // would; false when only a painter can.
   bool direct_pixels(PixelTarget& target, Colour c) const;
@@ -214,22 +217,6 @@ class DeviceContext {
   std::function<void()> make_device_;
   QPainter* held_ = nullptr;
   std::unique_ptr<KnownFill> fill_;
-};
-
-// Holds one painter open on a context's device while it lives: a run of drawing operations
-// (a row of cells with their frames and rules) then pays for one painter set-up, not one
-// each, and draws the same pixels. Nothing else may paint the device meanwhile. Inert on a
-// context that already draws through a held painter or has no device.
-class PainterHold {
- public:
-  explicit PainterHold(DeviceContext& dc);
-  ~PainterHold();
-  PainterHold(const PainterHold&) = delete;
-  PainterHold& operator=(const PainterHold&) = delete;
-
- private:
-  DeviceContext& dc_;
-  std::unique_ptr<QPainter> painter_;
 };
 
 // An off-screen picture: pictures loaded from files, memory bitmaps, frame buffers.

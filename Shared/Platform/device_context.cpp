@@ -204,19 +204,6 @@ void DeviceContext::paint(F&& draw, T&& touched) {
   if (on_draw_) on_draw_();
 }
 
-PainterHold::PainterHold(DeviceContext& dc) : dc_(dc) {
-  QPaintDevice* device = dc.device();
-  if (dc.painter() || !device || device->width() <= 0 || device->paintingActive()) return;
-  painter_ = std::make_unique<QPainter>(device);
-  dc.set_painter(painter_.get());
-}
-
-PainterHold::~PainterHold() {
-  if (!painter_) return;
-  dc_.set_painter(nullptr);
-  painter_->end();
-}
-
 bool DeviceContext::direct_pixels(PixelTarget& target, Colour c) const {
   // Only a plain copy into an opaque image no open painter or painting region holds:
   // there one-pixel pens set exactly the pixel's colour and nothing else.
@@ -345,13 +332,35 @@ void DeviceContext::ellipse(Rect r) {
         [&](DirtyTiles& tiles) { tiles.mark(widened(r, pen_reach(pen_))); });
 }
 
+bool DeviceContext::fill_image_rects(std::span<const Rect> rs, Colour c) {
+  // The painter's set-up costs some thousands of instructions a fill, while a table row's
+  // frames and rules are a few dozen pixels each.
+  const bool known = fill_known();
+  PixelTarget t;
+  if (!direct_pixels(t, c)) return false;
+  static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
+  for (const Rect& r : rs) {
+    const int left = std::max(r.left, t.bounds.left), right = std::min(r.right, t.bounds.right);
+    if (r.empty() || left >= right) continue;
+    for (int y = std::max(r.top, t.bounds.top); y < std::min(r.bottom, t.bounds.bottom); ++y)
+      std::wmemset(reinterpret_cast<wchar_t*>(t.bits + static_cast<long>(y) * t.words_per_line + left),
+                   static_cast<wchar_t>(t.value), static_cast<size_t>(right - left));
+  }
+  note_write(known, [&](DirtyTiles& tiles) {
+    for (const Rect& r : rs)
+      if (!r.empty()) tiles.mark(r);
+  });
+  if (on_draw_) on_draw_();
+  return true;
+}
+
 void DeviceContext::fill_rect(Rect r, const Brush& b) {
-  if (b.hollow || r.empty() || fill_whole_image(r, b.colour)) return;
+  if (b.hollow || r.empty() || fill_whole_image(r, b.colour) || fill_image_rects(std::span(&r, 1), b.colour)) return;
   paint([&](QPainter& p) { p.fillRect(qrect(r), qcolour(b.colour)); }, [&](DirtyTiles& tiles) { tiles.mark(r); });
 }
 
 void DeviceContext::fill_rects(std::span<const Rect> rs, const Brush& b) {
-  if (b.hollow || rs.empty()) return;
+  if (b.hollow || rs.empty() || fill_image_rects(rs, b.colour)) return;
   const QColor colour = qcolour(b.colour);
   paint(
       [&](QPainter& p) {

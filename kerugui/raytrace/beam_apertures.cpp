@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "lens/lens.h"
+#include "raytrace/ray_batch.h"
 #include "raytrace/ray_trace.h"
 
 namespace {
@@ -42,20 +43,23 @@ std::string lens_identity() {
 // The farthest a real ray of the beam lands from each surface's axis: the pupil's rim at 24
 // points (the fans' meridians among them) and its centre, for the axial and the four
 // extreme field points, in every wavelength of the lens. A ray counts on every surface it
-// reaches before it fails.
+// reaches before it fails. A field's rays are started against its chief ray and stepped
+// together, eight abreast where the lens lets them.
 std::vector<double> trace_footprints() {
   std::vector<double> widest(static_cast<std::size_t>(image_surface) + 1, 0.0);
   double saved[5];
   std::memcpy(saved, ref_ray_settings, sizeof saved);
   const double fields[5][2] = {{0, 0}, {0, 1}, {0, -1}, {1, 0}, {-1, 0}};
+  std::vector<ray_record> rays;
   for (const auto& [fx, fy] : fields) {
     ref_ray_settings[0] = fx;
     ref_ray_settings[1] = fy;
     ref_ray_settings[2] = ref_ray_settings[3] = ref_ray_settings[4] = 0;
     if (trace_chief_ray() != 0) continue;
+    rays.clear();
     for (int w = 0; w < std::max(1, static_cast<int>(num_wavelengths)); ++w)
       for (int k = 0; k <= 24; ++k) {
-        ray_record ray{};
+        ray_record& ray = rays.emplace_back();
         ray.fbx = fx;
         ray.fby = fy;
         if (k < 24) {
@@ -66,14 +70,8 @@ std::vector<double> trace_footprints() {
         ray.wavelength = w;
         ray.mode = 3;
         start_ray(ray, &chief_ray);
-        while (ray.error == 0 && ray.surface < image_surface) {
-          step_ray_surface(ray);
-          if (ray.error == 0 && ray.surface >= 0 && ray.surface <= image_surface) {
-            double& d = widest[static_cast<std::size_t>(ray.surface)];
-            d = std::max(d, std::hypot(ray.pos[0], ray.pos[1]));
-          }
-        }
       }
+    step_rays_to_image(rays, widest);
   }
   std::memcpy(ref_ray_settings, saved, sizeof saved);
   trace_chief_ray();

@@ -1,5 +1,9 @@
 #include "raytrace/ray_batch.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "raytrace/ray_batch_lanes.h"
 #include "raytrace/ray_internal.h"
 
@@ -10,8 +14,15 @@ bool avx2_chosen = false;
 
 batch_kernel_fn kernel() { return batch_kernels_avx2() ? step_lanes_avx2 : step_lanes_baseline; }
 
-void step_alone(ray_record& ray) {
-  while (ray.error == 0 && ray.surface < image_surface) step_ray_surface(ray);
+// widest: null, or the reach of the rays per surface, raised as a ray reaches each surface.
+void step_alone(ray_record& ray, double* widest) {
+  while (ray.error == 0 && ray.surface < image_surface) {
+    step_ray_surface(ray);
+    if (widest != nullptr && ray.error == 0 && ray.surface >= 0 && ray.surface <= image_surface) {
+      double& d = widest[ray.surface];
+      d = std::max(d, std::hypot(ray.pos[0], ray.pos[1]));
+    }
+  }
 }
 
 // A ray the kernel can carry: none of the states that only the single-ray step follows
@@ -78,6 +89,10 @@ struct carried_rays {
   const ray_record* first = nullptr;
   bool chromatic_lens = false;
   unsigned rays = 0;  // bit per ray of the batch
+  // Stepping to the image: null, or the rays' reach per surface, raised as step_alone
+  // raises it, and the kernel's points for it.
+  double* widest = nullptr;
+  batch_points* trail = nullptr;
 };
 
 template <bool measuring>
@@ -85,6 +100,7 @@ void run(group& g, const batch_table& table, carried_rays& carried) {
   if (g.count == 0) return;
   batch_lanes lanes;
   lanes.live = 0;
+  lanes.trail = carried.trail;
   for (int i = 0; i < batch_width; ++i) {
     to_lane(*g.rays[i < g.count ? i : 0], lanes, i);
     if (i < g.count) lanes.live |= 1 << i;
@@ -92,6 +108,11 @@ void run(group& g, const batch_table& table, carried_rays& carried) {
   kernel()(table, lanes);
   for (int i = 0; i < g.count; ++i) {
     ray_record& ray = *g.rays[i];
+    if (carried.widest != nullptr)
+      for (int s = ray.surface + 1; s <= lanes.surface[i]; ++s) {
+        double& d = carried.widest[s];
+        d = std::max(d, std::hypot(carried.trail[s].x[i], carried.trail[s].y[i]));
+      }
     if (measuring && (lanes.live & (1 << i)) != 0 && lanes.surface[i] == table.image) {
       const int r = static_cast<int>(&ray - carried.first);
       ray_detail::put_measure_input(*carried.measure, r, lanes.pos[0][i], lanes.pos[1][i], lanes.pos[2][i],
@@ -105,7 +126,7 @@ void run(group& g, const batch_table& table, carried_rays& carried) {
       continue;
     }
     from_lane(lanes, i, ray);
-    step_alone(ray);
+    step_alone(ray, carried.widest);
   }
   g.count = 0;
 }
@@ -114,7 +135,7 @@ template <bool measuring>
 void step_batch(std::span<ray_record> rays, carried_rays& carried) {
   const batch_surface* surfaces = extended_aperture_mode ? nullptr : batch_surface_table();
   if (surfaces == nullptr) {
-    for (ray_record& ray : rays) step_alone(ray);
+    for (ray_record& ray : rays) step_alone(ray, carried.widest);
     return;
   }
   const batch_table table{surfaces, image_surface, afocal_mode ? 0.0 : surfaces[image_surface].th,
@@ -124,7 +145,7 @@ void step_batch(std::span<ray_record> rays, carried_rays& carried) {
     if (ray.error != 0 || ray.surface >= image_surface) continue;
     if (!lane_ready(ray)) {
       run<measuring>(g, table, carried);
-      step_alone(ray);
+      step_alone(ray, carried.widest);
       continue;
     }
     if (g.count > 0 && g.rays[0]->surface != ray.surface) run<measuring>(g, table, carried);
@@ -152,6 +173,14 @@ bool batch_kernels_avx2() {
 
 void step_rays_to_image(std::span<ray_record> rays) {
   carried_rays back;
+  step_batch<false>(rays, back);
+}
+
+void step_rays_to_image(std::span<ray_record> rays, std::span<double> widest) {
+  std::vector<batch_points> trail(static_cast<std::size_t>(image_surface) + 1);
+  carried_rays back;
+  back.widest = widest.data();
+  back.trail = trail.data();
   step_batch<false>(rays, back);
 }
 

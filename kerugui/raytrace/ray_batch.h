@@ -14,6 +14,11 @@ void start_ray_batch(std::span<ray_record> rays);
 // bit, and a ray that fails ends with that loop's error, surface and report.
 void step_rays_to_image(std::span<ray_record> rays);
 
+// step_rays_to_image, and each ray's reach: widest[s] (s from 0 to the image surface) is
+// raised to the distance from surface s's axis, std::hypot of the point's x and y, of every
+// point a ray reaches on surface s, the point a ray fails at left out.
+void step_rays_to_image(std::span<ray_record> rays, std::span<double> widest);
+
 struct measure_lanes;
 // step_rays_to_image for at most measure_width rays, then each ray that reached the image
 // without an error measured against the chief ray as relate_rays_to_chief_ray measures it, the

@@ -307,6 +307,10 @@ struct lane_kernel : lane_math {
           lanes.medium_in[lane] = next.transmission_after;
         }
       }
+      if (lanes.trail != nullptr) {
+        store(n.x, lanes.trail[to].x + first);
+        store(n.y, lanes.trail[to].y + first);
+      }
       if (bends && next.mirror) turned ^= ok;
       live = ok;
       s = to;

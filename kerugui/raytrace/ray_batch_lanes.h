@@ -39,6 +39,12 @@ struct batch_table {
 
 constexpr int batch_width = 8;
 
+// The lanes' points on one surface, x and y.
+struct batch_points {
+  double x[batch_width];
+  double y[batch_width];
+};
+
 // Up to batch_width rays at one surface, lane by lane; lanes outside live are left alone. The
 // kernel steps the live lanes together while the next surface is steppable; a lane that
 // fails, or meets a case the kernel leaves to the single-ray step, stays as it was before
@@ -62,6 +68,9 @@ struct batch_lanes {
   unsigned char reversed[batch_width];
   unsigned char check_apertures[batch_width];
   int live;  // bit per lane
+  // Null, or where the kernel leaves the point each lane reaches on surface s, in trail[s]:
+  // valid for the surfaces a lane stepped to.
+  batch_points* trail;
 };
 
 // The table of the lens in surface_array, surfaces 0 .. image_surface; null without a lens.

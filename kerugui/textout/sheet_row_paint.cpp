@@ -30,10 +30,11 @@ struct row_geometry {
 
 bool is_button(int kind) { return kind >= button_first && kind <= button_last; }
 
+// The rules and underlines as the painter's lines, last pixel left out; a one-pixel polyline
+// goes straight into the canvas's pixels.
 void draw_line(platform::DeviceContext& dc, platform::Colour colour, platform::Point from, platform::Point to) {
   const platform::Pen previous = dc.select_pen({platform::LineStyle::solid, 0, colour});
-  dc.move_to(from);
-  dc.line_to(to);
+  dc.polyline({from, to});
   dc.select_pen(previous);
 }
 
@@ -139,8 +140,8 @@ std::string row_look(const platform::DeviceContext& dc, const text_area& a, cons
 }
 
 void draw_row(platform::DeviceContext& dc, text_area& a, const row_geometry& g, int width, int slot, int mode) {
-  // A row draws some thirty rules, fills and texts: one painter for all of them.
-  const platform::PainterHold hold(dc);
+  // A row's rules, fills and frames go straight into the canvas's pixels; only its text and
+  // round buttons take a painter.
   const int y = g.y;
   dc.fill_rect(platform::Rect{0, g.top, width, g.bottom}, platform::Brush{false, sheet_back_colour});
   std::string text = a.line(slot);

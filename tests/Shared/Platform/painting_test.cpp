@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -399,6 +400,95 @@ TEST_F(PaintingTest, PolylinesSetWhatThePainterSets) {
   }
 }
 
+// Filled rectangles are set straight into the image, one or many at a time; the painter's
+// own fill is the reference, pixel for pixel: inside, on the edges, beyond the image, empty
+// and turned round, under a clip (one given right to left among them), overlapping in the
+// order given, then a seeded sweep.
+TEST_F(PaintingTest, FilledRectanglesSetWhatThePainterSets) {
+  struct Case {
+    const char* what;
+    std::vector<Rect> rects;
+    std::optional<Rect> clip;
+  };
+  std::vector<Case> cases = {
+      {"inside", {{3, 4, 20, 9}}, {}},
+      {"one pixel", {{7, 7, 8, 8}}, {}},
+      {"on the edges", {{0, 0, 40, 1}, {0, 29, 40, 30}, {0, 0, 1, 30}, {39, 0, 40, 30}}, {}},
+      {"beyond the image", {{-100000, 10, 100000, 12}, {-5, -5, 3, 100}}, {}},
+      {"empty and turned round", {{10, 10, 10, 20}, {10, 10, 20, 10}, {20, 20, 10, 10}}, {}},
+      {"overlapping, later over earlier", {{2, 2, 30, 20}, {10, 5, 35, 25}}, {}},
+      {"clipped", {{0, 0, 40, 30}}, Rect{8, 6, 30, 22}},
+      {"clip beyond the image", {{2, 2, 37, 27}}, Rect{-5, -5, 20, 50}},
+      {"clip given right to left", {{0, 0, 40, 30}}, Rect{30, 22, 8, 6}},
+      {"outside the clip", {{0, 0, 5, 5}}, Rect{10, 10, 20, 20}},
+  };
+  std::mt19937 random(41);
+  const auto coordinate = [&](int size) { return static_cast<int>(random() % static_cast<unsigned>(size + 20)) - 10; };
+  for (int k = 0; k < 200; ++k) {
+    Case c{"random", {}, {}};
+    for (int n = 1 + static_cast<int>(random() % 4); n > 0; --n)
+      c.rects.push_back({coordinate(40), coordinate(30), coordinate(40), coordinate(30)});
+    if (k % 3 == 0) c.clip = Rect{coordinate(40), coordinate(30), coordinate(40), coordinate(30)};
+    cases.push_back(c);
+  }
+  const Colour colours[] = {red, blue, black};
+  int index = 0;
+  for (const Case& c : cases) {
+    for (const bool together : {false, true}) {
+      QImage fast(40, 30, QImage::Format_RGB32), slow(40, 30, QImage::Format_RGB32);
+      fast.fill(Qt::white);
+      slow.fill(Qt::white);
+      DeviceContext dc(&fast);
+      dc.set_clip(c.clip);
+      QPainter painter(&slow);
+      if (c.clip) painter.setClipRect(QRect(c.clip->left, c.clip->top, c.clip->width(), c.clip->height()));
+      // Together: all in one colour at once; one by one: each in a colour of its own.
+      for (std::size_t r = 0; r < c.rects.size(); ++r) {
+        const Colour colour = together ? red : colours[r % 3];
+        if (!together) dc.fill_rect(c.rects[r], Brush{false, colour});
+        if (c.rects[r].empty()) continue;
+        const Rect& q = c.rects[r];
+        painter.fillRect(QRect(q.left, q.top, q.width(), q.height()),
+                         QColor(red_of(colour), green_of(colour), blue_of(colour)));
+      }
+      if (together) dc.fill_rects(c.rects, Brush{false, red});
+      painter.end();
+      EXPECT_EQ(fast, slow) << c.what << (together ? " together" : " one by one") << " (case " << index << ")";
+    }
+    ++index;
+  }
+}
+
+// The spreadsheet draws its rules and underlines as two-point polylines: the pixels the
+// painter's line sets, last pixel left out, in each direction along the axes and sloped.
+// (Its lines always have a length: a rule spans its row's band, an underline runs between
+// two different columns; a line of no length is a dot to the painter and nothing here.)
+TEST_F(PaintingTest, TwoPointPolylinesSetWhatThePaintersLineSets) {
+  std::mt19937 random(7);
+  const auto coordinate = [&](int size) { return static_cast<int>(random() % static_cast<unsigned>(size + 20)) - 10; };
+  std::vector<std::pair<Point, Point>> lines = {{{3, 0}, {3, 29}}, {{3, 29}, {3, 0}}, {{0, 5}, {39, 5}},
+                                                {{39, 5}, {0, 5}}, {{6, 6}, {6, 7}},  {{0, 0}, {40, 30}}};
+  for (int k = 0; k < 300; ++k) {
+    const Point a{coordinate(40), coordinate(30)};
+    const int axis = k % 3;  // vertical, horizontal, sloped
+    const Point b{axis == 0 ? a.x : coordinate(40), axis == 1 ? a.y : coordinate(30)};
+    if (b.x != a.x || b.y != a.y) lines.push_back({a, b});
+  }
+  for (const auto& [a, b] : lines) {
+    QImage fast(40, 30, QImage::Format_RGB32), slow(40, 30, QImage::Format_RGB32);
+    fast.fill(Qt::white);
+    slow.fill(Qt::white);
+    DeviceContext dc(&fast);
+    dc.select_pen({LineStyle::solid, 0, red});
+    dc.polyline({a, b});
+    DeviceContext painted(&slow);
+    painted.select_pen({LineStyle::solid, 0, red});
+    painted.move_to(a);
+    painted.line_to(b);
+    EXPECT_EQ(fast, slow) << "(" << a.x << ", " << a.y << ") to (" << b.x << ", " << b.y << ")";
+  }
+}
+
 TEST_F(PaintingTest, HeadlessFontsHaveFixedCellMetrics) {
   ASSERT_TRUE(deterministic_font_metrics());
   // Cell height 16: characters 10 wide, ascent 13, descent 3.
@@ -606,6 +696,11 @@ TEST_F(PaintingTest, RefillingAnImageWholeLeavesNothingOfWhatWasDrawnSince) {
          dc.ellipse({200, 20, 280, 80});
          dc.rectangle({20, 120, 90, 190});
          dc.polygon({{100, 150}, {250, 199}, {299, 120}});
+       }},
+      {"frames filled together",
+       [](Bitmap&, DeviceContext& dc) {
+         const Rect frames[] = {{5, 5, 295, 6}, {5, 194, 295, 195}, {5, 5, 6, 195}, {294, 5, 295, 195}};
+         dc.fill_rects(frames, Brush{false, white});
        }},
       {"text through the painter",
        [](Bitmap&, DeviceContext& dc) {

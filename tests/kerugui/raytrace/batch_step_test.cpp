@@ -6,6 +6,8 @@
 // mirrors, root signs, afocal images, three wavelengths).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -96,31 +98,50 @@ void record_message(int code, int surface) { messages.emplace_back(code, surface
 
 // Every ray of the batch, stepped by each kernel build, is the record the single-ray loop
 // leaves, byte for byte, and the failures are reported in the same order; some rays must
-// reach the image. Returns how many failed.
+// reach the image. The batch that also takes the rays' reach on each surface steps them
+// alike, and its reach is the largest std::hypot of the points the loop leaves on each
+// surface, to the bit. Returns how many failed.
 int expect_batch_matches_single_steps(const std::string& name, int mode = 2) {
   SCOPED_TRACE(name);
   const std::vector<ray_record> start = started_rays(mode);
   ray_failure_printer = record_message;
   messages.clear();
   std::vector<ray_record> single = start;
+  std::vector<double> single_reach(static_cast<std::size_t>(image_surface) + 1, 0.0);
   for (ray_record& ray : single)
-    while (ray.error == 0 && ray.surface < image_surface) step_ray_surface(ray);
+    while (ray.error == 0 && ray.surface < image_surface) {
+      step_ray_surface(ray);
+      if (ray.error == 0 && ray.surface >= 0 && ray.surface <= image_surface) {
+        double& d = single_reach[static_cast<std::size_t>(ray.surface)];
+        d = std::max(d, std::hypot(ray.pos[0], ray.pos[1]));
+      }
+    }
   const std::vector<std::pair<int, int>> single_messages = messages;
   int failed = 0;
   for (const ray_record& ray : single) failed += ray.error != 0;
   for (const batch_kernel_choice choice : {batch_kernel_choice::avx2, batch_kernel_choice::baseline}) {
     if (!choose_batch_kernel(choice)) continue;  // no AVX2 here: the baseline still runs
     SCOPED_TRACE(choice == batch_kernel_choice::avx2 ? "AVX2 kernel" : "baseline kernel");
-    std::vector<ray_record> batch = start;
-    messages.clear();
-    step_rays_to_image(batch);
-    EXPECT_EQ(messages, single_messages);
-    std::size_t differs = 0;  // the first ray whose record is not the loop's
-    while (differs < batch.size() && std::memcmp(&batch[differs], &single[differs], sizeof(ray_record)) == 0) ++differs;
-    if (differs < batch.size())
-      ADD_FAILURE() << "ray " << differs << ": error " << batch[differs].error << " at surface "
-                    << batch[differs].surface << ", the loop's " << single[differs].error << " at surface "
-                    << single[differs].surface;
+    for (const bool reaching : {false, true}) {
+      SCOPED_TRACE(reaching ? "with the reach" : "without the reach");
+      std::vector<ray_record> batch = start;
+      std::vector<double> reach(single_reach.size(), 0.0);
+      messages.clear();
+      if (reaching) step_rays_to_image(batch, reach);
+      else step_rays_to_image(batch);
+      EXPECT_EQ(messages, single_messages);
+      std::size_t differs = 0;  // the first ray whose record is not the loop's
+      while (differs < batch.size() && std::memcmp(&batch[differs], &single[differs], sizeof(ray_record)) == 0)
+        ++differs;
+      if (differs < batch.size())
+        ADD_FAILURE() << "ray " << differs << ": error " << batch[differs].error << " at surface "
+                      << batch[differs].surface << ", the loop's " << single[differs].error << " at surface "
+                      << single[differs].surface;
+      if (!reaching) continue;
+      for (std::size_t s = 0; s < reach.size(); ++s)
+        EXPECT_EQ(std::memcmp(&reach[s], &single_reach[s], sizeof(double)), 0)
+            << "surface " << s << ": " << reach[s] << " against the loop's " << single_reach[s];
+    }
   }
   choose_batch_kernel(batch_kernel_choice::automatic);
   ray_failure_printer = nullptr;
