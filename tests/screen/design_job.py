@@ -105,12 +105,34 @@ class Job(menu_walk.Walk):
     def shot(self, name):
         fs.screenshot(self.display, os.path.join(self.shots, name + ".png"))
 
-    def typed(self, text):
-        """A line typed into the command line for the current cell, and Enter."""
+    def typed(self, text, question=False):
+        """A line typed into the command line for the current cell (or as the answer to a
+        question, which the log echoes), and Enter; back once the program has taken it."""
+        rows = None if question else self.sheet_rows()[1]
         subprocess.run(["xdotool", "type", "--delay", "40", "--", text], env=dict(os.environ, DISPLAY=self.display),
                        check=True, timeout=30)
         self.key("Return")
-        time.sleep(0.6)
+        self.taken(rows)
+
+    def taken(self, rows, seconds=10):
+        """Keys reach the program by the X server, a request by its socket, and the program
+        may take the request first: what keys sent before a request do is waited for, the
+        sheet's rows other than rows or a line more in the log. (Keys that change neither
+        only cost the time.) Without rows (a question waits) only the log is looked at."""
+        size = os.path.getsize(self.log.path)
+        deadline = time.monotonic() + seconds
+        while (os.path.getsize(self.log.path) == size and time.monotonic() < deadline
+               and (rows is None or self.sheet_rows()[1] == rows)):
+            time.sleep(0.1)
+
+    def sheet_shown(self, shown=True):
+        """The sheet's area once the sheet shows (or None once it is closed, shown False)."""
+        deadline = time.monotonic() + fs.PATIENCE
+        while True:
+            area = self.sheet_rows()[0]
+            if (area is not None) == shown or time.monotonic() > deadline:
+                return area
+            time.sleep(0.2)
 
     def keys(self, *names):
         for name in names:
@@ -122,12 +144,12 @@ class Job(menu_walk.Walk):
         answer = self.send("\x1bmenu " + path)
         if not answer.startswith("OK"):
             self.problems.append(f"{path}: the menu item could not be chosen ({answer})")
-        time.sleep(1.5)
+        self.sheet_shown()
 
     def close_sheet(self, name):
         self.shot(name)
         self.key("ctrl+Return")
-        time.sleep(1.0)
+        self.sheet_shown(False)
 
     def sheet_rows(self):
         """The rows the command window's sheet shows, and the area they lie in."""
@@ -159,15 +181,16 @@ class Job(menu_walk.Walk):
         self.log.new_text()
         self.send("\x1bmenu File/New lens")
         for answer in ("2", "My achromat"):
-            self.log.wait(r"<< (surfaces|title):", 10)
+            self.log.wait(r"<< (surfaces|title):")
             self.keys("ctrl+a")
-            self.typed(answer)
-        time.sleep(1.5)
+            self.typed(answer, question=True)
+        self.sheet_shown()
         self.shot("new_lens_sheet")
         # A surface more: Insert on the image surface's row number adds one before it.
         if self.click_field(r"^ IMS \|", 0):
+            rows = self.sheet_rows()[1]
             self.keys("BackSpace", "Insert")
-            time.sleep(1.0)
+            self.taken(rows)
         for row, field, text in SYSTEM_CELLS:
             if self.click_field(row, field):
                 self.keys("ctrl+a")
@@ -185,9 +208,10 @@ class Job(menu_walk.Walk):
                 self.problems.append(f"the lens sheet's surface {surface} does not read {radius}, {thickness}, "
                                      f"{glass}: {row.strip()!r}")
         self.key("ctrl+Return")
-        time.sleep(1.0)
+        self.sheet_shown(False)
 
     def drag(self, start, end):
+        """A drag with the left button; what it does is waited for by the caller."""
         env = dict(os.environ, DISPLAY=self.display)
         subprocess.run(["xdotool", "mousemove", "--sync", str(start[0]), str(start[1]), "mousedown", "1"], env=env,
                        check=True, timeout=30)
@@ -195,7 +219,6 @@ class Job(menu_walk.Walk):
             subprocess.run(["xdotool", "mousemove", "--sync", str(start[0] + (end[0] - start[0]) * k // 5),
                             str(start[1] + (end[1] - start[1]) * k // 5)], env=env, check=True, timeout=30)
         subprocess.run(["xdotool", "mouseup", "1"], env=env, check=True, timeout=30)
-        time.sleep(0.6)
 
     def sheet_window(self):
         """The command window's rectangle and its sheet area (None when no sheet shows)."""
@@ -203,7 +226,7 @@ class Job(menu_walk.Walk):
         rect = next((r for name, r in report["windows"] if name.startswith("window 3 ")), None)
         return rect, report["areas"].get(3)
 
-    def listing(self, line, pattern, seconds=20):
+    def listing(self, line, pattern, seconds=fs.PATIENCE):
         """What the text window shows after a line run for the check alone."""
         self.log.new_text()
         self.send(line)
@@ -238,8 +261,21 @@ def sheet_sizes(job):
                 break
             if step == "dragged":
                 x, y, w, h = rect
+                before = rect
                 job.drag((x + w // 2, y + h - 2), (x + w // 2, y + h - 2 + DRAGGED_ROWS * row_height(area)))
-                rect, area = job.sheet_window()
+                # The window manager and then the program take the drag in their time: the
+                # window's size once it has changed and stays.
+                deadline = time.monotonic() + 10
+                last = before
+                while time.monotonic() < deadline:
+                    time.sleep(0.3)
+                    rect, area = job.sheet_window()
+                    if rect != before and rect == last:
+                        break
+                    last = rect
+                if rect is None or area is None:
+                    job.problems.append(f"{path} ({step}): no sheet shows")
+                    break
             heights.append(rect[3])
             job.shot(f"size_{name}_{step}")
             if rows_below_headings(area) < fewest:
@@ -247,7 +283,7 @@ def sheet_sizes(job):
                                     f"fewer than {fewest}")
             if step != "reopened":
                 job.key("ctrl+Return")
-                time.sleep(1.0)
+                job.sheet_shown(False)
         if len(heights) < 4:
             continue
         # Opened again at the dragged height to the nearest whole row.
@@ -284,12 +320,10 @@ def shift_escape(job):
                 time.sleep(0.5)
             job.shot(f"shift_escape_{path.rsplit('/', 1)[1].lower()}_{focus.replace(' ', '_')}")
             job.key("shift+Escape")
-            time.sleep(1.5)
-            rect, area = job.sheet_window()
-            if area is not None:
+            if job.sheet_shown(False) is not None:
                 job.problems.append(f"Shift+Esc with the focus in the {focus} did not cancel {path}")
                 job.key("ctrl+Return")
-                time.sleep(1.0)
+                job.sheet_shown(False)
             after = job.listing(line, end)
             strip = lambda text: [l for l in text.splitlines() if not l.startswith((">>", "<<"))]
             if strip(after) != strip(before):
@@ -313,7 +347,7 @@ def main():
         job.open_sheet("Analysis/Optimization sheets/Variables")
         job.send("\x1bclick heading 3 3")
         job.send("\x1bclick heading 3 3")
-        time.sleep(1.0)
+        job.sheet_rows()  # the report comes after the clicks
         job.close_sheet("variables")
         shown = job.listing("var -1", r"^V 3 ")
         if not all(re.search(rf"^V {k} +{k} .* CV ", shown, re.M) for k in (1, 2, 3)):
@@ -332,7 +366,7 @@ def main():
             job.log.new_text()
             job.click_field(rf"^ +{row}\|", 0)
             job.typed(line)
-            said = job.log.wait(r"Unknown name: ", 5)
+            said = job.log.wait(r"Unknown name: ")
             area, rows = job.sheet_rows()
             ink = fs.screenshot(display, os.path.join(shots, f"failed_line_{k}.png"))
             numbers = [int(m[1]) for _, t in rows if (m := re.match(r"^ +(\d+)\|", t))]
@@ -371,7 +405,7 @@ def main():
         job.close_sheet("tolerances")
         job.choose("Analysis/Tolerance analysis")
         job.shot("tolerance_analysis")
-        job.log.wait(r"COMPENSATOR STATISTICS", 5)
+        job.log.wait(r"COMPENSATOR STATISTICS")
         with open(job.log.path, encoding="utf-8", errors="replace") as f:
             log = f.read()
         for heading in ("SENSITIVITY ANALYSIS", "TOTALS WITH COMPENSATION", "ESTIMATE", "Worst case",
