@@ -405,17 +405,14 @@ def main():
         job.close_sheet("tolerances")
         job.choose("Analysis/Tolerance analysis")
         job.shot("tolerance_analysis")
-        job.log.wait(r"COMPENSATOR STATISTICS")
-        with open(job.log.path, encoding="utf-8", errors="replace") as f:
-            log = f.read()
+        log = job.log.whole(r"COMPENSATOR STATISTICS")
         for heading in ("SENSITIVITY ANALYSIS", "TOTALS WITH COMPENSATION", "ESTIMATE", "Worst case",
                         "COMPENSATOR STATISTICS"):
             if heading not in log:
                 problems.append(f"Analysis/Tolerance analysis: the text window shows no {heading}")
 
         job.choose("Graphics/Export STEP...")
-        with open(job.log.path, encoding="utf-8", errors="replace") as f:
-            log = f.read()
+        log = job.log.whole(r"STEP file saved as")
         written = glob.glob(os.path.join(root, "**", "*.stp"), recursive=True)
         if "STEP file saved as" not in log or not written:
             problems.append(f"Graphics/Export STEP... wrote no STEP file (files: {written})")

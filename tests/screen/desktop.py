@@ -562,12 +562,14 @@ def latest_output_shown(desk, pattern, what):
     machine paints late: the screen is looked at again for a while, and says how late."""
     time.sleep(0.3)  # what the program paints, it paints now, on a quiet machine
     started = time.monotonic()
+    looks = 0
     while True:
         path, _ = desk.shot("latest-output")
         fault = output_fault(desk, path, pattern)
+        looks += 1
         if fault is None:
-            if time.monotonic() - started > 0.5:
-                print(f"{what}: text window 1 showed it {time.monotonic() - started + 0.3:.1f} s late")
+            if looks > 1:
+                print(f"{what}: text window 1 showed it only at the {looks}th look, {time.monotonic() - started:.1f} s on")
             return
         if time.monotonic() - started > fs.PATIENCE:
             desk.problems.append(f"{what}: {fault}")

@@ -47,6 +47,20 @@ class Log:
             time.sleep(0.1)
         return text
 
+    def whole(self, pattern, seconds=fs.PATIENCE):
+        """The whole log once it holds the pattern (or after the time), where what was read
+        on may hold it already."""
+        deadline = time.monotonic() + seconds
+        while True:
+            try:
+                with open(self.path, encoding="utf-8", errors="replace") as f:
+                    text = f.read()
+            except OSError:
+                text = ""
+            if re.search(pattern, text, re.M) or time.monotonic() > deadline:
+                return text
+            time.sleep(0.1)
+
 
 def shown_children(display, known=None):
     """The screen's own windows that are shown, by X id: (name, what xwininfo says of it).
