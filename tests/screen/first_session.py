@@ -78,7 +78,7 @@ def start_xvfb():
                               stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""
-    deadline = time.monotonic() + 15
+    deadline = time.monotonic() + 2 * PATIENCE
     while not number.endswith(b"\n") and time.monotonic() < deadline:
         ready, _, _ = select.select([read_end], [], [], 0.2)
         if ready:
@@ -103,7 +103,7 @@ def start_window_manager(display):
     environment = dict(os.environ, DISPLAY=display)
     manager = subprocess.Popen(["openbox", "--sm-disable"], env=environment, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
-    deadline = time.monotonic() + 15
+    deadline = time.monotonic() + 2 * PATIENCE
     while time.monotonic() < deadline:
         check = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=environment,
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, timeout=30).stdout
@@ -150,7 +150,7 @@ class Program:
                 self.output.append(line.rstrip("\n"))
 
     def _connect(self, path):
-        deadline = time.monotonic() + 30
+        deadline = time.monotonic() + 3 * PATIENCE
         while True:
             if self.process.poll() is not None:
                 sys.exit("the program ended before it listened:\n" + "\n".join(self.output))

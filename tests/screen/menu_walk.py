@@ -219,7 +219,7 @@ def heading_column(walk, word):
     when the placement report does not show it."""
     start = len(walk.keru.output)
     walk.send("\x1bplacement areas")
-    deadline = time.monotonic() + 10
+    deadline = time.monotonic() + fs.PATIENCE
     while time.monotonic() < deadline:
         with walk.keru.lock:
             rows = [l for l in walk.keru.output[start:] if "System |" in l and word in l]
@@ -251,7 +251,7 @@ def walk_optimization_popup(walk):
         before = walk.top_windows()
         walk.send(f"\x1bclick heading 1 {column + 1}")
         walk.send(f"\x1bclick heading 1 {column + 1}")
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + fs.PATIENCE
         while time.monotonic() < deadline and walk.top_windows().keys() <= before.keys():
             time.sleep(0.1)
         walk.key(*["Down"] * k)
@@ -270,10 +270,10 @@ def main():
             keru.run(line)
         start = len(keru.output)
         keru.run("\x1bmenus")
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline and not any(l.startswith("menu Help/") for l in keru.output[start:]):
+        keru.run(fs.END_MARK)
+        deadline = time.monotonic() + fs.PATIENCE
+        while time.monotonic() < deadline and not any(l.startswith(fs.END_MARK_LINE) for l in keru.output[start:]):
             time.sleep(0.1)
-        time.sleep(0.3)
         items = [l[5:] for l in keru.output[start:] if l.startswith("menu ")]
         walk.baseline = walk.top_windows()
         grey = [i[:-7] for i in items if i.endswith(" (grey)")]
