@@ -103,23 +103,28 @@ def row_cells(area, rows, ink):
 
 class Job(menu_walk.Walk):
     def shot(self, name):
-        fs.screenshot(self.display, os.path.join(self.shots, name + ".png"))
+        self.screenshot(name)
 
     def typed(self, text, question=False):
         """A line typed into the command line for the current cell (or as the answer to a
         question, which the log echoes), and Enter; back once the program has taken it."""
-        rows = None if question else self.sheet_rows()[1]
+        before = self.before_keys(question)
         subprocess.run(["xdotool", "type", "--delay", "40", "--", text], env=dict(os.environ, DISPLAY=self.display),
                        check=True, timeout=30)
         self.key("Return")
-        self.taken(rows)
+        self.taken(before)
 
-    def taken(self, rows, seconds=10):
+    def before_keys(self, question=False):
+        """What taken compares with: the sheet's rows (none while a question waits, which
+        holds requests up) and the log's length, before keys are pressed."""
+        return None if question else self.sheet_rows()[1], os.path.getsize(self.log.path)
+
+    def taken(self, before, seconds=10):
         """Keys reach the program by the X server, a request by its socket, and the program
         may take the request first: what keys sent before a request do is waited for, the
-        sheet's rows other than rows or a line more in the log. (Keys that change neither
-        only cost the time.) Without rows (a question waits) only the log is looked at."""
-        size = os.path.getsize(self.log.path)
+        sheet's rows other than before or a line more in the log. (Keys that change neither
+        only cost the time.)"""
+        rows, size = before
         deadline = time.monotonic() + seconds
         while (os.path.getsize(self.log.path) == size and time.monotonic() < deadline
                and (rows is None or self.sheet_rows()[1] == rows)):
@@ -188,9 +193,9 @@ class Job(menu_walk.Walk):
         self.shot("new_lens_sheet")
         # A surface more: Insert on the image surface's row number adds one before it.
         if self.click_field(r"^ IMS \|", 0):
-            rows = self.sheet_rows()[1]
+            before = self.before_keys()
             self.keys("BackSpace", "Insert")
-            self.taken(rows)
+            self.taken(before)
         for row, field, text in SYSTEM_CELLS:
             if self.click_field(row, field):
                 self.keys("ctrl+a")
