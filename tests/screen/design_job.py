@@ -270,7 +270,7 @@ def sheet_sizes(job):
                 job.drag((x + w // 2, y + h - 2), (x + w // 2, y + h - 2 + DRAGGED_ROWS * row_height(area)))
                 # The window manager and then the program take the drag in their time: the
                 # window's size once it has changed and stays.
-                deadline = time.monotonic() + 10
+                deadline = time.monotonic() + fs.PATIENCE
                 last = before
                 while time.monotonic() < deadline:
                     time.sleep(0.3)

@@ -496,7 +496,7 @@ class Desk:
         # Print, below Update, Zoom in and Zoom at point (the greyed items are passed over).
         self.key("Down Down Down Down Return")
         # A question about the black background, when there is one, is answered with Enter.
-        deadline = time.monotonic() + 20
+        deadline = time.monotonic() + 2 * fs.PATIENCE
         while not os.path.exists(pdf) and time.monotonic() < deadline:
             if any(w["name"] for n, w in fs.server_windows(self.display).items() if n not in self.baseline):
                 self.key("Return", 0.5)

@@ -241,7 +241,7 @@ def walk_optimization_popup(walk):
         walk.log.new_text()
         walk.send("new_lens 0")
         column = None
-        deadline = time.monotonic() + 20
+        deadline = time.monotonic() + 2 * fs.PATIENCE
         while column is None and time.monotonic() < deadline:
             column = heading_column(walk, OPTIMIZATION_BUTTON)
         if column is None:
@@ -303,7 +303,7 @@ def main():
         if "File/Exit" in chosen and (not only or "File/Exit" in only):
             walk.choose("File/Exit")
             try:
-                keru.process.wait(timeout=20)
+                keru.process.wait(timeout=2 * fs.PATIENCE)
             except subprocess.TimeoutExpired:
                 problems.append("File/Exit: the program still runs after its questions had their Enter")
         for g in grey:
