@@ -176,7 +176,8 @@ class Desk:
 
     # The checks.
     def frames_on_screen(self, when):
-        fs.check_placement(fs.server_windows(self.display), self.problems, when)
+        """Every window on the screen, once the window manager has put them in their places."""
+        self.problems += fs.settled(lambda found: fs.check_placement(fs.server_windows(self.display), found, when))
 
     def start(self):
         """The frame as a new user first sees it: maximized, every frame on the screen."""
@@ -870,21 +871,26 @@ def draw_sheet_keys(desk):
         desk.problems.append("Graphics > Draw lens shows no sheet titled 'Draw the lens'")
         return
     x, y, w, h = sheet["rect"]
-    # The "?" button: the command area's Help, at 638-657, 38-54 of the window's client,
-    # which begins below the caption, inside the border.
+
     def help_pages():
         return [v for v in fs.server_windows(desk.display).values() if v["name"] == "draw"]
+
+    def beside(pages):
+        px, py, pw, ph = pages[0]["rect"]
+        return not (px < x + w and px + pw > x and py < y + h and py + ph > y)
+    # The "?" button: the command area's Help, at 638-657, 38-54 of the window's client,
+    # which begins below the caption, inside the border.
     for how, press in (("F1", lambda: desk.key("F1")),
                        ('its "?" button', lambda: desk.click(x + 4 + 647, y + 24 + 46))):
         press()
-        pages = desk.until(help_pages)
+        # The window manager may show the page before the program has moved it to its place.
+        pages = desk.until(help_pages, done=lambda pages: bool(pages) and beside(pages))
         if how == "F1":
             desk.shot("draw-sheet-help")
         if not pages:
             desk.problems.append(f"{how} on the Draw lens sheet opens no help page titled 'draw'")
             continue
-        px, py, pw, ph = pages[0]["rect"]
-        if px < x + w and px + pw > x and py < y + h and py + ph > y:
+        if not beside(pages):
             desk.problems.append(f"the help page from the Draw lens sheet {fs.rect_text(pages[0]['rect'])} lies over "
                                  f"the sheet {fs.rect_text(sheet['rect'])}")
         closed_by_escape(desk, help_pages, "Esc does not close the Draw lens help page")
@@ -1103,20 +1109,25 @@ def editor_closing(desk, saved):
 def tip_window(desk):
     """The tip of the day opens centred over the frame's client, not over its menu bar."""
     _, client, _ = desk.report()
+    wanted = (client[0] + client[2] // 2, client[1] + client[3] // 2)
+
+    def tips():
+        return [w for w in fs.server_windows(desk.display).values() if w["name"] == "Tip of the Day"]
+
+    def centred(found):
+        x, y, w, h = found[0]["rect"]
+        return y >= client[1] and abs(x + w // 2 - wanted[0]) <= 30 and abs(y + h // 2 - wanted[1]) <= 30
     desk.run("tip")
-    tips = desk.until(lambda: [w for w in fs.server_windows(desk.display).values() if w["name"] == "Tip of the Day"])
+    # The window manager may show the window before the program has moved it to its place.
+    shown = desk.until(tips, done=lambda found: bool(found) and centred(found))
     desk.shot("tip-of-the-day")
-    if not tips:
+    if not shown:
         desk.problems.append("the tip command shows no window titled 'Tip of the Day'")
         return
-    x, y, w, h = tips[0]["rect"]
-    centre = (x + w // 2, y + h // 2)
-    wanted = (client[0] + client[2] // 2, client[1] + client[3] // 2)
-    if y < client[1] or abs(centre[0] - wanted[0]) > 30 or abs(centre[1] - wanted[1]) > 30:
-        desk.problems.append(f"the tip window {fs.rect_text(tips[0]['rect'])} is not centred over the frame's "
+    if not centred(shown):
+        desk.problems.append(f"the tip window {fs.rect_text(shown[0]['rect'])} is not centred over the frame's "
                              f"client {fs.rect_text(client)}")
-    closed_by_escape(desk, lambda: [w for w in fs.server_windows(desk.display).values() if w["name"] == "Tip of the Day"],
-                     "Esc does not close the tip window")
+    closed_by_escape(desk, tips, "Esc does not close the tip window")
 
 
 def maximized_typing(desk):
