@@ -71,6 +71,7 @@ class Desk:
         self.problems = []
         self.shot_count = 0
         self.window_kinds = {}  # what xwininfo says of a window of the screen's own, by id
+        self.shown = {}  # the windows of the last placement report, by slot
 
     # The X server's side.
     def xdo(self, *words):
@@ -172,6 +173,7 @@ class Desk:
                                       "drawing": tuple(int(v) for v in d.groups()) if d else None,
                                       "close": "no close" not in m[7]}
         client = fs.numbers(lines[0][len("frame client at "):])
+        self.shown = windows
         return windows, client, lines
 
     # The checks.
@@ -344,21 +346,24 @@ class Desk:
                 if slot not in after:
                     self.problems.append(f"{name} closes by Ctrl+F4 or a click on its caption's right end")
 
-    def picture(self, rect, name):
-        """The screenshot (its path) and the pixels of rect once they stay as they are: a
-        loaded machine draws a picture late."""
-        path, _ = self.shot(name)
-        pixels = self.crop(path, rect)
-        deadline = time.monotonic() + fs.PATIENCE
-        while time.monotonic() < deadline:
-            time.sleep(0.3)
-            again, _ = self.shot(name)
-            now = self.crop(again, rect)
-            os.replace(again, path)
-            self.shot_count -= 1
-            if now == pixels:
+    def grab(self, rect):
+        """The pixels of a rectangle of the screen as they are now, as RGB bytes."""
+        x, y, w, h = rect
+        return subprocess.run(["import", "-display", self.display, "-window", "root", "-crop", f"{w}x{h}+{x}+{y}",
+                               "-depth", "8", "rgb:-"], check=True, stdout=subprocess.PIPE, timeout=60).stdout
+
+    def picture(self, rect, name, least=0.0):
+        """The pixels of rect once they stay as they are (and the least time has passed), and
+        a screenshot (its path) taken then: a loaded machine draws a picture late."""
+        pixels = self.grab(rect)
+        started = time.monotonic()
+        while time.monotonic() < started + fs.PATIENCE:
+            time.sleep(0.2)
+            now = self.grab(rect)
+            if now == pixels and time.monotonic() >= started + least:
                 break
             pixels = now
+        path, _ = self.shot(name)
         return path, pixels
 
     def settled_report(self, changed):
@@ -560,22 +565,14 @@ def latest_output_shown(desk, pattern, what):
     """Text window 1 shows on the screen, without another key or move of the mouse, the
     end of what was printed last: its rows run to the last line printed (which pattern
     finds), and ink stands on the screen exactly in the rows that hold text. A loaded
-    machine paints late: the screen is looked at again for a while, and says how late."""
+    machine paints late: the window is photographed until it stays as it is, and only then
+    is the program asked what it holds (a request would wake it)."""
     time.sleep(0.3)  # what the program paints, it paints now, on a quiet machine
-    started = time.monotonic()
-    looks = 0
-    while True:
-        path, _ = desk.shot("latest-output")
-        fault = output_fault(desk, path, pattern)
-        looks += 1
-        if fault is None:
-            if looks > 1:
-                print(f"{what}: text window 1 showed it only at the {looks}th look, {time.monotonic() - started:.1f} s on")
-            return
-        if time.monotonic() - started > fs.PATIENCE:
-            desk.problems.append(f"{what}: {fault}")
-            return
-        time.sleep(0.5)
+    rect = desk.shown[1]["rect"] if 1 in desk.shown else (0, 0) + fs.SCREEN
+    path, _ = desk.picture(rect, "latest-output", least=1.0)
+    fault = output_fault(desk, path, pattern)
+    if fault:
+        desk.problems.append(f"{what}: {fault}")
 
 
 def output_fault(desk, path, pattern):
