@@ -125,19 +125,12 @@ class Job(menu_walk.Walk):
         sheet's rows other than before or a line more in the log. (Keys that change neither
         only cost the time.)"""
         rows, size = before
-        deadline = time.monotonic() + seconds
-        while (os.path.getsize(self.log.path) == size and time.monotonic() < deadline
-               and (rows is None or self.sheet_rows()[1] == rows)):
-            time.sleep(0.1)
+        self.until(lambda: os.path.getsize(self.log.path) != size or (rows is not None and self.sheet_rows()[1] != rows),
+                   seconds)
 
     def sheet_shown(self, shown=True):
         """The sheet's area once the sheet shows (or None once it is closed, shown False)."""
-        deadline = time.monotonic() + fs.PATIENCE
-        while True:
-            area = self.sheet_rows()[0]
-            if (area is not None) == shown or time.monotonic() > deadline:
-                return area
-            time.sleep(0.2)
+        return self.until(lambda: self.sheet_rows()[0], done=lambda area: (area is not None) == shown)
 
     def keys(self, *names):
         for name in names:
@@ -317,12 +310,18 @@ def shift_escape(job):
             elif numbered:
                 ax, ay, _, _ = area["rect"]
                 cw, ch = area["cell"]
+                windows = job.top_windows()
+
+                def pop_up():
+                    return job.top_windows().keys() - windows.keys()
                 subprocess.run(["xdotool", "mousemove", "--sync", str(ax + int(area["margin"]) + cw),
                                 str(ay + numbered[0] + ch // 2), "click", "3"],
                                env=dict(os.environ, DISPLAY=job.display), check=True, timeout=30)
-                time.sleep(0.8)
+                # The Esc for the pop-up, once it shows; the Shift+Esc for the sheet once it is gone.
+                if not job.until(pop_up):
+                    job.problems.append(f"a right click on row 1's number of {path} shows no pop-up menu")
                 job.key("Escape")
-                time.sleep(0.5)
+                job.until(lambda: not pop_up())
             job.shot(f"shift_escape_{path.rsplit('/', 1)[1].lower()}_{focus.replace(' ', '_')}")
             job.key("shift+Escape")
             if job.sheet_shown(False) is not None:

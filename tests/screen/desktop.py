@@ -112,16 +112,7 @@ class Desk:
         subprocess.run(["import", "-display", self.display, "-window", "root", path], check=True, timeout=30)
         return path, None
 
-    def until(self, check, seconds=fs.PATIENCE, done=bool):
-        """check's first answer that is done (true), asked again and again for a while; the
-        last answer when none was. The time is what a loaded machine may take for what
-        comes at once on a quiet one: a wait for what must not come says how long."""
-        deadline = time.monotonic() + seconds
-        while True:
-            answer = check()
-            if done(answer) or time.monotonic() > deadline:
-                return answer
-            time.sleep(0.1)
+    until = staticmethod(fs.until)
 
     def new_windows(self, before):
         """The named windows shown now that were not in before (a set of ids)."""

@@ -528,6 +528,18 @@ def check_first_session(display, report, shots, problems):
         problems.append(f"first session: no graphics window shown: {names}")
 
 
+def until(check, seconds=PATIENCE, done=bool):
+    """check's first answer that is done (true), asked again and again for a while; the
+    last answer when none was. The time is what a loaded machine may take for what comes
+    at once on a quiet one: a wait for what must not come says how long."""
+    deadline = time.monotonic() + seconds
+    while True:
+        answer = check()
+        if done(answer) or time.monotonic() > deadline:
+            return answer
+        time.sleep(0.1)
+
+
 def settled(check, seconds=PATIENCE):
     """The problems check finds on the screen once the screen has caught up with the program:
     it is looked at again while it shows any, for a while."""

@@ -83,6 +83,8 @@ class Walk:
         subprocess.run(["import", "-display", self.display, "-window", "root",
                         os.path.join(self.shots, re.sub(r"\W+", "_", name) + ".png")], check=True, timeout=30)
 
+    until = staticmethod(fs.until)
+
     def new_windows(self):
         return {k: v for k, v in self.top_windows().items() if k not in self.baseline}
 
