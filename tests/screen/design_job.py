@@ -103,14 +103,34 @@ def row_cells(area, rows, ink):
 
 class Job(menu_walk.Walk):
     def shot(self, name):
-        fs.screenshot(self.display, os.path.join(self.shots, name + ".png"))
+        self.screenshot(name)
 
-    def typed(self, text):
-        """A line typed into the command line for the current cell, and Enter."""
+    def typed(self, text, question=False):
+        """A line typed into the command line for the current cell (or as the answer to a
+        question, which the log echoes), and Enter; back once the program has taken it."""
+        before = self.before_keys(question)
         subprocess.run(["xdotool", "type", "--delay", "40", "--", text], env=dict(os.environ, DISPLAY=self.display),
                        check=True, timeout=30)
         self.key("Return")
-        time.sleep(0.6)
+        self.taken(before)
+
+    def before_keys(self, question=False):
+        """What taken compares with: the sheet's rows (none while a question waits, which
+        holds requests up) and the log's length, before keys are pressed."""
+        return None if question else self.sheet_rows()[1], os.path.getsize(self.log.path)
+
+    def taken(self, before, seconds=10):
+        """Keys reach the program by the X server, a request by its socket, and the program
+        may take the request first: what keys sent before a request do is waited for, the
+        sheet's rows other than before or a line more in the log. (Keys that change neither
+        only cost the time.)"""
+        rows, size = before
+        self.until(lambda: os.path.getsize(self.log.path) != size or (rows is not None and self.sheet_rows()[1] != rows),
+                   seconds)
+
+    def sheet_shown(self, shown=True):
+        """The sheet's area once the sheet shows (or None once it is closed, shown False)."""
+        return self.until(lambda: self.sheet_rows()[0], done=lambda area: (area is not None) == shown)
 
     def keys(self, *names):
         for name in names:
@@ -122,12 +142,12 @@ class Job(menu_walk.Walk):
         answer = self.send("\x1bmenu " + path)
         if not answer.startswith("OK"):
             self.problems.append(f"{path}: the menu item could not be chosen ({answer})")
-        time.sleep(1.5)
+        self.sheet_shown()
 
     def close_sheet(self, name):
         self.shot(name)
         self.key("ctrl+Return")
-        time.sleep(1.0)
+        self.sheet_shown(False)
 
     def sheet_rows(self):
         """The rows the command window's sheet shows, and the area they lie in."""
@@ -159,15 +179,16 @@ class Job(menu_walk.Walk):
         self.log.new_text()
         self.send("\x1bmenu File/New lens")
         for answer in ("2", "My achromat"):
-            self.log.wait(r"<< (surfaces|title):", 10)
+            self.log.wait(r"<< (surfaces|title):")
             self.keys("ctrl+a")
-            self.typed(answer)
-        time.sleep(1.5)
+            self.typed(answer, question=True)
+        self.sheet_shown()
         self.shot("new_lens_sheet")
         # A surface more: Insert on the image surface's row number adds one before it.
         if self.click_field(r"^ IMS \|", 0):
+            before = self.before_keys()
             self.keys("BackSpace", "Insert")
-            time.sleep(1.0)
+            self.taken(before)
         for row, field, text in SYSTEM_CELLS:
             if self.click_field(row, field):
                 self.keys("ctrl+a")
@@ -185,9 +206,10 @@ class Job(menu_walk.Walk):
                 self.problems.append(f"the lens sheet's surface {surface} does not read {radius}, {thickness}, "
                                      f"{glass}: {row.strip()!r}")
         self.key("ctrl+Return")
-        time.sleep(1.0)
+        self.sheet_shown(False)
 
     def drag(self, start, end):
+        """A drag with the left button; what it does is waited for by the caller."""
         env = dict(os.environ, DISPLAY=self.display)
         subprocess.run(["xdotool", "mousemove", "--sync", str(start[0]), str(start[1]), "mousedown", "1"], env=env,
                        check=True, timeout=30)
@@ -195,7 +217,6 @@ class Job(menu_walk.Walk):
             subprocess.run(["xdotool", "mousemove", "--sync", str(start[0] + (end[0] - start[0]) * k // 5),
                             str(start[1] + (end[1] - start[1]) * k // 5)], env=env, check=True, timeout=30)
         subprocess.run(["xdotool", "mouseup", "1"], env=env, check=True, timeout=30)
-        time.sleep(0.6)
 
     def sheet_window(self):
         """The command window's rectangle and its sheet area (None when no sheet shows)."""
@@ -203,7 +224,7 @@ class Job(menu_walk.Walk):
         rect = next((r for name, r in report["windows"] if name.startswith("window 3 ")), None)
         return rect, report["areas"].get(3)
 
-    def listing(self, line, pattern, seconds=20):
+    def listing(self, line, pattern, seconds=fs.PATIENCE):
         """What the text window shows after a line run for the check alone."""
         self.log.new_text()
         self.send(line)
@@ -238,8 +259,21 @@ def sheet_sizes(job):
                 break
             if step == "dragged":
                 x, y, w, h = rect
+                before = rect
                 job.drag((x + w // 2, y + h - 2), (x + w // 2, y + h - 2 + DRAGGED_ROWS * row_height(area)))
-                rect, area = job.sheet_window()
+                # The window manager and then the program take the drag in their time: the
+                # window's size once it has changed and stays.
+                deadline = time.monotonic() + fs.PATIENCE
+                last = before
+                while time.monotonic() < deadline:
+                    time.sleep(0.3)
+                    rect, area = job.sheet_window()
+                    if rect != before and rect == last:
+                        break
+                    last = rect
+                if rect is None or area is None:
+                    job.problems.append(f"{path} ({step}): no sheet shows")
+                    break
             heights.append(rect[3])
             job.shot(f"size_{name}_{step}")
             if rows_below_headings(area) < fewest:
@@ -247,7 +281,7 @@ def sheet_sizes(job):
                                     f"fewer than {fewest}")
             if step != "reopened":
                 job.key("ctrl+Return")
-                time.sleep(1.0)
+                job.sheet_shown(False)
         if len(heights) < 4:
             continue
         # Opened again at the dragged height to the nearest whole row.
@@ -276,20 +310,24 @@ def shift_escape(job):
             elif numbered:
                 ax, ay, _, _ = area["rect"]
                 cw, ch = area["cell"]
+                windows = job.top_windows()
+
+                def pop_up():
+                    return job.top_windows().keys() - windows.keys()
                 subprocess.run(["xdotool", "mousemove", "--sync", str(ax + int(area["margin"]) + cw),
                                 str(ay + numbered[0] + ch // 2), "click", "3"],
                                env=dict(os.environ, DISPLAY=job.display), check=True, timeout=30)
-                time.sleep(0.8)
+                # The Esc for the pop-up, once it shows; the Shift+Esc for the sheet once it is gone.
+                if not job.until(pop_up):
+                    job.problems.append(f"a right click on row 1's number of {path} shows no pop-up menu")
                 job.key("Escape")
-                time.sleep(0.5)
+                job.until(lambda: not pop_up())
             job.shot(f"shift_escape_{path.rsplit('/', 1)[1].lower()}_{focus.replace(' ', '_')}")
             job.key("shift+Escape")
-            time.sleep(1.5)
-            rect, area = job.sheet_window()
-            if area is not None:
+            if job.sheet_shown(False) is not None:
                 job.problems.append(f"Shift+Esc with the focus in the {focus} did not cancel {path}")
                 job.key("ctrl+Return")
-                time.sleep(1.0)
+                job.sheet_shown(False)
             after = job.listing(line, end)
             strip = lambda text: [l for l in text.splitlines() if not l.startswith((">>", "<<"))]
             if strip(after) != strip(before):
@@ -313,7 +351,7 @@ def main():
         job.open_sheet("Analysis/Optimization sheets/Variables")
         job.send("\x1bclick heading 3 3")
         job.send("\x1bclick heading 3 3")
-        time.sleep(1.0)
+        job.sheet_rows()  # the report comes after the clicks
         job.close_sheet("variables")
         shown = job.listing("var -1", r"^V 3 ")
         if not all(re.search(rf"^V {k} +{k} .* CV ", shown, re.M) for k in (1, 2, 3)):
@@ -332,7 +370,7 @@ def main():
             job.log.new_text()
             job.click_field(rf"^ +{row}\|", 0)
             job.typed(line)
-            said = job.log.wait(r"Unknown name: ", 5)
+            said = job.log.wait(r"Unknown name: ")
             area, rows = job.sheet_rows()
             ink = fs.screenshot(display, os.path.join(shots, f"failed_line_{k}.png"))
             numbers = [int(m[1]) for _, t in rows if (m := re.match(r"^ +(\d+)\|", t))]
@@ -371,17 +409,14 @@ def main():
         job.close_sheet("tolerances")
         job.choose("Analysis/Tolerance analysis")
         job.shot("tolerance_analysis")
-        job.log.wait(r"COMPENSATOR STATISTICS", 5)
-        with open(job.log.path, encoding="utf-8", errors="replace") as f:
-            log = f.read()
+        log = job.log.whole(r"COMPENSATOR STATISTICS")
         for heading in ("SENSITIVITY ANALYSIS", "TOTALS WITH COMPENSATION", "ESTIMATE", "Worst case",
                         "COMPENSATOR STATISTICS"):
             if heading not in log:
                 problems.append(f"Analysis/Tolerance analysis: the text window shows no {heading}")
 
         job.choose("Graphics/Export STEP...")
-        with open(job.log.path, encoding="utf-8", errors="replace") as f:
-            log = f.read()
+        log = job.log.whole(r"STEP file saved as")
         written = glob.glob(os.path.join(root, "**", "*.stp"), recursive=True)
         if "STEP file saved as" not in log or not written:
             problems.append(f"Graphics/Export STEP... wrote no STEP file (files: {written})")

@@ -71,6 +71,7 @@ class Desk:
         self.problems = []
         self.shot_count = 0
         self.window_kinds = {}  # what xwininfo says of a window of the screen's own, by id
+        self.shown = {}  # the windows of the last placement report, by slot
 
     # The X server's side.
     def xdo(self, *words):
@@ -111,15 +112,7 @@ class Desk:
         subprocess.run(["import", "-display", self.display, "-window", "root", path], check=True, timeout=30)
         return path, None
 
-    def until(self, check, seconds=5):
-        """check's first true answer, asked again and again for a while; the last answer
-        when none was true."""
-        deadline = time.monotonic() + seconds
-        while True:
-            answer = check()
-            if answer or time.monotonic() > deadline:
-                return answer
-            time.sleep(0.1)
+    until = staticmethod(fs.until)
 
     def new_windows(self, before):
         """The named windows shown now that were not in before (a set of ids)."""
@@ -141,37 +134,26 @@ class Desk:
         lines as they came."""
         with self.keru.lock:
             start = len(self.keru.output)
-        for attempt in range(6):
-            answer = self.keru.exchange("EXECUTE", fs.run_request("\x1bplacement " + words))
+        # A question or a dialog left open holds the program up ("busy"): the key the test
+        # pressed for it may not have reached it yet, and then Esc gives it up; the third Esc
+        # needed is a fault.
+        escapes = 0
+        while True:
+            answer = self.until(lambda: self.keru.exchange("EXECUTE", fs.run_request("\x1bplacement " + words)),
+                                2 if escapes == 0 else 8, lambda answer: answer is None or answer.startswith("OK"))
             if answer is None:
                 sys.exit("the program hung up")
             if answer.startswith("OK"):
                 break
-            # A question or a dialog left open holds the program up: Esc gives it up (the
-            # Esc pressed after an item may not have reached it yet).
-            if attempt == 2:
+            if escapes == 2:
                 self.shot("held-up")
                 self.problems.append(f"something was left open and held the program up ({answer})")
-            self.key("Escape", 1.0)
-        else:
-            sys.exit("the program stays held up after Esc")
-        deadline = time.monotonic() + 60
-        lines = []
-        while time.monotonic() < deadline:
-            with self.keru.lock:
-                lines = self.keru.output[start:]
-            begin = next((k for k, l in enumerate(lines) if l.startswith("frame client at ")), None)
-            if begin is not None:
-                # The rest of the report: the output goes quiet.
-                count = -1
-                while count != len(lines):
-                    count = len(lines)
-                    time.sleep(0.1)
-                    with self.keru.lock:
-                        lines = self.keru.output[start + begin:]
-                break
-            time.sleep(0.05)
-        else:
+            if escapes == 5:
+                sys.exit("the program stays held up after Esc")
+            self.key("Escape")
+            escapes += 1
+        lines = self.keru.report_lines(start, self.keru.mark())
+        if lines is None:
             sys.exit("no placement report")
         windows = {}
         for line in lines:
@@ -182,11 +164,13 @@ class Desk:
                                       "drawing": tuple(int(v) for v in d.groups()) if d else None,
                                       "close": "no close" not in m[7]}
         client = fs.numbers(lines[0][len("frame client at "):])
+        self.shown = windows
         return windows, client, lines
 
     # The checks.
     def frames_on_screen(self, when):
-        fs.check_placement(fs.server_windows(self.display), self.problems, when)
+        """Every window on the screen, once the window manager has put them in their places."""
+        self.problems += fs.settled(lambda found: fs.check_placement(fs.server_windows(self.display), found, when))
 
     def start(self):
         """The frame as a new user first sees it: maximized, every frame on the screen."""
@@ -204,19 +188,19 @@ class Desk:
         and nothing reached the command line."""
         for letter in MNEMONICS:
             self.key(f"alt+{letter}")
-            dropped = self.until(self.popups, 3)
+            dropped = self.until(self.popups)
             if letter == MNEMONICS[0]:
                 self.shot(f"alt-{letter}")
             if not dropped:
                 self.problems.append(f"Alt+{letter.upper()}: no menu drops down")
             self.key("Escape Escape")
-            self.until(lambda: not self.popups(), 3)
+            self.until(lambda: not self.popups())
         self.key("F10")
-        if not self.until(self.popups, 3):
+        if not self.until(self.popups):
             self.problems.append("F10: no menu of the menu bar drops down")
         self.shot("f10")
         self.key("Escape Escape")
-        self.until(lambda: not self.popups(), 3)
+        self.until(lambda: not self.popups())
         # Whatever the keys left in the command line would run with this line.
         self.log.new_text()
         self.xdo("type", "--delay", "30", "prt 6*7")
@@ -242,13 +226,13 @@ class Desk:
             self.log.new_text()
             self.key(key)
             if check == "window":
-                opened = self.until(lambda: self.new_windows(before), 4)
+                opened = self.until(lambda: self.new_windows(before), 8)
                 if not opened:
                     # Right after a question the item can still be greyed: it is pressed
                     # once more, and the test says so.
                     print(f"{key} ({item}) in {where}: pressed a second time")
                     self.key(key)
-                    opened = self.until(lambda: self.new_windows(before), 4)
+                    opened = self.until(lambda: self.new_windows(before))
                 if where == "the command line":
                     self.shot(f"{item}")
                 if not opened:
@@ -256,9 +240,9 @@ class Desk:
                 for _ in range(2):
                     if self.new_windows(before):
                         self.key("Escape")
-                        self.until(lambda: not self.new_windows(before), 3)
+                        self.until(lambda: not self.new_windows(before))
             elif check == "saved":
-                if not self.until(lambda: os.stat(lens).st_mtime_ns != saved, 10):
+                if not self.until(lambda: os.stat(lens).st_mtime_ns != saved):
                     self.problems.append(f"{key} ({item}) with the keyboard in {where}: the lens file is not saved")
             else:
                 # The action's output comes by itself: no other key, click or request wakes it.
@@ -276,7 +260,7 @@ class Desk:
         command line."""
         if 3 in fs.parse_placement(self.report("frames areas")[2])["areas"]:
             self.key("ctrl+Return")
-            self.until(lambda: 3 not in fs.parse_placement(self.report("frames areas")[2])["areas"], 5)
+            self.until(lambda: 3 not in fs.parse_placement(self.report("frames areas")[2])["areas"])
 
     def sheet_focus(self, keys, title, value):
         """What puts the keyboard into a sheet: the sheet opened by its menu's keys (its
@@ -292,7 +276,7 @@ class Desk:
             if area is None:
                 self.sheet_closed()
                 self.key(keys)
-                area = self.until(sheet, 5)
+                area = self.until(sheet)
             row = next(((y, t) for y, t in (area or {"rows": []})["rows"] if re.search(value, t)), None)
             if row is None:
                 self.problems.append(f"{keys} shows no sheet '{title}' with a cell {value}")
@@ -334,7 +318,7 @@ class Desk:
             else:
                 self.shot("two-graphics-windows")
                 self.click(*self.close_button(windows[slot]["rect"]))
-            if not self.until(lambda: slot not in self.report()[0], 3):
+            if not self.until(lambda: slot not in self.report()[0]):
                 self.problems.append(f"graphics window 2 does not close by {how}")
         windows, _, _ = self.report()
         self.shot("windows-that-stay")
@@ -353,8 +337,37 @@ class Desk:
                 if slot not in after:
                     self.problems.append(f"{name} closes by Ctrl+F4 or a click on its caption's right end")
 
-    def picture(self, path, rect):
-        return self.crop(path, rect)
+    def grab(self, rect):
+        """The pixels of a rectangle of the screen as they are now, as RGB bytes."""
+        x, y, w, h = rect
+        return subprocess.run(["import", "-display", self.display, "-window", "root", "-crop", f"{w}x{h}+{x}+{y}",
+                               "-depth", "8", "rgb:-"], check=True, stdout=subprocess.PIPE, timeout=60).stdout
+
+    def picture(self, rect, name, least=0.0):
+        """The pixels of rect once they stay as they are (and the least time has passed), and
+        a screenshot (its path) taken then: a loaded machine draws a picture late."""
+        pixels = self.grab(rect)
+        started = time.monotonic()
+        while time.monotonic() < started + fs.PATIENCE:
+            time.sleep(0.2)
+            now = self.grab(rect)
+            if now == pixels and time.monotonic() >= started + least:
+                break
+            pixels = now
+        path, _ = self.shot(name)
+        return path, pixels
+
+    def settled_report(self, changed):
+        """The placement report once what a drag or a click on a window's frame did has
+        ended: changed (of the report) true and the same in two reports running."""
+        last = None
+        deadline = time.monotonic() + fs.PATIENCE
+        while True:
+            report = self.report()
+            if (changed(report) and last is not None and report[0] == last[0]) or time.monotonic() > deadline:
+                return report
+            last = report
+            time.sleep(0.3)
 
     def resizing(self):
         """Graphics window 1 dragged larger by its corner shows what a window of that size
@@ -362,28 +375,28 @@ class Desk:
         windows, _, _ = self.report()
         x, y, w, h = windows[7]["rect"]
         self.drag((x + w - 2, y + h - 2), (x + w + 148, y + h + 98))
-        windows, _, _ = self.report()
+        windows, _, _ = self.settled_report(lambda report: report[0][7]["rect"][2] != w)
         grown = windows[7]["drawing"]
-        path, _ = self.shot("window-1-dragged-larger")
         if grown[2] <= 400 or grown[3] <= 250:
+            self.shot("window-1-dragged-larger")
             self.problems.append(f"graphics window 1 did not grow when its corner was dragged: {grown}")
             return
-        dragged = self.picture(path, grown)
+        _, dragged = self.picture(grown, "window-1-dragged-larger")
         slot = self.graphics_window(3)
         self.run(f"select_graphics_window 3 {grown[2]} {grown[3]} 0 0")
         self.run("dialog_once = 3; draw")
         windows, _, _ = self.report()
         drawn = windows[slot]["drawing"]
-        path, _ = self.shot("window-3-drawn-at-that-size")
         if drawn[2:] != grown[2:]:
+            self.shot("window-3-drawn-at-that-size")
             self.problems.append(f"graphics window 3 is {drawn[2:]} where {grown[2:]} was asked")
         else:
             compare(self.problems, "graphics window 1 dragged larger", dragged,
-                    "graphics window 3 drawn at that size", self.picture(path, drawn))
+                    "graphics window 3 drawn at that size", self.picture(drawn, "window-3-drawn-at-that-size")[1])
         x, y, w, h = drawn
         self.click(x + w // 2, y + h // 2)
         self.key("ctrl+F4")
-        if not self.until(lambda: slot not in self.report()[0], 3):
+        if not self.until(lambda: slot not in self.report()[0]):
             self.problems.append("graphics window 3 does not close by Ctrl+F4")
         self.run("select_graphics_window 1 0 0 0 0")
 
@@ -393,15 +406,14 @@ class Desk:
         windows, _, _ = self.report()
         x, y, w, h = windows[7]["rect"]
         self.click(x + w // 3, y + 8, double=True)
-        self.until(lambda: self.report()[0][7]["drawing"][2] >= self.report()[1][2] * 9 // 10, 5)
-        windows, client, _ = self.report()
+        windows, client, _ = self.settled_report(lambda report: report[0][7]["drawing"][2] >= report[1][2] * 9 // 10)
         whole = windows[7]["drawing"]
-        path, _ = self.shot("window-1-maximized")
         if whole[2] < client[2] * 9 // 10:
+            self.shot("window-1-maximized")
             self.problems.append(f"graphics window 1 did not maximize on a double click on its caption: {whole}")
             return
         # The picture fills the window: its page border runs along the window's edges.
-        pixels = self.picture(path, whole)
+        path, pixels = self.picture(whole, "window-1-maximized")
         background = pixels[0:3] if pixels[0:3] != b"\0\0\0" else pixels[3 * (whole[2] // 2):3 * (whole[2] // 2) + 3]
         columns = [k % whole[2] for k in range(0, len(pixels) // 3) if pixels[3 * k:3 * k + 3] != background]
         if not columns or max(columns) - min(columns) < whole[2] * 9 // 10:
@@ -431,7 +443,7 @@ class Desk:
         """Lens > Lens spreadsheet from the keyboard; a click on surface 1's radius and
         typing a new one into it change the lens."""
         self.key("alt+l l")
-        area = self.until(lambda: fs.parse_placement(self.report("frames areas")[2])["areas"].get(3), 5)
+        area = self.until(lambda: fs.parse_placement(self.report("frames areas")[2])["areas"].get(3))
         if area is None:
             self.problems.append("Alt+L, L: no lens sheet shown")
             return
@@ -451,7 +463,7 @@ class Desk:
         def typed():
             area = fs.parse_placement(self.report("frames areas")[2])["areas"].get(3)
             return area if area and any(re.search(r"(^|\s)25\.5", t) for _, t in area["rows"]) else None
-        area = self.until(typed, 5) or fs.parse_placement(self.report("frames areas")[2])["areas"].get(3)
+        area = self.until(typed) or fs.parse_placement(self.report("frames areas")[2])["areas"].get(3)
         self.shot("sheet-cell-typed")
         if area is None or not any(re.search(r"(^|\s)25\.5", t) for _, t in area["rows"]):
             self.problems.append("a click on the lens sheet's radius 21.48 and typing 25.5 with Enter did not change "
@@ -473,7 +485,7 @@ class Desk:
         x, y, w, h = windows[7]["drawing"]
         self.log.new_text()
         self.click(x + w // 2, y + h // 2, button=3)
-        self.until(self.popups, 3)
+        self.until(self.popups)
         self.shot("graphics-pop-up-menu")
         if not self.popups():
             self.problems.append("a right click in graphics window 1 shows no pop-up menu")
@@ -481,12 +493,12 @@ class Desk:
         # Print, below Update, Zoom in and Zoom at point (the greyed items are passed over).
         self.key("Down Down Down Down Return")
         # A question about the black background, when there is one, is answered with Enter.
-        deadline = time.monotonic() + 20
+        deadline = time.monotonic() + 2 * fs.PATIENCE
         while not os.path.exists(pdf) and time.monotonic() < deadline:
             if any(w["name"] for n, w in fs.server_windows(self.display).items() if n not in self.baseline):
                 self.key("Return", 0.5)
             time.sleep(0.1)
-        text = self.log.wait(re.escape(pdf), 5)
+        text = self.log.wait(re.escape(pdf))
         self.shot("printed")
         with open(victim) as f:
             if f.read() != "not a print":
@@ -543,20 +555,28 @@ PRINTS = {"Reference ray": r"\S"}
 def latest_output_shown(desk, pattern, what):
     """Text window 1 shows on the screen, without another key or move of the mouse, the
     end of what was printed last: its rows run to the last line printed (which pattern
-    finds), and ink stands on the screen exactly in the rows that hold text."""
-    time.sleep(0.3)  # what the program paints, it paints now or never
-    path, _ = desk.shot("latest-output")
+    finds), and ink stands on the screen exactly in the rows that hold text. A loaded
+    machine paints late: the window is photographed until it stays as it is, and only then
+    is the program asked what it holds (a request would wake it)."""
+    time.sleep(0.3)  # what the program paints, it paints now, on a quiet machine
+    rect = desk.shown[1]["rect"] if 1 in desk.shown else (0, 0) + fs.SCREEN
+    path, _ = desk.picture(rect, "latest-output", least=1.0)
+    fault = output_fault(desk, path, pattern)
+    if fault:
+        desk.problems.append(f"{what}: {fault}")
+
+
+def output_fault(desk, path, pattern):
+    """What text window 1 in the screenshot at path does not show of the output's end,
+    None when it shows it."""
     _, _, lines = desk.report("frames areas")
     area = fs.parse_placement(lines)["areas"].get(1)
     if area is None:
-        desk.problems.append(f"{what}: text window 1 is not shown")
-        return
+        return "text window 1 is not shown"
     rows = area["rows"]
     last = next((t for _, t in reversed(rows) if t.strip()), "")
     if not rows or not re.search(pattern, last):
-        desk.problems.append(f"{what}: text window 1 does not show the latest output at its end: "
-                             + " | ".join(t.strip() for _, t in rows[-4:]))
-        return
+        return "text window 1 does not show the latest output at its end: " + " | ".join(t.strip() for _, t in rows[-4:])
     x, y, w, h = area["rect"]
     cw, ch = area["cell"]
     margin = int(area["margin"])
@@ -566,10 +586,9 @@ def latest_output_shown(desk, pattern, what):
     for top, text in rows:
         inked = any(0 in ink[(top + r) * w + margin:(top + r) * w + w - 20] for r in range(ch) if top + r < h)
         if inked != bool(text.strip()):
-            desk.problems.append(f"{what}: text window 1 on the screen is not what it holds: the row "
-                                 f"{text.strip()!r} at {top} {'shows no ink' if text.strip() else 'has ink'} "
-                                 f"(screenshot {os.path.basename(path)})")
-            return
+            return (f"text window 1 on the screen is not what it holds: the row {text.strip()!r} at {top} "
+                    f"{'shows no ink' if text.strip() else 'has ink'} (screenshot {os.path.basename(path)})")
+    return None
 
 
 def uncovered(pixels, other, rect, cover):
@@ -670,7 +689,7 @@ def closed_by_escape(desk, shown, problem):
     """One Esc closes the windows that shown() lists; else the problem is noted and Alt+F4
     closes them, so that the test goes on."""
     desk.key("Escape")
-    if desk.until(lambda: not shown(), 3):
+    if desk.until(lambda: not shown()):
         return
     desk.shot("not-closed-by-escape")
     desk.problems.append(problem)
@@ -693,12 +712,12 @@ def opened_from_folders(desk):
         before = set(fs.server_windows(desk.display))
         desk.log.new_text()
         desk.key("ctrl+o")
-        if not desk.until(lambda: desk.new_windows(before), 5):
+        if not desk.until(lambda: desk.new_windows(before)):
             desk.problems.append(f"Ctrl+O for {name}: no window opens")
             continue
         desk.xdo("type", "--delay", "5", path)
         desk.key("Return")
-        text = desk.log.wait(r"Lens opened from", 10)
+        text = desk.log.wait(r"Lens opened from")
         if "Lens opened from" not in text:
             desk.problems.append(f"Ctrl+O and {path}: the lens is not opened: " + text[-300:])
             continue
@@ -721,7 +740,7 @@ def escape_closes(desk):
     for item, keys, title in DIALOGS:
         before = set(fs.server_windows(desk.display))
         desk.key(keys)
-        opened = desk.until(lambda: desk.new_windows(before), 5)
+        opened = desk.until(lambda: desk.new_windows(before))
         if not opened:
             desk.problems.append(f"{item}: no window opens")
             continue
@@ -731,11 +750,11 @@ def escape_closes(desk):
                                                                    f"'{opened[0]['name']}'")
         # File on the menu bar, at its left end.
         desk.click(bar[0] + 18, bar[1] - 10)
-        if not desk.until(desk.popups, 3):
+        if not desk.until(desk.popups):
             desk.shot("menu-bar-after-" + re.sub(r"\W+", "-", item))
             desk.problems.append(f"{item} closed by Esc: the first click on File drops no menu down")
         desk.key("Escape Escape")
-        desk.until(lambda: not desk.popups(), 3)
+        desk.until(lambda: not desk.popups())
         desk.report()
 
 MESSAGE_LINE = re.compile(r'^message line "(.*)", shown "(.*)"$')
@@ -782,7 +801,7 @@ def sheet_page_keys(desk):
             desk.shot(f"page-keys-{key.lower()}")
         desk.xdo("type", "--delay", "40", typed)
         desk.key("Return")
-        shown = desk.until(lambda: any(re.search(rf"(^|\s){re.escape(expected)}(0*\s|$)", t) for t in rows()), 5)
+        shown = desk.until(lambda: any(re.search(rf"(^|\s){re.escape(expected)}(0*\s|$)", t) for t in rows()))
         text = desk.log.new_text()
         if not shown or re.search(r"^\s*77\s*$|Unknown name|Error", text, re.M):
             desk.shot(f"page-keys-{key.lower()}-typed")
@@ -791,7 +810,7 @@ def sheet_page_keys(desk):
         value = expected
     desk.shot("page-keys-typed")
     desk.key("ctrl+Return")
-    desk.until(lambda: 3 not in fs.parse_placement(desk.report("frames areas")[2])["areas"], 5)
+    desk.until(lambda: 3 not in fs.parse_placement(desk.report("frames areas")[2])["areas"])
     # The operands sheet, shown whole: after each page key the typed text goes into the
     # cell the cursor is on (the definition, the name, the weight).
     for line in ["operands_sheet", "EFL", "Prior", "Left", "focal", "Next", "Left", "2", "ctrl+Return", "ope 3"]:
@@ -820,7 +839,7 @@ def sheet_message_cleared(desk):
     _, _, lines = desk.report()
     closed = message_line(lines)
     desk.key("alt+l l")
-    desk.until(lambda: 3 in fs.parse_placement(desk.report("frames areas")[2])["areas"], 5)
+    desk.until(lambda: 3 in fs.parse_placement(desk.report("frames areas")[2])["areas"])
     _, _, lines = desk.report()
     if message_line(lines) and message_line(lines) == closed:
         desk.shot("sheet-open-again")
@@ -833,28 +852,33 @@ def draw_sheet_keys(desk):
     beside the sheet, Esc closes it; a value typed with Enter goes into the current cell and
     Ctrl+Enter draws."""
     desk.key("alt+g d")
-    desk.until(lambda: desk.report()[0].get(3, {}).get("title") == "Draw the lens", 5)
+    desk.until(lambda: desk.report()[0].get(3, {}).get("title") == "Draw the lens")
     windows, _, _ = desk.report()
     sheet = windows.get(3)
     if not sheet or sheet["title"] != "Draw the lens":
         desk.problems.append("Graphics > Draw lens shows no sheet titled 'Draw the lens'")
         return
     x, y, w, h = sheet["rect"]
-    # The "?" button: the command area's Help, at 638-657, 38-54 of the window's client,
-    # which begins below the caption, inside the border.
+
     def help_pages():
         return [v for v in fs.server_windows(desk.display).values() if v["name"] == "draw"]
+
+    def beside(pages):
+        px, py, pw, ph = pages[0]["rect"]
+        return not (px < x + w and px + pw > x and py < y + h and py + ph > y)
+    # The "?" button: the command area's Help, at 638-657, 38-54 of the window's client,
+    # which begins below the caption, inside the border.
     for how, press in (("F1", lambda: desk.key("F1")),
                        ('its "?" button', lambda: desk.click(x + 4 + 647, y + 24 + 46))):
         press()
-        pages = desk.until(help_pages, 5)
+        # The window manager may show the page before the program has moved it to its place.
+        pages = desk.until(help_pages, done=lambda pages: bool(pages) and beside(pages))
         if how == "F1":
             desk.shot("draw-sheet-help")
         if not pages:
             desk.problems.append(f"{how} on the Draw lens sheet opens no help page titled 'draw'")
             continue
-        px, py, pw, ph = pages[0]["rect"]
-        if px < x + w and px + pw > x and py < y + h and py + ph > y:
+        if not beside(pages):
             desk.problems.append(f"the help page from the Draw lens sheet {fs.rect_text(pages[0]['rect'])} lies over "
                                  f"the sheet {fs.rect_text(sheet['rect'])}")
         closed_by_escape(desk, help_pages, "Esc does not close the Draw lens help page")
@@ -864,12 +888,12 @@ def draw_sheet_keys(desk):
     def kind():
         area = fs.parse_placement(desk.report("frames areas")[2])["areas"].get(3)
         return next((t for _, t in (area or {"rows": []})["rows"] if t.startswith("Kind")), "")
-    desk.until(lambda: re.match(r"Kind\s+2\s", kind()), 3)
+    desk.until(lambda: re.match(r"Kind\s+2\s", kind()))
     kind = kind()
     if not re.match(r"Kind\s+2\s", kind):
         desk.problems.append(f"2 typed with Enter on the Draw lens sheet's Kind does not make it 2: '{kind}'")
     desk.key("ctrl+Return")
-    desk.until(lambda: desk.report()[0].get(3, {}).get("title") != "Draw the lens", 5)
+    desk.until(lambda: desk.report()[0].get(3, {}).get("title") != "Draw the lens")
     windows, _, _ = desk.report()
     if 3 in windows and windows[3]["title"] == "Draw the lens":
         desk.problems.append("Ctrl+Enter does not close the Draw lens sheet")
@@ -887,7 +911,7 @@ def icon_in_front(desk):
         return
     x, y, w, h = windows[7]["rect"]
     desk.click(x + w - 30, y + 11)
-    desk.until(lambda: desk.report()[0][7]["rect"][2] < w, 3)
+    desk.until(lambda: desk.report()[0][7]["rect"][2] < w)
     windows, _, _ = desk.report()
     icon = windows[7]["rect"]
     if icon[2] >= w:
@@ -897,7 +921,7 @@ def icon_in_front(desk):
     desk.click(x1 + w1 // 2, y1 + h1 // 2)
     desk.shot("icon-and-text-window-1")
     desk.click(icon[0] + icon[2] // 3, icon[1] + icon[3] // 2, double=True)
-    desk.until(lambda: desk.report()[0][7]["rect"][2] >= w, 3)
+    desk.until(lambda: desk.report()[0][7]["rect"][2] >= w)
     windows, _, _ = desk.report()
     if windows[7]["rect"][2] < w:
         desk.problems.append(f"graphics window 1's icon {fs.rect_text(icon)} does not show in front of text window 1 "
@@ -914,7 +938,7 @@ def typed_line(desk, where, before=lambda: None, in_view=True):
     number = 800 + len(desk.problems) + desk.shot_count
     desk.xdo("type", "--delay", "30", f"prt {number}")
     desk.key("Return", 0.3)
-    text = desk.log.wait(rf"^\s*{number}\s*$", 6)
+    text = desk.log.wait(rf"^\s*{number}\s*$")
     if not re.search(rf"^\s*{number}\s*$", text, re.M):
         desk.shot("typed-" + re.sub(r"\W+", "-", where))
         desk.problems.append(f"'prt {number}' typed after {where} did not run: " +
@@ -941,7 +965,7 @@ def typing_anywhere(desk):
         x, y, w, h = windows[9]["drawing"]
         desk.click(x + w // 2, y + h // 2)
         desk.key("ctrl+F4")
-        desk.until(lambda: 9 not in desk.report()[0], 3)
+        desk.until(lambda: 9 not in desk.report()[0])
 
 
 def closing_in_turn(desk):
@@ -958,7 +982,7 @@ def closing_in_turn(desk):
     desk.click(x + w // 2, y + h // 2)
     for _ in range(10):
         desk.key("ctrl+F4")
-    desk.until(lambda: not any(slot in desk.report()[0] for slot in opened), 3)
+    desk.until(lambda: not any(slot in desk.report()[0] for slot in opened))
     windows, _, _ = desk.report()
     left = [slot - 6 for slot in opened if slot in windows]
     if left:
@@ -973,20 +997,18 @@ def editor(desk):
     is typed into it is saved by Ctrl+S; typed on, closing it asks (editor_closing)."""
     saved = os.path.join(desk.root, "typed.txt")
     desk.run("editor")
-    desk.report()
-    frames = [w for w in fs.server_windows(desk.display).values() if w["name"].startswith("Editor")]
-    if not frames:
-        desk.problems.append("the editor command shows no window with a caption 'Editor'")
+    if not desk.until(editor_has_keyboard(desk)):
+        desk.problems.append("the editor command shows no window with a caption 'Editor' that has the keyboard")
         return
     desk.xdo("type", "--delay", "30", "prt 1234")
     desk.key("Return")
     before = set(fs.server_windows(desk.display))
     desk.key("ctrl+s")
     # Unnamed, the text is saved under the name asked for.
-    desk.until(lambda: desk.new_windows(before), 5)
+    desk.until(lambda: desk.new_windows(before))
     desk.xdo("type", "--delay", "10", saved)
     desk.key("Return")
-    desk.until(lambda: os.path.exists(saved) and not desk.new_windows(before), 5)
+    desk.until(lambda: os.path.exists(saved) and not desk.new_windows(before))
     desk.report()
     desk.xdo("type", "--delay", "30", "more")
     path, _ = desk.shot("editor")
@@ -1002,6 +1024,16 @@ def editor(desk):
     if sum(1 for k in range(0, len(bar), 3) if bar[k] < 100) < 20:
         desk.problems.append("the editor shows no menu bar below its caption")
     editor_closing(desk, saved)
+
+
+def editor_has_keyboard(desk):
+    """Whether the window the window manager made active (which has the keyboard) is the
+    editor's: keys typed before it is would go elsewhere."""
+    def active():
+        found = subprocess.run(["xdotool", "getactivewindow", "getwindowname"], env=dict(os.environ, DISPLAY=desk.display),
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, timeout=60).stdout
+        return found.startswith("Editor")
+    return active
 
 
 def editor_closing(desk, saved):
@@ -1037,7 +1069,7 @@ def editor_closing(desk, saved):
         if not editors():
             desk.run("editor")
             desk.run("editor_reload")
-            if not desk.until(editors, 5):
+            if not desk.until(editors):
                 desk.problems.append(f"the editor does not open again on {saved} before {what}")
                 return
             x, y, w, h = editors()[0]["rect"]
@@ -1047,13 +1079,13 @@ def editor_closing(desk, saved):
             desk.xdo("key", "--clearmodifiers", "Return", "type", "--delay", "20", typed)
         before = set(fs.server_windows(desk.display))
         close(how)
-        if not desk.until(lambda: desk.new_windows(before), 5):
+        if not desk.until(lambda: desk.new_windows(before)):
             desk.problems.append(f"{what}: no question before typed text is dropped")
             continue
         desk.shot("editor-close-question")
         desk.key(answer, 0)
         desk.until(lambda: not desk.new_windows(before) and bool(editors()) != closes
-                   and (not closes or on_disk() == expected), 5)
+                   and (not closes or on_disk() == expected))
         if bool(editors()) == closes:
             desk.problems.append(f"{what}: the editor {'stays' if editors() else 'closed'}")
         if on_disk() != expected:
@@ -1065,24 +1097,25 @@ def editor_closing(desk, saved):
 def tip_window(desk):
     """The tip of the day opens centred over the frame's client, not over its menu bar."""
     _, client, _ = desk.report()
+    wanted = (client[0] + client[2] // 2, client[1] + client[3] // 2)
+
+    def tips():
+        return [w for w in fs.server_windows(desk.display).values() if w["name"] == "Tip of the Day"]
+
+    def centred(found):
+        x, y, w, h = found[0]["rect"]
+        return y >= client[1] and abs(x + w // 2 - wanted[0]) <= 30 and abs(y + h // 2 - wanted[1]) <= 30
     desk.run("tip")
-    deadline = time.monotonic() + 5
-    tips = []
-    while not tips and time.monotonic() < deadline:
-        time.sleep(0.3)
-        tips = [w for w in fs.server_windows(desk.display).values() if w["name"] == "Tip of the Day"]
+    # The window manager may show the window before the program has moved it to its place.
+    shown = desk.until(tips, done=lambda found: bool(found) and centred(found))
     desk.shot("tip-of-the-day")
-    if not tips:
+    if not shown:
         desk.problems.append("the tip command shows no window titled 'Tip of the Day'")
         return
-    x, y, w, h = tips[0]["rect"]
-    centre = (x + w // 2, y + h // 2)
-    wanted = (client[0] + client[2] // 2, client[1] + client[3] // 2)
-    if y < client[1] or abs(centre[0] - wanted[0]) > 30 or abs(centre[1] - wanted[1]) > 30:
-        desk.problems.append(f"the tip window {fs.rect_text(tips[0]['rect'])} is not centred over the frame's "
+    if not centred(shown):
+        desk.problems.append(f"the tip window {fs.rect_text(shown[0]['rect'])} is not centred over the frame's "
                              f"client {fs.rect_text(client)}")
-    closed_by_escape(desk, lambda: [w for w in fs.server_windows(desk.display).values() if w["name"] == "Tip of the Day"],
-                     "Esc does not close the tip window")
+    closed_by_escape(desk, tips, "Esc does not close the tip window")
 
 
 def maximized_typing(desk):
@@ -1145,7 +1178,8 @@ def exit_with_editor_text(desk):
     """File > Exit with unsaved text in the editor asks about it as the editor's close button
     does: Cancel (Esc) keeps the program running, No ends it."""
     desk.run("editor_new")
-    desk.report()
+    if not desk.until(editor_has_keyboard(desk)):
+        desk.problems.append("editor_new shows no editor that has the keyboard")
     desk.xdo("type", "--delay", "30", "unsaved words")
     windows, _, _ = desk.report()
     x, y, w, h = windows[1]["rect"]
@@ -1154,7 +1188,7 @@ def exit_with_editor_text(desk):
         desk.click(x + w // 2, y + h // 2)
         before = set(fs.server_windows(desk.display))
         desk.key("alt+f x")
-        asked = desk.until(lambda: desk.new_windows(before), 5)
+        asked = desk.until(lambda: desk.new_windows(before))
         desk.shot("exit-question")
         if not asked:
             desk.problems.append("File > Exit with unsaved editor text asked nothing")

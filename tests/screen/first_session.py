@@ -53,6 +53,13 @@ TRIPLET = [
     "NXT", "RD -16.7", "TH 43", "PY 0", "END 7",
 ]
 LISTING = ["clear_text_window", "list_surfaces_radius"]
+# The longest a slow machine, loaded by other work, is given for what comes at once on a
+# quiet one: a window that opens, a report, a line of the log. Waits end as soon as what
+# they wait for is there.
+PATIENCE = 30
+# A request whose answer line the program prints after all that the lines before it printed.
+END_MARK = "\x1bstatus"
+END_MARK_LINE = "status:"
 PLOTS = ["draw", "plr", "pls", "plm tfr mon 2 0.0 0 0 21 No", 'new_lens 0, 1, 0, ""']
 
 
@@ -71,7 +78,7 @@ def start_xvfb():
                               stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""
-    deadline = time.monotonic() + 15
+    deadline = time.monotonic() + 2 * PATIENCE
     while not number.endswith(b"\n") and time.monotonic() < deadline:
         ready, _, _ = select.select([read_end], [], [], 0.2)
         if ready:
@@ -96,7 +103,7 @@ def start_window_manager(display):
     environment = dict(os.environ, DISPLAY=display)
     manager = subprocess.Popen(["openbox", "--sm-disable"], env=environment, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
-    deadline = time.monotonic() + 15
+    deadline = time.monotonic() + 2 * PATIENCE
     while time.monotonic() < deadline:
         check = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=environment,
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, timeout=30).stdout
@@ -143,7 +150,7 @@ class Program:
                 self.output.append(line.rstrip("\n"))
 
     def _connect(self, path):
-        deadline = time.monotonic() + 30
+        deadline = time.monotonic() + 3 * PATIENCE
         while True:
             if self.process.poll() is not None:
                 sys.exit("the program ended before it listened:\n" + "\n".join(self.output))
@@ -182,26 +189,56 @@ class Program:
     def run(self, line):
         self.ask("EXECUTE", run_request(line))
 
-    def placement(self):
-        """The program's placement report, asked after the lines sent before it have run;
-        None from a program that gives none, once it has had time for the lines."""
-        with self.lock:
-            start = len(self.output)
-        self.run("\x1bplacement areas")
-        deadline = time.monotonic() + 45
+    def mark(self):
+        """A line of the program's own ("status: ...") that comes after all that the lines sent
+        before it print: where their output ends. False when the program does not take it
+        now (a question waits for its answer)."""
+        answer = self.exchange("EXECUTE", run_request(END_MARK))
+        return answer is not None and answer.startswith("OK")
+
+    def report_lines(self, start, marked, seconds=90):
+        """The placement report printed after the output's line start, whole: up to the mark
+        sent after its request when there is one (the program writes it at once, but it is
+        read a line at a time), else once the output stays quiet for a second. None when no
+        report comes in the time."""
+        deadline = time.monotonic() + seconds
+        quiet, count = None, -1
         while time.monotonic() < deadline:
             with self.lock:
                 lines = self.output[start:]
             begin = next((k for k, l in enumerate(lines) if l.startswith("frame client at ")), None)
-            if begin is not None and any(l.startswith("area ") for l in lines[begin:]):
-                time.sleep(0.3)  # the rest of the report, and the screen catching up
-                with self.lock:
-                    lines = self.output[start:]
-                return parse_placement(lines[begin:])
+            if begin is not None:
+                end = next((k for k in range(begin, len(lines)) if lines[k].startswith(END_MARK_LINE)), None)
+                if end is not None:
+                    return lines[begin:end]
+                if not marked:
+                    if len(lines) != count:
+                        quiet, count = time.monotonic() + 1.0, len(lines)
+                    elif time.monotonic() > quiet:
+                        return lines[begin:]
             if self.process.poll() is not None:
                 sys.exit("the program ended:\n" + "\n".join(self.output[-40:]))
             time.sleep(0.05)
         return None
+
+    def placement(self):
+        """The program's placement report, asked after the lines sent before it have run;
+        None from a program that gives none in the time."""
+        with self.lock:
+            start = len(self.output)
+        # A question the keys sent before answer may not have had them yet ("busy").
+        deadline = time.monotonic() + PATIENCE
+        while True:
+            answer = self.exchange("EXECUTE", run_request("\x1bplacement areas"))
+            if answer is None:
+                sys.exit("the program hung up")
+            if answer.startswith("OK"):
+                break
+            if time.monotonic() > deadline:
+                sys.exit(f"the program stays held up and gives no placement report: {answer}")
+            time.sleep(0.2)
+        lines = self.report_lines(start, self.mark())
+        return parse_placement(lines) if lines else None
 
 
 def numbers(text):
@@ -256,16 +293,22 @@ def inside(rect, area):
 WINDOW_LINE = re.compile(r"^( *)0x([0-9a-f]+) (.*): \(.*\) +(\d+)x(\d+)\+-?\d+\+-?\d+ +\+(-?\d+)\+(-?\d+)$")
 
 
-def window_tree(display, tries=20):
-    """What xwininfo says of every window below the root. It walks the tree one question a
-    window, so a window the program closes during the walk fails the whole walk: ask again."""
+def x_query(display, *command, tries=20):
+    """What an X tool (xwininfo, xdotool search) prints of the screen's windows. It walks them
+    one question a window, so a window that closes during the walk fails the whole walk with
+    an X error: ask again. (A search that finds nothing ends with 1 and says nothing.)"""
     for _ in range(tries):
-        walk = subprocess.run(["xwininfo", "-display", display, "-root", "-tree"], stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, text=True, timeout=30)
-        if walk.returncode == 0:
-            return walk.stdout
+        run = subprocess.run(command, env=dict(os.environ, DISPLAY=display), stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True, timeout=60)
+        if run.returncode == 0 or not run.stderr.strip():
+            return run.stdout
         time.sleep(0.05)
-    raise RuntimeError(f"xwininfo could not walk the window tree {tries} times running: {walk.stderr.strip()}")
+    raise RuntimeError(f"{command[0]} could not walk the windows {tries} times running: {run.stderr.strip()}")
+
+
+def window_tree(display):
+    """What xwininfo says of every window below the root."""
+    return x_query(display, "xwininfo", "-root", "-tree")
 
 
 def server_windows(display):
@@ -295,9 +338,7 @@ def viewable(display, depth=None):
     """The ids of the windows the X server shows (below the root, to the depth given): one
     question to the server, where one per window took seconds."""
     words = ["search", "--onlyvisible"] + (["--maxdepth", str(depth)] if depth else []) + ["--name", ""]
-    found = subprocess.run(["xdotool", *words], env=dict(os.environ, DISPLAY=display), stdout=subprocess.PIPE,
-                           stderr=subprocess.DEVNULL, text=True, timeout=30).stdout
-    return {int(k) for k in found.split()}
+    return {int(k) for k in x_query(display, "xdotool", *words).split()}
 
 
 def rect_text(rect):
@@ -487,6 +528,30 @@ def check_first_session(display, report, shots, problems):
         problems.append(f"first session: no graphics window shown: {names}")
 
 
+def until(check, seconds=PATIENCE, done=bool):
+    """check's first answer that is done (true), asked again and again for a while; the
+    last answer when none was. The time is what a loaded machine may take for what comes
+    at once on a quiet one: a wait for what must not come says how long."""
+    deadline = time.monotonic() + seconds
+    while True:
+        answer = check()
+        if done(answer) or time.monotonic() > deadline:
+            return answer
+        time.sleep(0.1)
+
+
+def settled(check, seconds=PATIENCE):
+    """The problems check finds on the screen once the screen has caught up with the program:
+    it is looked at again while it shows any, for a while."""
+    deadline = time.monotonic() + seconds
+    while True:
+        found = []
+        check(found)
+        if not found or time.monotonic() > deadline:
+            return found
+        time.sleep(0.5)
+
+
 def reported(problems, heading, shots):
     """The test's exit status: 1 after listing the problems under the heading, 0 without any."""
     if not problems:
@@ -520,10 +585,11 @@ def main():
                 for line in TRIPLET + LISTING:
                     keru.run(line)
                 keru.placement()  # the lines have run
-                check_listing(display, listing, shots, problems)
+                problems += settled(lambda found: check_listing(display, listing, shots, found))
                 for line in PLOTS:
                     keru.run(line)
-                check_first_session(display, keru.placement(), shots, problems)
+                report = keru.placement()
+                problems += settled(lambda found: check_first_session(display, report, shots, found))
                 keru.run("quit")
                 try:
                     keru.process.wait(timeout=10)

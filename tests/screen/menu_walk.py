@@ -70,16 +70,11 @@ class Walk:
     def key(self, *names):
         subprocess.run(["xdotool", "key", *names], env=dict(os.environ, DISPLAY=self.display), check=True, timeout=30)
 
-    def x_output(self, *command):
-        return subprocess.run(command, env=dict(os.environ, DISPLAY=self.display), stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL, text=True, timeout=30).stdout
-
     def top_windows(self):
         """The shown top-level windows by X id: their names. Asked on every turn of an item,
         so of two programs in all, not of one per window."""
-        shown = {f"0x{int(w):x}" for w in self.x_output("xdotool", "search", "--maxdepth", "1", "--onlyvisible",
-                                                         "--name", "").split()}
-        tree = self.x_output("xwininfo", "-root", "-children")
+        shown = {f"0x{k:x}" for k in fs.viewable(self.display, 1)}
+        tree = fs.x_query(self.display, "xwininfo", "-root", "-children")
         return {m[1]: m[2] or "" for m in re.finditer(r'^\s+(0x[0-9a-f]+) (?:"([^"]*)"|\(has no name\))', tree, re.M)
                 if m[1] in shown}
 
@@ -88,12 +83,15 @@ class Walk:
         subprocess.run(["import", "-display", self.display, "-window", "root",
                         os.path.join(self.shots, re.sub(r"\W+", "_", name) + ".png")], check=True, timeout=30)
 
+    until = staticmethod(fs.until)
+
     def new_windows(self):
         return {k: v for k, v in self.top_windows().items() if k not in self.baseline}
 
     def report_count(self):
+        """The placement reports printed whole: each request is followed by a mark."""
         with self.keru.lock:
-            return sum(1 for l in self.keru.output if l.startswith("frame client at "))
+            return sum(1 for l in self.keru.output if l.startswith(fs.END_MARK_LINE))
 
     def command_window_caption(self):
         """The caption of the command window in the last placement report: the open sheet
@@ -112,6 +110,7 @@ class Walk:
         questions, dialogs and sheets are done: "done", "ended", "open: ..." or "left: ..."
         (windows that stay without holding anything up, such as the help viewer)."""
         enters = 0
+        owed_mark = False
         asked = self.report_count()
         seen = asked
         shot = False
@@ -121,14 +120,19 @@ class Walk:
             if self.keru.process.poll() is not None:
                 return "ended"
             waiting = None
-            if seen >= asked:
-                answer = self.send("\x1bplacement")
+            if owed_mark or seen >= asked:
+                # The report's mark comes after it, and a question that came up between the
+                # two holds the mark back until it is answered.
+                answer = self.send(fs.END_MARK if owed_mark else "\x1bplacement")
                 if answer == "hung up":
                     return "ended"
-                if answer.startswith("OK"):
-                    asked += 1
-                else:
+                if not answer.startswith("OK"):
                     waiting = "a question"
+                elif owed_mark:
+                    owed_mark = False
+                else:
+                    asked += 1
+                    owed_mark = not self.keru.mark()
             if waiting is None:
                 # The report comes once the item is done, or it waits behind a window.
                 windows = self.new_windows()
@@ -217,7 +221,7 @@ def heading_column(walk, word):
     when the placement report does not show it."""
     start = len(walk.keru.output)
     walk.send("\x1bplacement areas")
-    deadline = time.monotonic() + 10
+    deadline = time.monotonic() + fs.PATIENCE
     while time.monotonic() < deadline:
         with walk.keru.lock:
             rows = [l for l in walk.keru.output[start:] if "System |" in l and word in l]
@@ -239,7 +243,7 @@ def walk_optimization_popup(walk):
         walk.log.new_text()
         walk.send("new_lens 0")
         column = None
-        deadline = time.monotonic() + 20
+        deadline = time.monotonic() + 2 * fs.PATIENCE
         while column is None and time.monotonic() < deadline:
             column = heading_column(walk, OPTIMIZATION_BUTTON)
         if column is None:
@@ -249,7 +253,7 @@ def walk_optimization_popup(walk):
         before = walk.top_windows()
         walk.send(f"\x1bclick heading 1 {column + 1}")
         walk.send(f"\x1bclick heading 1 {column + 1}")
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + fs.PATIENCE
         while time.monotonic() < deadline and walk.top_windows().keys() <= before.keys():
             time.sleep(0.1)
         walk.key(*["Down"] * k)
@@ -268,10 +272,10 @@ def main():
             keru.run(line)
         start = len(keru.output)
         keru.run("\x1bmenus")
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline and not any(l.startswith("menu Help/") for l in keru.output[start:]):
+        keru.run(fs.END_MARK)
+        deadline = time.monotonic() + fs.PATIENCE
+        while time.monotonic() < deadline and not any(l.startswith(fs.END_MARK_LINE) for l in keru.output[start:]):
             time.sleep(0.1)
-        time.sleep(0.3)
         items = [l[5:] for l in keru.output[start:] if l.startswith("menu ")]
         walk.baseline = walk.top_windows()
         grey = [i[:-7] for i in items if i.endswith(" (grey)")]
@@ -301,7 +305,7 @@ def main():
         if "File/Exit" in chosen and (not only or "File/Exit" in only):
             walk.choose("File/Exit")
             try:
-                keru.process.wait(timeout=20)
+                keru.process.wait(timeout=2 * fs.PATIENCE)
             except subprocess.TimeoutExpired:
                 problems.append("File/Exit: the program still runs after its questions had their Enter")
         for g in grey:

@@ -36,7 +36,7 @@ class Log:
             return ""
         return text
 
-    def wait(self, pattern, seconds=10):
+    def wait(self, pattern, seconds=fs.PATIENCE):
         """The log's new text once it holds the pattern (or after the time)."""
         text = ""
         deadline = time.monotonic() + seconds
@@ -47,20 +47,37 @@ class Log:
             time.sleep(0.1)
         return text
 
+    def whole(self, pattern, seconds=fs.PATIENCE):
+        """The whole log once it holds the pattern (or after the time), where what was read
+        on may hold it already."""
+        deadline = time.monotonic() + seconds
+        while True:
+            try:
+                with open(self.path, encoding="utf-8", errors="replace") as f:
+                    text = f.read()
+            except OSError:
+                text = ""
+            if re.search(pattern, text, re.M) or time.monotonic() > deadline:
+                return text
+            time.sleep(0.1)
+
 
 def shown_children(display, known=None):
     """The screen's own windows that are shown, by X id: (name, what xwininfo says of it).
-    What it says of a window comes from known when it is there, and is kept there."""
+    What it says of a window comes from known when it is there, and is kept there; a window
+    that closed before it was asked about is left out."""
     known = {} if known is None else known
-    tree = subprocess.run(["xwininfo", "-display", display, "-root", "-children"], stdout=subprocess.PIPE,
-                          text=True, timeout=30).stdout
+    tree = fs.x_query(display, "xwininfo", "-root", "-children")
     visible = fs.viewable(display, 1)
     shown = {}
     for m in re.finditer(r'^\s+(0x[0-9a-f]+) (?:"([^"]*)"|\(has no name\))', tree, re.M):
         if int(m[1], 16) in visible:
             if m[1] not in known:
-                known[m[1]] = subprocess.run(["xwininfo", "-display", display, "-id", m[1]], stdout=subprocess.PIPE,
-                                             stderr=subprocess.DEVNULL, text=True, timeout=30).stdout
+                info = subprocess.run(["xwininfo", "-display", display, "-id", m[1]], stdout=subprocess.PIPE,
+                                      stderr=subprocess.DEVNULL, text=True, timeout=60)
+                if info.returncode != 0:
+                    continue
+                known[m[1]] = info.stdout
             shown[m[1]] = (m[2] or "", known[m[1]])
     return shown
 
