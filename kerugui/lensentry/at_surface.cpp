@@ -65,12 +65,23 @@ std::string value_line_text() {
   return text;
 }
 
+// A refused row beyond the image surface leaves the lens at its old length: the surfaces
+// added for it carry nothing and the old image surface must stay the image.
+void shrink_back(int image_before, int current_before) {
+  image_surface = image_before;
+  current_surface = current_before;
+  indices_changed = 1;
+  update_item_dimensions();
+}
+
 // Runs the inner command at the surface with entry opened around it; the set-up follows a
 // successful inner command. A surface the lens cannot hold is refused: the command must not
-// land on whatever surface happens to be current.
+// land on whatever surface happens to be current. A surface beyond the image surface grows
+// the lens to it, which is said.
 template <typename Inner>
 int at_surface(int surface, bool composed, Inner inner) {
   if (const int refused = refuse_outside(surface, 0, surface_limit())) return refused;
+  const int image_before = image_surface, current_before = current_surface;
   const bool entry_was_open = flag(flag_lens_entry_open);
   const bool at_was_set = flag(flag_at_surface_running);
   ccl_flag_set(flag_lens_entry_open);
@@ -84,6 +95,10 @@ int at_surface(int surface, bool composed, Inner inner) {
   if (ccl_context_depth > depth) ccl_pop_context();
   if (!entry_was_open) ccl_flag_clear(flag_lens_entry_open);
   if (composed && !at_was_set) ccl_flag_clear(flag_at_surface_running);
+  if (status != 0 && image_surface > image_before) shrink_back(image_before, current_before);
+  // Only the row's own surface is said: a row that moves on (the one-line surface) grows the
+  // lens as NXT does.
+  if (status == 0 && surface > image_before) say_lens_grown(image_before);
   show_entry_prompt(0);
   int result = status;
   if (status == 0) result = run_setup();

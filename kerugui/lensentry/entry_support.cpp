@@ -55,6 +55,12 @@ void print_message_line(int message, message_args args) {
   sink::print_newline();
 }
 
+void say_lens_grown(int image_before) {
+  constexpr int msg_lens_grown = -3996;
+  if (image_surface > image_before && !flag(flag_lens_echo_off))
+    print_message_line(msg_lens_grown, {image_surface, image_before});
+}
+
 int refuse(int message, int surface) {
   sink::msg_format(message, {surface});
   return status_prepared;

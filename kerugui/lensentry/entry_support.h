@@ -45,6 +45,9 @@ class quiet_when_generated {
 void show_entry_prompt(int message, message_args args = {});
 // Prints message n as a line of its own.
 void print_message_line(int message, message_args args = {});
+// Says that a move beyond the image surface grew the lens, so that a surface number typed
+// wrong does not add surfaces without a word.
+void say_lens_grown(int image_before);
 // Formats message n with the surface and returns status_prepared.
 int refuse(int message, int surface);
 // Runs the set-up; a failure is formatted with the set-up surface (status_prepared).

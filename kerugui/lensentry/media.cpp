@@ -18,7 +18,6 @@ namespace {
 constexpr int msg_glass_table_full = -652;
 constexpr int msg_table_indices = -530;
 constexpr int msg_index_set = -547;
-constexpr int status_not_found = -701;
 constexpr int cmd_glf = 609, cmd_second_medium_value = 611;
 constexpr int max_index_arguments = 22;
 constexpr int first_index_argument = 2;
@@ -166,7 +165,6 @@ int glass_command() {
   const std::string word = name.substr(0, name.find_last_not_of(' ') + 1);
   const int model_flag = argument_int(0);
   int status = 0;
-  bool looked_up_in_vain = false;
   bool table = false;
   if (word == "RFL" || word == "REFLECT" || word == "RFH" || word == "REFL_HATCH") {
     if (s != 0)
@@ -187,29 +185,24 @@ int glass_command() {
     if (find_catalog_glass(key, catalog) >= 0) {
       status = set_surface_medium(s, ccl_command == cmd_glf ? medium_catalog_fixed : medium_catalog_glass, key, 0);
     } else {
+      // A mistyped name is refused: turning the surface into air would lose its glass.
       print_message_line(msg_glass_not_found, {word.c_str()});
-      status = set_surface_medium(s, medium_air, "AIR", 0);
-      looked_up_in_vain = true;
+      return status_glass_not_found;
     }
   }
   if (status != 0) return status;
-  if (!looked_up_in_vain) {
-    print_glass_name(surface_at(s).glass_name);
-    if (table) {
-      sink::msg_print(msg_table_indices, {});
-      for (int w = 0; w < num_wavelengths && w < max_index_arguments; ++w) {
-        if (w > 0) sink::print_blanks(12);
-        sink::print_number(arg_supplied(first_index_argument + w) ? argument_double(first_index_argument + w) : 1.0);
-        sink::print_newline();
-      }
+  print_glass_name(surface_at(s).glass_name);
+  if (table) {
+    sink::msg_print(msg_table_indices, {});
+    for (int w = 0; w < num_wavelengths && w < max_index_arguments; ++w) {
+      if (w > 0) sink::print_blanks(12);
+      sink::print_number(arg_supplied(first_index_argument + w) ? argument_double(first_index_argument + w) : 1.0);
+      sink::print_newline();
     }
   }
   indices_changed = 1;
-  if (flag(flag_lens_echo_off)) {
-    const int setup = run_setup();
-    if (setup != 0) return setup;
-  }
-  return looked_up_in_vain ? status_not_found : 0;
+  if (flag(flag_lens_echo_off)) return run_setup();
+  return 0;
 }
 
 int model_glass_command() {
@@ -225,7 +218,7 @@ int model_glass_command() {
   const int k = find_table_entry(surface_at(s).glass_name);
   if (k < 0) {
     print_message_line(msg_glass_not_found, {surface_at(s).glass_name});
-    return status_not_found;
+    return status_glass_not_found;
   }
   if (!arg_is_int(0) || !arg_is_real(1)) return 1;
   const int n = argument_int(0);

@@ -3,6 +3,9 @@
 
 #include <string>
 
+// The status of a glass row refused for its unknown name (the surface keeps its medium).
+constexpr int status_glass_not_found = -701;
+
 int glass_command();
 int model_glass_command();
 // AIR, AIF, RFL and RFH on the current surface: the medium of the kind under the name, and its echo.

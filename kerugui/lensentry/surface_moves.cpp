@@ -198,7 +198,10 @@ int insert_delete_surfaces_command() {
     go_to_surface(a);
   } else if (command == cmd_move) {
     if (a > surface_limit()) return refuse(msg_surface_capacity, surface_limit());
+    if (const int refused = refuse_outside(a, 0, surface_limit())) return refused;
+    const int image_before = image_surface;
     go_to_surface(a);
+    say_lens_grown(image_before);
   } else {
     return 0;
   }

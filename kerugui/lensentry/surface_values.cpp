@@ -25,7 +25,6 @@ constexpr int medium_text_size = 81;
 constexpr int note_size = 81;  // 80 characters and the terminator
 constexpr double tiny = 1e-40;
 
-
 double radius_to_curvature(double r) { return std::fabs(r) <= tiny ? 0.0 : 1.0 / r; }
 
 bool nonsequential_leading(const surface_record& r) { return r.group_kind == 1 && r.group_role != 3; }
@@ -140,29 +139,28 @@ int surface_line_command() {
   const int s = current_surface;
   surface_record& r = surface_at(s);
   if (r.curvature_kind == 6) return refuse(msg_curvature_held, s);
+  // The glass is looked up before anything is set, so that a mistyped name leaves the
+  // surface as it was rather than half entered and turned into air.
+  const std::string glass = glass_field(text_of(builtin_argument(2)));
+  const std::string word = glass.substr(0, glass.find_last_not_of(' ') + 1);
+  char key[11];
+  copy_field(key, sizeof key, glass);
+  const bool air = word == "AIR" || word.empty();
+  const bool mirror = word == "RFL" || word == "REFLECT";
+  int catalog = -1;
+  if (!air && !mirror && find_catalog_glass(key, catalog) < 0) {
+    print_message_line(msg_glass_not_found, {word.c_str()});
+    return status_glass_not_found;
+  }
   const double radius = argument_double(0), thickness = argument_double(1), aperture = argument_double(3);
   set_curvature_data(s, 0, 0, 0.0, 1.0, radius_to_curvature(radius));
   echo_entry_real("%s  ", cmd_rd, radius);
   set_thickness_data(s, 0, 0, 0, 0.0, 1.0, 0.0, thickness);
   echo_entry_real("%s  ", cmd_th, thickness);
-  const std::string glass = glass_field(text_of(builtin_argument(2)));
-  const std::string word = glass.substr(0, glass.find_last_not_of(' ') + 1);
   int status = 0;
-  if (word == "AIR" || word.empty()) {
-    status = set_surface_medium(s, medium_air, "AIR", 0);
-  } else if (word == "RFL" || word == "REFLECT") {
-    if (s != 0) status = set_surface_medium(s, medium_reflect, "REFLECT", 0);
-  } else {
-    char key[11];
-    copy_field(key, sizeof key, glass);
-    int catalog = -1;
-    if (find_catalog_glass(key, catalog) >= 0) {
-      status = set_surface_medium(s, medium_catalog_glass, key, 0);
-    } else {
-      print_message_line(msg_glass_not_found, {word.c_str()});
-      status = set_surface_medium(s, medium_air, "AIR", 0);
-    }
-  }
+  if (air) status = set_surface_medium(s, medium_air, "AIR", 0);
+  else if (mirror) status = s != 0 ? set_surface_medium(s, medium_reflect, "REFLECT", 0) : 0;
+  else status = set_surface_medium(s, medium_catalog_glass, key, 0);
   if (status != 0) return status;
   print_message_line(msg_glass_name, {r.glass_name});
   indices_changed = 1;

@@ -41,6 +41,8 @@ enum command_number : int {
 constexpr int msg_nao_zero = -663, msg_nap_bound = -1367, msg_nap_zero = -1368;
 constexpr int msg_puk_zero = -1369, msg_fno_bound = -1370, msg_fno_zero = -1371;
 constexpr int msg_confirm_temperature = -491;
+constexpr int msg_ebr_zero = -3997, msg_negative_pressure = -3998, msg_field_angle_bound = -3999;
+constexpr double right_angle = 90;
 constexpr double tiny = 1e-40;
 constexpr double degree = 0.017453292519943295;
 constexpr double zero_field_angle = 9.999999999462034e-07;
@@ -142,8 +144,18 @@ bool set_temperature(double v) {
   return true;
 }
 
+// A value no lens can use, shown in a box before anything changes: true when refused. A
+// negative beam radius, NA or f-number is taken as its size by the set-up and so stands.
+bool unusable_value(int command, double v) {
+  if (command == cmd_ebr && std::fabs(v) <= tiny) return sink::msg_box(msg_ebr_zero, {}), true;
+  if (command == cmd_pre && v < 0) return sink::msg_box(msg_negative_pressure, {v}), true;
+  if (command == cmd_ang && std::fabs(v) >= right_angle) return sink::msg_box(msg_field_angle_bound, {v}), true;
+  return false;
+}
+
 // 0 done, 1 refused (shown already, nothing more to do).
 int real_command(int command, double v) {
+  if (unusable_value(command, v)) return 1;
   switch (command) {
     case cmd_uni:
       lens_unit_mm = v;

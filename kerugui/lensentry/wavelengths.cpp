@@ -16,12 +16,6 @@ constexpr int msg_wavelength_capacity = -501;
 constexpr int msg_wavelengths = -542, msg_weights = -543;
 constexpr int msg_wavelength_set = -544, msg_weight_set = -545;
 constexpr int max_arguments = 24;
-constexpr double fallback_wavelength = 0.58756;
-
-double default_wavelength() {
-  const double w = std::fabs(pref_real(pref_wavelength_default, 0));
-  return w > 0 && w <= 100 ? w : fallback_wavelength;
-}
 
 }  // namespace
 
@@ -49,12 +43,27 @@ void print_column(int message, bool weights) {
   }
 }
 
+// The first supplied value below the least one the row takes, as the index of its argument;
+// -1 when there is none. A row with one such value is refused whole: taking the rest would
+// leave a set the user never typed.
+int first_refused_value(int count, double least, bool least_allowed) {
+  for (int i = 0; i < count && i < max_arguments && arg_supplied(i); ++i) {
+    const double v = argument_double(i);
+    if (v < least || (v == least && !least_allowed)) return i;
+  }
+  return -1;
+}
+
 int replace_set() {
   if (!flag(flag_lens_entry_open) && !flag(flag_setup_suspended) && wavelengths_held_by_table_glass()) {
     sink::msg_box(msg_table_glass_indices, {});
     return 1;
   }
   if (!arg_supplied(0)) return 0;
+  if (first_refused_value(wavelength_capacity, 0.0, false) >= 0) {
+    sink::msg_box(msg_default_wavelength, {});
+    return 1;
+  }
   current_wavelength = 0;
   int stored = 0;
   bool over = false;
@@ -63,12 +72,7 @@ int replace_set() {
       over = true;
       break;
     }
-    double w = argument_double(i);
-    if (w <= 0) {
-      w = default_wavelength();
-      sink::msg_box(msg_default_wavelength, {w});
-    }
-    wavelength_table[i] = {w, 1.0};
+    wavelength_table[i] = {argument_double(i), 1.0};
     stored = i + 1;
   }
   num_wavelengths = stored;
@@ -77,16 +81,19 @@ int replace_set() {
   return 0;
 }
 
-void set_weights() {
+// 0, or 1 when a negative weight refuses the row (shown in a box already).
+int set_weights() {
   if (arg_supplied(0)) {
+    if (const int i = first_refused_value(num_wavelengths, 0.0, true); i >= 0) {
+      sink::msg_box(msg_negative_wavelength_weight, {argument_double(i)});
+      return 1;
+    }
     for (int i = 0; i < num_wavelengths && i < max_arguments; ++i) {
-      if (!arg_supplied(i)) continue;
-      const double w = argument_double(i);
-      if (w >= 0) wavelength_table[i].weight = w;
-      else sink::msg_box(msg_negative_wavelength_weight, {w});
+      if (arg_supplied(i)) wavelength_table[i].weight = argument_double(i);
     }
   }
   print_column(msg_weights, true);
+  return 0;
 }
 
 // 0, 1 (nothing given), or status_prepared for a number outside the table.
@@ -95,6 +102,10 @@ int set_one(bool weight) {
   const int n = argument_int(0);
   const double v = argument_double(1);
   if (const int refusal = refuse_outside(n, 1, wavelength_capacity)) return refusal;
+  if (weight ? v < 0 : v <= 0) {
+    sink::msg_format(weight ? msg_negative_wavelength_weight : msg_default_wavelength, {v});
+    return status_prepared;
+  }
   const int p = n - 1;
   if (p < num_wavelengths) {
     (weight ? wavelength_table[p].weight : wavelength_table[p].wavelength) = v;
@@ -119,13 +130,13 @@ int wavelengths_command() {
     quiet_when_generated quiet;
     switch (ccl_command) {
       case cmd_wv: status = replace_set(); break;
-      case cmd_ww: set_weights(); break;
+      case cmd_ww: status = set_weights(); break;
       case cmd_wavelength: status = set_one(false); break;
       case cmd_weight: status = set_one(true); break;
       default: break;
     }
   }
-  if (status == 1 && ccl_command == cmd_wv) return 0;
+  if (status == 1 && (ccl_command == cmd_wv || ccl_command == cmd_ww)) return 0;
   if (status != 0) return status;
   glass_table_changed = 1;
   item_dimensions_stale = 1;

@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
-"""Refused commands change nothing: each, typed on the sample triplet, is refused with a
-reason, and the lens (as its listing shows it and as a save writes it) and the preference it
-names are the same value for value afterwards.
+"""Refused commands change nothing: each is refused with a reason, and the lens (as its
+listing shows it and as a save writes it) and the preference it names are the same value for
+value afterwards, both typed on the sample triplet and typed inside LEN NEW ... END.
 
 The commands: gradient rows on a surface without a gradient (the step DTH 0 below its least
 value, GNZ_ with an index of no coefficient, the reference wavelength and the axial scale and
 offset, which only the grid and rational kinds hold), a stop beyond the image surface or below
 0, the operand capacity beyond what the program can hold, whole numbers beyond those an int
-holds (refused for their size, not as "not an integer"), and rows the lens has no place for
-(an image surface beyond the surface array, a surface row on the object surface, a system
-note beyond the notes). The program runs headless once for the table: before each command
-the triplet is opened again, saved and listed, and after it saved and listed again.
+holds (refused for their size, not as "not an integer"), rows the lens has no place for (an
+image surface beyond the surface array, a surface row on the object surface, a system note
+beyond the notes), a glass name no catalog knows (also at a surface beyond the image surface,
+which must not grow the lens for a row that is refused), system values no lens can use (a zero
+entrance beam, a negative pressure, a field angle of 90 degrees or more), wavelength and weight
+rows with a value below what they take (refused whole, not half taken) and a move below
+surface 0. The program runs headless once for the table: each case builds its lens twice,
+without the command and with it, and saves and lists it after each.
 
 Usage: refused_commands.py <kerugui>
 """
@@ -40,51 +44,89 @@ REFUSED = [
     ("image surface beyond the whole numbers an int holds", "END 1e10", "must not be above"),
     ("total internal reflection on the object surface", "TIR 0 1", None),
     ("system note beyond the notes", 'SNO 99 "x"', None),
+    ("glass name no catalog knows", "GLA 1 NOSUCHGLASS", "keeps its medium"),
+    ("glass name no catalog knows, beyond the image surface", "GLA 99 NOSUCHGLASS", "keeps its medium"),
+    ("thickness beyond the numbers, beyond the image surface", "TH 99 -1e400", None),
+    ("one-line surface with a glass no catalog knows", 'surface_line 1 50 4 "NOSUCHGLASS" 3', "not found"),
+    ("entrance beam radius 0", "EBR 0", "must not be zero"),
+    ("air pressure below 0", "PRE -1", "must not be below 0"),
+    ("field angle of 90 degrees", "ANG 90", "below 90 degrees"),
+    ("field angle beyond -90 degrees", "ANG -200", "below 90 degrees"),
+    ("wavelength set with one below 0", "WV 1 -0.5", "must be positive"),
+    ("wavelength set with a zero", "WV 0.5 0 0.6", "must be positive"),
+    ("one wavelength below 0", "wavelength 2 -0.5", "must be positive"),
+    ("weights with one below 0", "WW 1 -1 1", "must not be negative"),
+    ("one weight below 0", "weight 2 -1", "must not be negative"),
+    ("move to a surface below 0", "surface -1", "must not be below 0"),
 ]
-MARK = "@@ case %d %s"
+# Where a command is typed: the lines before it and after it that make the lens around it.
+STATES = {
+    "outside": (["open lens current . triplet.len no"], []),
+    "inside": (['LEN NEW "e"', "EBR 2", "NXT", "RD 40", "TH 4", "GLA N-BK7"],
+               ["NXT", "RD -40", "TH 40", "NXT", "END"]),
+}
+MARK = "@@ case %s %d %s"
 
 
-def state_lines(index, when):
-    name = f"{when}{index}.len"
-    return [f"file_save_under_quiet lens current . {name}", f'printf "{MARK}\\n"' % (index, when),
+def state_lines(state, index, when):
+    name = f"{when}_{state}{index}.len"
+    return [f"file_save_under_quiet lens current . {name}", f'printf "{MARK}\\n"' % (state, index, when),
             "list_surfaces_radius", 'printf "operands %d\\n", pref_int(pref7)', "list_system_notes"]
+
+
+# Rows typed otherwise inside lens entry, where surface 1 is current and the lens names come
+# first: RD, GLA and surface_line take their values alone there. (Outside, RD 1 22, the
+# triplet's own radius, makes surface 1 current for the gradient rows.)
+INSIDE_FORMS = {"RD 1 22; ": "", "GLA 1 ": "GLA ", "GLA 99 ": "GLA ", "surface_line 1 ": "surface_line "}
+
+
+def typed_row(state, line):
+    """The row as typed in the state."""
+    if state == "inside":
+        for outside, inside in INSIDE_FORMS.items():
+            line = line.replace(outside, inside)
+    return line
 
 
 def main():
     program = os.path.abspath(sys.argv[1])
     typed = []
-    for index, (_, line, _) in enumerate(REFUSED):
-        typed += ["open lens current . triplet.len no"] + state_lines(index, "before")
-        typed += [f'printf "@@ run %d\\n"' % index, line] + state_lines(index, "after")
-    names = [f"{when}{index}.len" for index in range(len(REFUSED)) for when in ("before", "after")]
+    cases = [(state, index) for state in STATES for index in range(len(REFUSED))]
+    for state, index in cases:
+        lead, tail = STATES[state]
+        line = typed_row(state, REFUSED[index][1])
+        typed += lead + tail + state_lines(state, index, "before")
+        typed += lead + [f'printf "@@ run %s %d\\n"' % (state, index), line,
+                         f'printf "@@ ran %s %d\\n"' % (state, index)] + tail + state_lines(state, index, "after")
+    names = [f"{when}_{state}{index}.len" for state, index in cases for when in ("before", "after")]
     output, saved = run_session.run_typed(program, typed, [os.path.join(HERE, "lensentry", "triplet.len")],
                                           box_answers="no", read_back=names)
-    files = {(when, index): saved[f"{when}{index}.len"] for index in range(len(REFUSED)) for when in ("before", "after")}
     failures = []
 
     def between(start, end):
         return output.split(start + "\n", 1)[-1].split(end + "\n", 1)[0]
 
-    for index, (what, line, reason) in enumerate(REFUSED):
-        before = between(MARK % (index, "before"), "> " + f'printf "@@ run %d\\n"' % index)
-        refusal = between("@@ run %d" % index, "> file_save_under_quiet lens current . after%d.len" % index)
-        after = between(MARK % (index, "after"), "> open lens current . triplet.len no")
+    for state, index in cases:
+        what, line, reason = REFUSED[index]
+        before = between(MARK % (state, index, "before"), "> list_system_notes")
+        refusal = between("@@ run %s %d" % (state, index), "> " + f'printf "@@ ran %s %d\\n"' % (state, index))
+        after = between(MARK % (state, index, "after"), "> list_system_notes")
         problems = []
-        if files["before", index] is None or files["before", index] != files["after", index]:
+        old, new = saved[f"before_{state}{index}.len"], saved[f"after_{state}{index}.len"]
+        if old is None or old != new:
             problems.append("the saved lens differs")
-        if before.split("> list_system_notes")[0] != after.split("> list_system_notes")[0]:
+        if before != after:
             problems.append("the listing or the operand capacity differs")
         # A refusal says why: a line of its own after the echo of the command.
         said = [l for l in refusal.splitlines() if l and not l.startswith("> ")]
         if not said or (reason and not any(reason in l for l in said)):
             problems.append("refused without a reason: " + repr(said))
         if problems:
-            failures.append(f"{what} ({line}): " + "; ".join(problems) + "\n" + refusal + "\n" + before + "\n" + after)
-    for failure in failures:
-        print(failure, file=sys.stderr)
+            failures.append(f"{what} ({typed_row(state, line)}, {state} lens entry): " + "; ".join(problems) + "\n" + refusal + "\n" +
+                            before + "\n" + after)
     if failures:
-        print("---- whole transcript ----\n" + output, file=sys.stderr)
-    return 1 if failures else 0
+        failures.append("---- whole transcript ----\n" + output)
+    return run_session.table_verdict(failures)
 
 
 if __name__ == "__main__":

@@ -221,9 +221,11 @@ TEST_F(entry_commands, SystemDataRefusalsAndEchoes) {
 
 TEST_F(entry_commands, WavelengthsReplaceSetAndGrow) {
   type({"LEN NEW \"\"", "END"});
-  type({"WV 0.5876 0 0.6563"});
+  type({"WV 0.5876 0.48 0.6563"});
+  // A row holding a value no wavelength can have is refused whole, not half taken.
+  type({"WV 0.5 0 0.6 0.7"});
   ASSERT_EQ(num_wavelengths, 3);
-  EXPECT_EQ(wavelength_table[1].wavelength, 0.58756);
+  EXPECT_EQ(wavelength_table[1].wavelength, 0.48);
   EXPECT_TRUE(reported("box", -519));
   type({"WV5 0.55"});
   ASSERT_EQ(num_wavelengths, 5);
@@ -232,9 +234,12 @@ TEST_F(entry_commands, WavelengthsReplaceSetAndGrow) {
   EXPECT_EQ(wavelength_table[4].wavelength, 0.55);
   EXPECT_EQ(wavelength_table[4].weight, 1.0);
   type({"WW 0.5 -1"});
-  EXPECT_EQ(wavelength_table[0].weight, 0.5);
+  EXPECT_EQ(wavelength_table[0].weight, 1.0);
   EXPECT_EQ(wavelength_table[1].weight, 1.0);
   EXPECT_TRUE(reported("box", -520));
+  type({"WW 0.5 0"});
+  EXPECT_EQ(wavelength_table[0].weight, 0.5);
+  EXPECT_EQ(wavelength_table[1].weight, 0.0);
   EXPECT_NE(run("WV0 0.5"), 0);
   EXPECT_NE(run("WV" + std::to_string(wavelength_capacity + 1) + " 0.5"), 0);
   EXPECT_EQ(num_wavelengths, 5);

@@ -35,10 +35,11 @@ TEST_F(surface_data, MediaAndTheirExpansion) {
   EXPECT_EQ(std::string(surface(2).glass_name), "REFLECT   ");
   EXPECT_EQ(surface(2).TCE, surface(1).TCE);
   EXPECT_EQ(surface(3).TCE, 236.0);
-  // A name found in no catalog leaves air behind and says so.
+  // A name found in no catalog is refused and says so; the surface keeps its glass.
   EXPECT_NE(run("GLA 1 NOSUCHGLASS"), 0);
   EXPECT_TRUE(reported("message", -555));
-  EXPECT_EQ(surface(1).medium_kind, 1);
+  EXPECT_EQ(surface(1).medium_kind, 2);
+  EXPECT_EQ(std::string(surface(1).glass_name), "N-BK7     ");
   // Reflection on the object surface changes nothing.
   type({"LEN", "RFL", "END"});
   EXPECT_EQ(surface(0).medium_kind, 1);
