@@ -2,7 +2,10 @@
 // chosen into a variable (318) and the lens as text in item 133 (302).
 #include <cstring>
 
+#include "Platform/MessageBox.h"
+#include "Platform/RegularFile.h"
 #include "Platform/SaveFile.h"
+#include "Platform/Window.h"
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
@@ -10,11 +13,13 @@
 #include "lensfiles/file_dialogs.h"
 #include "lensfiles/file_paths.h"
 #include "lensfiles/lens_channel.h"
+#include "lensfiles/lens_files.h"
 #include "lensfiles/lens_writer.h"
 #include "textout/textout.h"
 
 namespace {
 
+constexpr int msg_editor_changed = -3689;
 constexpr int msg_text_saved = -1490;
 constexpr int msg_text_loaded = -1499;
 constexpr int msg_cannot_load = -1584;
@@ -30,6 +35,28 @@ constexpr std::size_t text_item_limit = 0x7fff;
 
 // The file type chosen last in the editor's dialogs.
 int last_text_file_type = kind_ccl;
+
+// The text the user chose to drop when the editor closed: it is not asked about again.
+std::string dropped_text;
+
+// The text differs from the file the editor is named for, or, unnamed, it holds any, and it is
+// not the text the user dropped.
+bool editor_text_unsaved() {
+  const std::string text = editor_text_without_cr();
+  if (!dropped_text.empty() && text == dropped_text) return false;
+  if (!ccl_flag_test(flag_editor_file_named)) return !text.empty();
+  const char* path = pref_string(pref_edit_file);
+  std::string saved;
+  if (!path || !platform::read_regular_file(path, saved)) return !text.empty();
+  std::erase(saved, '\r');
+  return saved != text;
+}
+
+// Over the editor while it is shown.
+platform::Window question_owner() {
+  const platform::Window editor = textout_hooks.slot_window ? textout_hooks.slot_window(editor_slot) : platform::no_window;
+  return editor != platform::no_window && platform::is_window_visible(editor) ? editor : platform::no_window;
+}
 
 int prepared(int message, const std::string& path) {
   sink::msg_format(message, path.c_str());
@@ -53,6 +80,7 @@ int write_editor_text(const std::string& path, int type) {
 }
 
 int open_text_file() {
+  if (const int status = editor_text_settled()) return status;
   file_prompt prompt{type_argument(),
                      file_dialog_open | file_dialog_of_editor,
                      list_text_types,
@@ -97,6 +125,8 @@ int save_text_file() {
     if (const int status = ask_file_name(prompt)) return file_command_status(status);
     const std::string path = prompt.file;
     if (const int status = refuse_unkept_name(path, unkept_name_use::save)) return status;
+    // The editor's own file is the one a save replaces; any other is not lost unasked.
+    if ((!named || path != pref_string(pref_edit_file)) && replace_declined(path)) return status_cancelled;
     last_text_file_type = listed_extension_type(list_text_extensions, path, kind_ccl);
     set_pref_string(pref_current_text_directory, folder_part(path).c_str());
     set_pref_string(pref_edit_file, path.c_str());
@@ -138,6 +168,28 @@ int lens_text_item() {
 }
 
 }  // namespace
+
+int editor_text_settled() {
+  if (!editor_text_unsaved()) return 0;
+  // Its yes saves and its No drops the text: with no one there to answer, Cancel keeps both.
+  const platform::BoxStyle style{platform::Buttons::yes_no_cancel, platform::Icon::question, 0, true, true};
+  const int answer = platform::message_box(question_owner(), sink::msg_text(msg_editor_changed),
+                                           ccl_host.program_title, style);
+  if (answer == platform::answer_no) {
+    dropped_text = editor_text_without_cr();
+    return 0;
+  }
+  if (answer != platform::answer_yes) return status_cancelled;
+  // The save is a command of its own inside the command that asked, whose arguments are put
+  // back around it.
+  const int status = [] {
+    const ccl_call_scope asking;
+    return ccl_execute_string("editor_save", 0);
+  }();
+  if (status != 0) return status;
+  // Still unsaved: the file dialog of an unnamed text was cancelled.
+  return editor_text_unsaved() ? status_cancelled : 0;
+}
 
 int editor_file_command() {
   switch (ccl_command) {

@@ -31,7 +31,6 @@ constexpr int msg_default_name = -311;
 constexpr int msg_saved_as = -1489;
 constexpr int msg_opened_from = -3795;
 constexpr int msg_replace_shipped = -3908;
-constexpr int msg_replace_existing = -3971;
 constexpr int msg_deleted = -1481;
 constexpr int msg_cannot_delete = -1486;
 constexpr int msg_delete_question = -1488;
@@ -212,11 +211,7 @@ int text_file_refused(int status, const std::string& path) {
   return prepared(status == msg_not_regular_file ? status : msg_cannot_open_lens_file, path);
 }
 
-bool existing_file_kept(const std::string& path) {
-  std::error_code error;
-  if (in_public_folder(path) || (!std::filesystem::exists(path, error) && !error)) return false;
-  return !ask_yes_no(msg_replace_existing, yes_effect::loses_data, path);
-}
+bool existing_file_kept(const std::string& path) { return !in_public_folder(path) && replace_declined(path); }
 
 bool stopped_by_save_question(int& status) {
   const int answer = confirm_lens_replaced();

@@ -59,3 +59,9 @@ std::string writing_folder();
 
 // Recent lens files: path becomes the first entry.
 void update_recent_files(const std::string& path);
+
+// The editor's text that no file holds, before it goes (its window closed, another text put in
+// its place, or the program's end): "The editor's text has changed. Save it?", Yes saving it
+// and No dropping it. 0 lets it go, else the status that keeps it (Cancel, the answer taken
+// when no one is there, or a save that did not happen).
+int editor_text_settled();

@@ -153,6 +153,7 @@ int new_lens_file() {
 int new_file_command() {
   if (ccl_command == 307) return new_lens_file();
   if (ccl_command != 310) return 0;
+  if (const int status = editor_text_settled()) return status;
   ccl_flag_clear(flag_editor_file_named);
   output_to_editor(2);
   if (const int status = refresh_output_window()) return status;

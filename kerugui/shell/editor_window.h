@@ -7,6 +7,3 @@
 void run_editor_menu_item(std::uintptr_t param);
 // The close button and Alt+F4: typed text that no file holds is not dropped unasked.
 void close_editor_window();
-// At the program's exit, the shown editor's unsaved text: 0 lets the program end, else the
-// status that keeps it running with the text.
-int editor_text_settled_at_exit();

@@ -5,7 +5,6 @@
 #include "lens/lens.h"
 #include "lensentry/lensentry.h"
 #include "lensfiles/lensfiles.h"
-#include "shell/editor_window.h"
 #include "shell/program_approval.h"
 #include "shell/program_folders.h"
 #include "shell/window_table.h"
@@ -54,7 +53,7 @@ int app_exit_hook() {
   lens_answer = saved;
   // A changed table and the editor's text are kept nowhere else: each asks as the lens does.
   if (const int kept = cdb_changes_settled_at_exit(); kept != 0) return refused(kept);
-  if (const int kept = editor_text_settled_at_exit(); kept != 0) return refused(kept);
+  if (const int kept = editor_text_settled(); kept != 0) return refused(kept);
   write_exit_settings();
   return 0;
 }

@@ -1,11 +1,13 @@
 #include "textout/file_dialog.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
 #include "base/base.h"
 #include "ccl/ccl.h"
+#include "Platform/MessageBox.h"
 #include "Platform/Window.h"
 #include "textout/textout.h"
 
@@ -14,6 +16,7 @@ namespace {
 constexpr const char* database_template = "_dbtemplate.cdb";
 constexpr int help_context_kind = 1;
 constexpr int help_contents_kind = 0;
+constexpr int msg_replace_existing = -3971;
 
 struct listed_kind {
   std::string name;
@@ -161,4 +164,13 @@ int file_dialog(file_prompt& p) {
   const auto slash = chosen->path.find_last_of('/');
   p.folder = slash == std::string::npos ? std::string() : chosen->path.substr(0, slash);
   return 0;
+}
+
+bool replace_declined(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error) && !error) return false;
+  const char* text = msg_lookup(msg_replace_existing, nullptr);
+  const platform::BoxStyle style{platform::Buttons::yes_no, platform::Icon::question, 0, true};
+  return platform::message_box(platform::no_window, format_message(text ? text : "", {message_arg(path)}), program_name,
+                               style) != platform::answer_yes;
 }

@@ -41,3 +41,8 @@ int file_dialog(file_prompt& prompt);
 
 // The dialog the prompt shows, or the status of a kind missing from the lists.
 std::variant<platform::FileDialogRequest, int> file_dialog_request(const file_prompt& prompt);
+
+// A save about to take the place of the file at path, which exists, asks "<path> exists.
+// Replace it?" first: true when the file is kept (No, or no one there to answer). The caller
+// leaves out the file it writes as its own, which its plain save replaces unasked.
+bool replace_declined(const std::string& path);

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""The questions at the program's exit: a changed table and the editor's unsaved text are each
-asked about as the changed lens is, on every way the program ends, with every answer.
+"""The questions at the program's exit: a changed table and the editor's unsaved text (the editor
+shown or hidden) are each asked about as the changed lens is, on every way the program ends,
+with every answer; and the editor's question before another text (editor_new,
+editor_open_file) takes its place.
 
 Each row is one run of the real program, headless: a change is made, then the program is told
 to end, by a typed `quit` or by the end of its input, and the question gets Yes, No, Cancel or
@@ -58,8 +60,18 @@ for ending, ending_lines in (("quit typed", QUIT), ("end of input", [])):
         ROWS.append((f"table changed, {ending}, {answer or 'none'}", CHANGED_TABLE, ending_lines, answer, None,
                      [(TABLE_QUESTION, a) for a in taken], typed_quit and kept,
                      {"sheet.cdb"} if answer == "yes" else set()))
-        ROWS.append((f"editor text, {ending}, {answer or 'none'}", CHANGED_TEXT, ending_lines, answer, TEXT_FILE,
-                     [(EDITOR_QUESTION, a) for a in taken], typed_quit and kept,
+        # The editor hidden still holds its text: it asks as when shown.
+        for shown, text_lines in (("", CHANGED_TEXT), (" hidden", CHANGED_TEXT + ["editor_hide"])):
+            ROWS.append((f"editor text{shown}, {ending}, {answer or 'none'}", text_lines, ending_lines, answer,
+                         TEXT_FILE, [(EDITOR_QUESTION, a) for a in taken], typed_quit and kept,
+                         {"editor_text.txt"} if answer == "yes" else set()))
+# Another text put in the editor's place asks the same question first: Yes saves the text, No
+# drops it, Cancel (or no answer) keeps it, so that the end of the input asks again.
+for command, dialogs in (("editor_new", TEXT_FILE), ("editor_open_file 5", TEXT_FILE + ";{root}/triplet.len")):
+    for answer in ("yes", "no", "cancel", None):
+        taken = ["Cancel"] * 2 if answer in ("cancel", None) else [answer.capitalize()]
+        ROWS.append((f"editor text replaced by {command}, {answer or 'none'}", CHANGED_TEXT + [command], [], answer,
+                     dialogs, [(EDITOR_QUESTION, a) for a in taken], False,
                      {"editor_text.txt"} if answer == "yes" else set()))
 # With the lens, the table and the text all changed each question comes in turn: the lens's
 # No lets the next one ask, a Yes saves before the next asks, a Cancel stops the exit there.

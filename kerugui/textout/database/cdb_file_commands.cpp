@@ -187,6 +187,8 @@ int cdb_save_as_command() {
   if (!cdb_loaded()) return 0;
   std::string path;
   if (const int status = choose_file(platform::FileDialogRequest::Mode::save, path); status != 0) return status;
+  // The table's own file is the one a save replaces; any other is not lost unasked.
+  if (path != cdb.file_name && replace_declined(path)) return status_cancelled;
   const std::string previous = cdb.file_name;
   cdb.file_name = path;
   if (const int status = cdb_write_file(); status != 0) {
