@@ -61,6 +61,26 @@ for ending, ending_lines in (("quit typed", QUIT), ("end of input", [])):
         ROWS.append((f"editor text, {ending}, {answer or 'none'}", CHANGED_TEXT, ending_lines, answer, TEXT_FILE,
                      [(EDITOR_QUESTION, a) for a in taken], typed_quit and kept,
                      {"editor_text.txt"} if answer == "yes" else set()))
+# A table that is open and not changed has nothing to save: it is never asked about, however
+# it was opened (its sheet shown, its file's keep-changes option set by an earlier db_close 1
+# and the table opened again) and however the program ends; its file stays byte for byte.
+# Shown and then changed, it is asked about as before.
+OPENED_TABLE = ['db_open "{root}/sheet.cdb"']
+SHEET_SHOWN = OPENED_TABLE + ["db_open_sheet"]
+KEPT_OPTION = OPENED_TABLE + ["db_set_int 99, 1, 4", "db_menu_action 58", "db_close 1"] + OPENED_TABLE
+for ending, ending_lines in (("quit typed", QUIT), ("end of input", [])):
+    for what, setup in (("opened", OPENED_TABLE), ("kept-changes option, opened again", KEPT_OPTION)):
+        ROWS.append((f"table {what}, not changed, {ending}", setup, ending_lines, None, None, [], False,
+                     {"sheet.cdb"} if setup is KEPT_OPTION else set()))
+# With the sheet shown a typed line goes into the current cell, so its rows end at the end of
+# the input only.
+ROWS += [
+    ("table sheet shown, not changed, end of input", SHEET_SHOWN, [], None, None, [], False, set()),
+    ("table sheet shown, changed, end of input, yes", SHEET_SHOWN + ["db_set_int 99, 1, 4"], [], "yes", None,
+     [(TABLE_QUESTION, "Yes")], False, {"sheet.cdb"}),
+    ("table sheet shown, changed, end of input, no", SHEET_SHOWN + ["db_set_int 99, 1, 4"], [], "no", None,
+     [(TABLE_QUESTION, "No")], False, set()),
+]
 # With the lens, the table and the text all changed each question comes in turn: the lens's
 # No lets the next one ask, a Yes saves before the next asks, a Cancel stops the exit there.
 ROWS += [
@@ -116,7 +136,7 @@ def main():
             problems.append(f"the questions took {asked}, not {questions}")
         if (("> " + QUIT[1]) in output) != running:
             problems.append("the program went on after quit" if not running else "the program ended at quit")
-        if (ENDS_UNSAVED in output) != (questions[-1][1] == "Cancel"):
+        if (ENDS_UNSAVED in output) != (bool(questions) and questions[-1][1] == "Cancel"):
             problems.append("the end of the input is said wrongly")
         if written != files:
             problems.append(f"files written: {sorted(written)}, not {sorted(files)}")
