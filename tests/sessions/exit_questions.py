@@ -89,6 +89,20 @@ ROWS += [
     ("lens yes, table cancel", CHANGED_LENS + CHANGED_TABLE, QUIT, "yes;cancel;no", None,
      [(LENS_QUESTION, "Yes"), (TABLE_QUESTION, "Cancel"), (TABLE_QUESTION, "No")], True, {"triplet.len"}),
 ]
+# An exit refused inside lens entry (the lens's Cancel, or a later question's) leaves the
+# entry going where it was: the rows typed after it build the lens, and its END ends it.
+IN_ENTRY = ['LEN NEW "x"', "NXT", "RD 40"]
+ENTRY_GOES_ON = ["TH 5", "NXT", "RD -40", "END", "list_surfaces_radius"]
+ENTRY_BUILT = ["END            2", " AST    40.000000      5.000000", " IMS   -40.000000"]
+ROWS += [
+    ("inside LEN NEW, lens cancel", IN_ENTRY, QUIT + ENTRY_GOES_ON, "cancel;no", None,
+     [(LENS_QUESTION, "Cancel"), (LENS_QUESTION, "No")], True, set()),
+    ("inside LEN NEW, lens no, table cancel", CHANGED_TABLE + IN_ENTRY, QUIT + ENTRY_GOES_ON, "no;cancel;no;no", None,
+     [(LENS_QUESTION, "No"), (TABLE_QUESTION, "Cancel"), (LENS_QUESTION, "No"), (TABLE_QUESTION, "No")], True,
+     set()),
+]
+# Texts a row's output holds besides its questions.
+EXPECTED_TEXTS = {"inside LEN NEW, lens cancel": ENTRY_BUILT, "inside LEN NEW, lens no, table cancel": ENTRY_BUILT}
 FIXTURES = {"sheet.cdb": "database", "triplet.len": "lensentry", "editor_text.txt": "shell"}
 
 
@@ -140,6 +154,10 @@ def main():
             problems.append("the end of the input is said wrongly")
         if written != files:
             problems.append(f"files written: {sorted(written)}, not {sorted(files)}")
+        lines = output.splitlines()
+        missing = [t for t in EXPECTED_TEXTS.get(what, []) if not any(line.startswith(t) for line in lines)]
+        if missing:
+            problems.append(f"the output lacks {missing}")
         if SETTING_LINE not in settings.splitlines():
             problems.append("the setting typed is not in the settings file")
         if problems:
