@@ -415,7 +415,7 @@ int ccl_skip_blanks() {
         int prev = 0;
         for (;;) {
           const int k = get_char();
-          if (k == 0) return ccl_scan_open_end;
+          if (k == 0) return ccl_scan_open_comment;
           if (k == '\n' && ccl_source_line != 0) ++ccl_source_line;
           if (prev == '*' && k == '/') break;
           prev = k;
@@ -480,6 +480,7 @@ int ccl_next_token() {
   }
   if (ccl_compile_error != 0 && result >= 0) result = ccl_compile_error;
   if (result < 0) {
+    if (result == ccl_scan_open_comment) result = status_open_comment;
     if (result == ccl_scan_open_end) result = ccl_formula_mode ? status_open_formula : status_open_end;
     if (ccl_compile_error == 0) ccl_compile_error = result;
   }

@@ -44,6 +44,11 @@ constexpr int ccl_max_token_length = 253;
 // mark) and one character read too far.
 constexpr int ccl_pushback_size = ccl_max_token_length + 3;
 constexpr int ccl_scan_open_end = -999;
+// The text ends inside a comment that /* opened: the report says so, not only that the
+// statement ends too early.
+constexpr int ccl_scan_open_comment = -998;
+// Its status: the message of that name.
+constexpr int status_open_comment = -3989;
 
 extern const char* ccl_source;
 extern std::string ccl_token;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -35,6 +37,7 @@ namespace {
 constexpr int undo_slot = -1506;
 constexpr int msg_prompt_lens = -505, msg_sheet_closed = -506;
 constexpr int field_wavelength = 494, field_surface_number = 0x6800;
+constexpr int msg_cell_takes_no_value = -3984;
 constexpr int user_procedure_base = 8190;
 constexpr int discard_edits = -1, suspend = 1;
 constexpr double tiny = 1e-40;
@@ -170,6 +173,12 @@ int close_event(int sub_code) {
 
 std::string glass_text(const char* text) { return glass_field(text ? text : ""); }
 
+int refused_glass(std::string name) {
+  name.erase(name.find_last_not_of(' ') + 1);
+  sink::msg_format(msg_glass_not_in_catalogs, {name});
+  return status_prepared;
+}
+
 int glass_entry(const char* text) {
   const std::string n = glass_text(text);
   const int s = current_surface;
@@ -188,16 +197,16 @@ int glass_entry(const char* text) {
     int catalog = -1;
     if (find_catalog_glass(name, catalog) >= 0) {
       status = set_surface_medium(s, medium_catalog_glass, n.c_str(), 0);
+    } else if (const std::string typed = text ? text : "";
+               reads_as_number(typed) || ccl_find_command_in_context(first_word(typed).c_str(), lens_context) < 0) {
+      // Neither a glass nor a command: run, a bare number would succeed and change nothing,
+      // and a name would add the compiler's words to the refusal.
+      return refused_glass(n);
     } else {
       ccl_change_mask = 0;
       status = ccl_execute_string(text, 1);
       keep_sheet_context();
-      if (status != 0 && ccl_change_mask == 0) {
-        std::string shown = n;
-        shown.erase(shown.find_last_not_of(' ') + 1);
-        sink::msg_format(msg_glass_not_in_catalogs, {shown});
-        return status_prepared;
-      }
+      if (status != 0 && ccl_change_mask == 0) return refused_glass(n);
     }
   }
   indices_changed = 1;
@@ -219,8 +228,7 @@ int value_entry(const cell_event_record& event, bool& tail, bool& setup) {
       return status;
     }
     case 491:
-      copy_field(lens_title, lens_title_capacity, t);
-      copy_field(lens_title_copy, lens_title_capacity, lens_title);
+      take_title(t);
       setup = false;
       return 0;
     case 1: set_curvature_data(s, event.sub_code == 1 ? 7 : 0, 0, 0.0, 1.0, radius_to_curvature(v)); return 0;
@@ -266,7 +274,12 @@ int value_entry(const cell_event_record& event, bool& tail, bool& setup) {
       }
       return 0;
     }
-    default: tail = false; return 0;
+    default:
+      // Every value cell the sheet prints is one of the above; a new one left out here must
+      // not take a value without a word.
+      tail = false;
+      sink::msg_format(msg_cell_takes_no_value, {});
+      return status_prepared;
   }
 }
 
@@ -275,6 +288,30 @@ int value_entry(const cell_event_record& event, bool& tail, bool& setup) {
 namespace lens_sheet_detail {
 
 void draw_sheet() { print_sheet(1); }
+
+std::string first_word(const std::string& t) {
+  const auto start = t.find_first_not_of(' ');
+  if (start == std::string::npos) return {};
+  const auto end = t.find_first_of(" ,(", start);
+  return t.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+bool reads_as_number(const std::string& t) {
+  const auto first = t.find_first_not_of(' ');
+  // strtod also reads names such as inf and nan: those stay names.
+  if (first == std::string::npos || !std::strchr("+-.0123456789", t[first])) return false;
+  const char* start = t.c_str();
+  char* end = nullptr;
+  std::strtod(start, &end);
+  if (end == start) return false;
+  while (*end == ' ') ++end;
+  return *end == '\0';
+}
+
+void take_title(const std::string& t) {
+  copy_field(lens_title, lens_title_capacity, t);
+  copy_field(lens_title_copy, lens_title_capacity, lens_title);
+}
 
 // The rows an event covers: its surface's row through the other end of the pick; -1, -1
 // for cells outside the surface rows (wavelengths, title, system data).

@@ -42,5 +42,12 @@ int copy_rows(const cell_event_record& event, bool cut);
 int paste_rows(const cell_event_record& event);
 // At each open: whether the clipboard holds surface text (flag 16).
 void note_clipboard_content();
+// The first word of a typed line: a command's name when it begins with one.
+std::string first_word(const std::string& t);
+// A typed line that reads whole as a number (blanks around it allowed): a value, not a
+// command or a name.
+bool reads_as_number(const std::string& t);
+// The title cell's text becomes the lens title.
+void take_title(const std::string& t);
 
 }  // namespace lens_sheet_detail

@@ -18,14 +18,10 @@ namespace lens_sheet_detail {
 
 namespace {
 
-bool replaces_whole_lens(int c) { return c == 305 || c == 308 || c == 316 || c == 879 || c == 880; }
+constexpr int field_title = 491;
+constexpr int msg_cell_takes_no_value = -3984;
 
-std::string first_word(const std::string& t) {
-  const auto start = t.find_first_not_of(' ');
-  if (start == std::string::npos) return {};
-  const auto end = t.find_first_of(" ,(", start);
-  return t.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
+bool replaces_whole_lens(int c) { return c == 305 || c == 308 || c == 316 || c == 879 || c == 880; }
 
 int word_count(const std::string& t) {
   int n = 0;
@@ -56,6 +52,16 @@ int run_whole_lens_command(const char* t) {
 int typed_command_event(const cell_event_record& event) {
   if (!event.value.p) return 0;
   const std::string t = static_cast<const char*>(event.value.p);
+  // Run as a command a bare number does nothing and would vanish: on the title it is the
+  // title a user editing that text means; a button or a row number takes none.
+  if (reads_as_number(t)) {
+    if (event.field_code != field_title) {
+      sink::msg_format(msg_cell_takes_no_value, {});
+      return status_prepared;
+    }
+    take_title(t.substr(t.find_first_not_of(' ')));
+    return common_tail(0, event.field_code, false);
+  }
   const int script = ccl_find_command("execute_scpfile");
   const std::string name = first_word(t);
   const int c = ccl_find_command_in_context(name.c_str(), lens_context);

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "ccl/ccl.h"
+#include "lensentry/surface_commands.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ bool lens_row_slot(int slot) {
 constexpr int lens_wide_slots[] = {139, 141, 143, 148, 149, 150, 161};
 // Slots of the rows that insert, delete, reverse or go to surfaces by number.
 constexpr int surface_move_slot = 140, reversal_slot = 144, grouping_slot = 147;
+// Slots of the rows that run a surface command at a surface named by its number (RD 1 77).
+constexpr int first_at_surface_slot = 134, last_at_surface_slot = 138;
 
 // The compiler would read a row holding a NUL only up to there.
 bool holds_nul(const std::string& row) { return row.find('\0') != std::string::npos; }
@@ -89,6 +92,13 @@ bool lens_frame_row(const ccl_constant_call& call) {
 
 bool surface_move_row(const ccl_constant_call& call) {
   return slot_of(call) == surface_move_slot || slot_of(call) == reversal_slot || slot_of(call) == grouping_slot;
+}
+
+bool numbered_surface_row(const ccl_constant_call& call) {
+  if (slot_of(call) >= first_at_surface_slot && slot_of(call) <= last_at_surface_slot) return true;
+  // AST with a number of 1 or more puts the stop on that surface; below 1 it only echoes.
+  return call.command == cmd_stop && !call.arguments.empty() &&
+         call.arguments.front().kind == ccl_constant_argument::number && call.arguments.front().value >= 1;
 }
 
 bool lens_wide_row(const ccl_constant_call& call) {

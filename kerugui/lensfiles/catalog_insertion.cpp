@@ -27,6 +27,7 @@ constexpr int msg_inserted = -431;
 constexpr int msg_glass_replaced = -471;
 constexpr int msg_record_damaged = -3787;
 constexpr int msg_record_not_surfaces = -3771;
+constexpr int msg_record_row_unread = -3985;
 
 struct replaced_glass {
   const char* old_name;
@@ -144,14 +145,23 @@ int refuse_record(const catalog_lens_entry& e, const std::string& item, int mess
   return status_prepared;
 }
 
+// An item the compiler does not read, in the context the record runs in: the compiler's
+// reason says more than that the catalog is damaged.
+int refuse_unread_item(const catalog_lens_entry& e, const std::string& item, const std::string& reason) {
+  close_catalog_records();
+  sink::msg_format(msg_record_row_unread, catalog_file_path(lens_catalog.name, "dat"), e.part_name, item, reason);
+  return status_prepared;
+}
+
 }  // namespace
 
 // A record inserts surfaces: a row that starts, ends or replaces the lens (LEN, its END, an
 // operand or variable block), changes the whole system (beam, field, units, wavelengths,
-// conditions) or inserts, deletes, reverses, groups or renumbers surfaces (which reaches the
-// user's own) is no part of a bought lens, and refuses the record.
+// conditions), inserts, deletes, reverses, groups or renumbers surfaces or sets data of a
+// surface by its number (which reaches the user's own) is no part of a bought lens, and
+// refuses the record.
 bool outside_stock_lens(const ccl_constant_call& call) {
-  return lens_frame_row(call) || lens_wide_row(call) || surface_move_row(call);
+  return lens_frame_row(call) || lens_wide_row(call) || surface_move_row(call) || numbered_surface_row(call);
 }
 
 int insert_catalog_lens(int entry, bool from_sheet) {
@@ -172,14 +182,23 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   const lens_rows_reading rows = read_lens_rows(record, outside_stock_lens);
   const lens_row_reading& reading = rows.reading;
   const lens_row_reading name_reading = name_row.empty() ? lens_row_reading{} : read_lens_row(name_row);
-  const auto refuse_unrun = [&](const std::string& item, int message) {
+  const auto leave = [&] {
     if (pushed) ccl_pop_context();
     finish();
+  };
+  const auto refuse_unrun = [&](const std::string& item, int message) {
+    leave();
     return refuse_record(e, item, message);
   };
   if (rows.refused_call) return refuse_unrun(item_of(rows.row, outside_stock_lens), msg_record_not_surfaces);
-  if (rows.failed())
-    return refuse_unrun(item_of(rows.row, [](const ccl_constant_call&) { return false; }), msg_record_damaged);
+  if (rows.failed()) {
+    const std::string item = item_of(rows.row, [](const ccl_constant_call&) { return false; });
+    const lens_row_reading item_reading = read_lens_row(item);
+    if (item_reading.status == 0 || item_reading.refused() || item_reading.reason.empty())
+      return refuse_unrun(item, msg_record_damaged);
+    leave();
+    return refuse_unread_item(e, item, item_reading.reason);
+  }
   if (name_reading.status != 0) return refuse_unrun(name_row, msg_record_damaged);
   const int surfaces =
       1 + static_cast<int>(std::count_if(reading.calls.begin(), reading.calls.end(), next_surface_row));

@@ -7,6 +7,7 @@
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
+#include "lensentry/lensentry.h"
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_files.h"
 #include "lensfiles/lens_reader.h"
@@ -78,6 +79,14 @@ int check_lens_saved(save_question when) {
       ask_text(platform::Buttons::yes_no_cancel, save_question_text(),
                when == save_question::at_exit ? yes_effect::writes_file : yes_effect::no_loses_data));
   if (answer != 0) return answer;
+  // A lens being entered is saved as its END makes it. The entry ends only for the save: an
+  // exit the user refused (Cancel) keeps it going where it was.
+  if (when == save_question::at_exit && ccl_flag_test(flag_lens_entry_open)) {
+    const byte_t echo = pref_bool(pref_output_enabled);
+    set_pref_bool(pref_output_enabled, ccl_off);
+    close_open_lens_entry();
+    set_pref_bool(pref_output_enabled, echo);
+  }
   // The save is a command of its own: the asking command's arguments, which it may read only
   // after the question, are put back around it.
   const int status = [] {

@@ -40,12 +40,6 @@ void write_exit_settings() {
 }
 
 int app_exit_hook() {
-  if (ccl_flag_test(flag_lens_entry_open)) {
-    const byte_t echo = pref_bool(pref_output_enabled);
-    set_pref_bool(pref_output_enabled, ccl_off);
-    close_open_lens_entry();
-    set_pref_bool(pref_output_enabled, echo);
-  }
   lens_answer = refusal = 0;
   // A cancel or a save that failed keeps the program running with the lens.
   const int saved = check_lens_saved(save_question::at_exit);

@@ -59,6 +59,9 @@ constexpr const char* editor_source_name = "edit window";
 bool input_line_pending = false;
 constexpr int program_input_reader = 1;
 
+// Lines of another program that a question passed over, in the order they came.
+std::deque<platform::Message> kept_other_program_lines;
+
 constexpr int message_quit_line = -57;
 constexpr int message_ends_unsaved = -3972;
 constexpr int message_out_of_date = -165;
@@ -67,6 +70,8 @@ constexpr int message_start_procedure = -72;
 }  // namespace
 
 void echo_typed_line(const std::string& line) { platform::console_output("> " + line); }
+
+void keep_line_from_another_program(const platform::Message& line) { kept_other_program_lines.push_back(line); }
 
 namespace {
 
@@ -105,7 +110,10 @@ void take_message() {
     platform::dispatch_message(message);
     return;
   }
-  if (!platform::get_message(message)) {
+  if (!kept_other_program_lines.empty()) {
+    message = kept_other_program_lines.front();
+    kept_other_program_lines.pop_front();
+  } else if (!platform::get_message(message)) {
     end_refused_lens_rows();
     input_ended = true;
     pending_action = action_quit;
@@ -420,6 +428,7 @@ void reset_main_loop() {
   main_loop_running = 0;
   input_ended = false;
   clicked_messages.clear();
+  kept_other_program_lines.clear();
   interaction_active = 0;
   pending_command.reset();
   set_auto_confirm_mode(0);

@@ -26,6 +26,9 @@ void echo_typed_line(const std::string& line);
 // The param of a console line that another program sent (through the local socket): it runs
 // as typed, but it is no line of the program's input.
 constexpr std::uintptr_t line_from_another_program = 1;
+// Such a line that came while a question waited for the user's answer: it is no answer, and
+// it runs after the question, before the lines that came after it.
+void keep_line_from_another_program(const platform::Message& line);
 
 // Headless sessions press keys and choose menu items through input lines that begin with
 // an escape character and "key " or "menu "; true when the line was one of those.

@@ -50,6 +50,11 @@ int wait_for_line(std::string& typed) {
       platform::post_quit(0);
       return 0;
     }
+    // A line another program sent before the question was put is no answer of the user's.
+    if (message.code == platform::msg_console_line && message.param == line_from_another_program) {
+      keep_line_from_another_program(message);
+      continue;
+    }
     if (message.code == platform::msg_console_line && !injected_input(message.text)) {
       echo_typed_line(message.text);
       // An empty typed line is Enter on what the command line holds (the default answer).

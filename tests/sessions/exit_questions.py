@@ -73,6 +73,26 @@ for command, dialogs in (("editor_new", TEXT_FILE), ("editor_open_file 5", TEXT_
         ROWS.append((f"editor text replaced by {command}, {answer or 'none'}", CHANGED_TEXT + [command], [], answer,
                      dialogs, [(EDITOR_QUESTION, a) for a in taken], False,
                      {"editor_text.txt"} if answer == "yes" else set()))
+# A table that is open and not changed has nothing to save: it is never asked about, however
+# it was opened (its sheet shown, its file's keep-changes option set by an earlier db_close 1
+# and the table opened again) and however the program ends; its file stays byte for byte.
+# Shown and then changed, it is asked about as before.
+OPENED_TABLE = ['db_open "{root}/sheet.cdb"']
+SHEET_SHOWN = OPENED_TABLE + ["db_open_sheet"]
+KEPT_OPTION = OPENED_TABLE + ["db_set_int 99, 1, 4", "db_menu_action 58", "db_close 1"] + OPENED_TABLE
+for ending, ending_lines in (("quit typed", QUIT), ("end of input", [])):
+    for what, setup in (("opened", OPENED_TABLE), ("kept-changes option, opened again", KEPT_OPTION)):
+        ROWS.append((f"table {what}, not changed, {ending}", setup, ending_lines, None, None, [], False,
+                     {"sheet.cdb"} if setup is KEPT_OPTION else set()))
+# With the sheet shown a typed line goes into the current cell, so its rows end at the end of
+# the input only.
+ROWS += [
+    ("table sheet shown, not changed, end of input", SHEET_SHOWN, [], None, None, [], False, set()),
+    ("table sheet shown, changed, end of input, yes", SHEET_SHOWN + ["db_set_int 99, 1, 4"], [], "yes", None,
+     [(TABLE_QUESTION, "Yes")], False, {"sheet.cdb"}),
+    ("table sheet shown, changed, end of input, no", SHEET_SHOWN + ["db_set_int 99, 1, 4"], [], "no", None,
+     [(TABLE_QUESTION, "No")], False, set()),
+]
 # With the lens, the table and the text all changed each question comes in turn: the lens's
 # No lets the next one ask, a Yes saves before the next asks, a Cancel stops the exit there.
 ROWS += [
@@ -81,6 +101,20 @@ ROWS += [
     ("lens yes, table cancel", CHANGED_LENS + CHANGED_TABLE, QUIT, "yes;cancel;no", None,
      [(LENS_QUESTION, "Yes"), (TABLE_QUESTION, "Cancel"), (TABLE_QUESTION, "No")], True, {"triplet.len"}),
 ]
+# An exit refused inside lens entry (the lens's Cancel, or a later question's) leaves the
+# entry going where it was: the rows typed after it build the lens, and its END ends it.
+IN_ENTRY = ['LEN NEW "x"', "NXT", "RD 40"]
+ENTRY_GOES_ON = ["TH 5", "NXT", "RD -40", "END", "list_surfaces_radius"]
+ENTRY_BUILT = ["END            2", " AST    40.000000      5.000000", " IMS   -40.000000"]
+ROWS += [
+    ("inside LEN NEW, lens cancel", IN_ENTRY, QUIT + ENTRY_GOES_ON, "cancel;no", None,
+     [(LENS_QUESTION, "Cancel"), (LENS_QUESTION, "No")], True, set()),
+    ("inside LEN NEW, lens no, table cancel", CHANGED_TABLE + IN_ENTRY, QUIT + ENTRY_GOES_ON, "no;cancel;no;no", None,
+     [(LENS_QUESTION, "No"), (TABLE_QUESTION, "Cancel"), (LENS_QUESTION, "No"), (TABLE_QUESTION, "No")], True,
+     set()),
+]
+# Texts a row's output holds besides its questions.
+EXPECTED_TEXTS = {"inside LEN NEW, lens cancel": ENTRY_BUILT, "inside LEN NEW, lens no, table cancel": ENTRY_BUILT}
 FIXTURES = {"sheet.cdb": "database", "triplet.len": "lensentry", "editor_text.txt": "shell"}
 
 
@@ -128,10 +162,14 @@ def main():
             problems.append(f"the questions took {asked}, not {questions}")
         if (("> " + QUIT[1]) in output) != running:
             problems.append("the program went on after quit" if not running else "the program ended at quit")
-        if (ENDS_UNSAVED in output) != (questions[-1][1] == "Cancel"):
+        if (ENDS_UNSAVED in output) != (bool(questions) and questions[-1][1] == "Cancel"):
             problems.append("the end of the input is said wrongly")
         if written != files:
             problems.append(f"files written: {sorted(written)}, not {sorted(files)}")
+        lines = output.splitlines()
+        missing = [t for t in EXPECTED_TEXTS.get(what, []) if not any(line.startswith(t) for line in lines)]
+        if missing:
+            problems.append(f"the output lacks {missing}")
         if SETTING_LINE not in settings.splitlines():
             problems.append("the setting typed is not in the settings file")
         if problems:

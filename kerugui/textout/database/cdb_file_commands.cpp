@@ -204,10 +204,12 @@ namespace {
 
 // The change question before the table goes, closed or with the program: 0 to go on, else a
 // status that keeps the table. Ask before anything is written: No leaves the file exactly as
-// it was.
-int settle_before_release() {
+// it was. The table's own keep-changes option is part of what it writes, so whether it
+// answers unasked is passed in and never switched on the table: switching it would itself
+// make a table opened and left alone count as changed.
+int settle_before_release(bool save_unasked) {
   if (!cdb_table_changed()) return 0;
-  const int answer = cdb.table.keep_changes ? 1 : cdb_question(msg_save_changes, base_name(cdb.file_name));
+  const int answer = save_unasked ? 1 : cdb_question(msg_save_changes, base_name(cdb.file_name));
   if (answer == status_cancelled) return status_cancelled;
   if (answer == 1) {
     int status = cdb_write_file();
@@ -224,8 +226,9 @@ int settle_before_release() {
 
 int cdb_close_command(int keep_changes) {
   if (!cdb_loaded()) return 0;
-  cdb.table.keep_changes = keep_changes != 0;
-  if (const int status = settle_before_release(); status != 0) return status;
+  // The argument is written with a changed table only: on its own it is no edit.
+  if (cdb_table_changed()) cdb.table.keep_changes = keep_changes != 0;
+  if (const int status = settle_before_release(keep_changes != 0); status != 0) return status;
   cdb_release_table();
   return 0;
 }
@@ -233,8 +236,7 @@ int cdb_close_command(int keep_changes) {
 int cdb_changes_settled_at_exit() {
   if (!cdb_loaded()) return 0;
   // An earlier db_close that kept its changes unasked does not decide for the exit.
-  cdb.table.keep_changes = false;
-  return settle_before_release();
+  return settle_before_release(false);
 }
 
 int cdb_menu_action_command(int action) {

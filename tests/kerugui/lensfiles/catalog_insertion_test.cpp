@@ -205,20 +205,23 @@ TEST_F(catalog_insertion, PartNamesWithQuotesAreInsertedAsTheirOwnText) {
 
 // A damaged record inserts nothing: an item the compiler does not read as one lens row
 // with written-out values, or one that fails, refuses the record before the lens changes
-// (or puts the lens back), naming the catalog file, the part and the item. What the record
-// could have run never runs.
+// (or puts the lens back), naming the catalog file, the part and the item, and the
+// compiler's reason for an item it does not read. What the record could have run never runs.
 TEST_F(catalog_insertion, DamagedRecordsInsertNothing) {
   const std::string victim = write_file("victim.txt", "precious\n");
+  constexpr int damaged = -3787, unread = -3985;
   const struct {
     const char* what;
     std::string record;
+    int message;
   } cases[] = {
-      {"a command after a quoted semicolon", "RD 20;TH 3;DES 5 \"x;file_remove(\"" + victim + "\");NXT;RD -20"},
-      {"a call in a value", "RD 20;TH file_remove(\"" + victim + "\");NXT;RD -20"},
-      {"a command of no lens row", "RD 20;TH 3;quit;NXT;RD -20"},
-      {"a value the compiler cannot read", "RD 20;TH 3..2;NXT;RD -20"},
-      {"a glass no catalog holds", "RD 20;TH 3;GLA NO-SUCH-GLASS;NXT;RD -20"},
-      {"a record read off its place", "RD 20;TH -1223.9 x;NXT;RD -20"},
+      {"a command after a quoted semicolon", "RD 20;TH 3;DES 5 \"x;file_remove(\"" + victim + "\");NXT;RD -20",
+       damaged},
+      {"a call in a value", "RD 20;TH file_remove(\"" + victim + "\");NXT;RD -20", damaged},
+      {"a command of no lens row", "RD 20;TH 3;quit;NXT;RD -20", damaged},
+      {"a value the compiler cannot read", "RD 20;TH 3..2;NXT;RD -20", unread},
+      {"a glass no catalog holds", "RD 20;TH 3;GLA NO-SUCH-GLASS;NXT;RD -20", damaged},
+      {"a record read off its place", "RD 20;TH -1223.9 x;NXT;RD -20", unread},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -227,7 +230,7 @@ TEST_F(catalog_insertion, DamagedRecordsInsertNothing) {
     const std::string before = lens_text();
     recorded_output.clear();
     EXPECT_EQ(insert_catalog_lens(0, false), -9998);
-    EXPECT_TRUE(reported("formatted", -3787)) << recorded_output;
+    EXPECT_TRUE(reported("formatted", c.message)) << recorded_output;
     EXPECT_FALSE(reported("box", -431)) << recorded_output;
     EXPECT_EQ(lens_text(), before);
     EXPECT_TRUE(std::filesystem::exists(victim));

@@ -145,13 +145,16 @@ struct refused_form {
 };
 
 constexpr int msg_record_damaged = -3787, msg_record_not_surfaces = -3771, msg_paste_refused = -3788;
+// A record's item the compiler does not read is named with the compiler's reason, as a
+// file's line is.
+constexpr int msg_record_row_unread = -3985;
 
 const refused_form refused_forms[] = {
     {with_row("a bare keyword", "TH"), -3769, msg_record_damaged},
     {with_row("a bare radius with a blank", "RD "), -3769, msg_record_damaged},
     {with_row("a bare keyword with a comment", "TH // the value is lost"), -3769, msg_record_damaged},
-    {with_row("an unknown name as a value", "RD zznew"), -3768, msg_record_damaged},
-    {with_row("an assignment to an unknown name", "zzvar = 5"), -3768, msg_record_damaged},
+    {with_row("an unknown name as a value", "RD zznew"), -3768, msg_record_row_unread},
+    {with_row("an assignment to an unknown name", "zzvar = 5"), -3768, msg_record_row_unread},
     {with_row("a glass no catalog holds", "GLA NO-SUCH-GLASS"), -3768, msg_record_damaged},
     {with_row("a lens row joined to a command", "TH 4; quit"), -3762, msg_record_damaged},
     {with_row("a stray LEN NEW", "LEN NEW \"stray\" 0 2"), -3770, msg_record_not_surfaces},
