@@ -19,6 +19,7 @@ int ccl_code_area_count = 0;
 int ccl_compile_depth = 1;
 int ccl_compiling = 0;
 std::string ccl_line_source;
+int ccl_line_source_first = 1;
 int ccl_line_reader = 0;
 int ccl_running_reader = 0;
 void (*ccl_line_ended)() = nullptr;
@@ -139,7 +140,7 @@ int ccl_compile_line(const char* text, ccl_code_gate gate, const ccl_compiled_te
   ccl_pc = ccl_code_base;
   ccl_error = 0;
   // The scanner counts the lines of a text from a source of its own.
-  ccl_source_line = ccl_line_source.empty() ? 0 : 1;
+  ccl_source_line = ccl_line_source.empty() ? 0 : ccl_line_source_first;
   ccl_running_reader = ccl_line_reader > 0 ? ccl_line_reader : --lines_by_themselves;
   ccl_line_reader = 0;
   prompted_argument_count = 0;
@@ -179,6 +180,7 @@ int ccl_compile_line(const char* text, ccl_code_gate gate, const ccl_compiled_te
   ccl_error_subject.clear();
   error_source_name.clear();
   ccl_line_source.clear();
+  ccl_line_source_first = 1;
   ccl_compiling = 0;
   ccl_arg_index = -1;
   ccl_current_call = -1;

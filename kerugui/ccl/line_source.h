@@ -6,6 +6,10 @@
 #include <string>
 
 extern std::string ccl_line_source;
+// The number that source gives the text's first line (the edit window's line where the
+// selection begins), so that an error names the line the user sees. ccl_compile_line sets it
+// back to 1.
+extern int ccl_line_source_first;
 
 // The reader a line given to ccl_compile_line comes from, when that reader gives its lines
 // one after another (the program's input, headless): a positive number its caller chooses,

@@ -1,5 +1,6 @@
 #include "shell/main_loop.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -52,6 +53,8 @@ namespace {
 
 // The pending command is the editor's selection.
 bool selection_pending = false;
+// The edit window's line where that selection begins, 1 for the first.
+int selection_first_line = 1;
 constexpr const char* editor_source_name = "edit window";
 // The pending command is a line of the program's input, which gives its lines one after
 // another: what one line leaves for the next (the rows of a refused new lens to skip) is left
@@ -148,7 +151,10 @@ void run_command_step() {
   if (current_cell.field_code == 0) clear_message_line(0);
   const std::string line = *pending_command;
   // The editor's selection is lines of the edit window: a compile error names its line.
-  if (std::exchange(selection_pending, false)) ccl_line_source = editor_source_name;
+  if (std::exchange(selection_pending, false)) {
+    ccl_line_source = editor_source_name;
+    ccl_line_source_first = selection_first_line;
+  }
   const int reader = std::exchange(input_line_pending, false) ? program_input_reader : 0;
   text_window_switched = true;
   window_command_stored = false;
@@ -161,7 +167,10 @@ void run_command_step() {
   if (!ran && is_quit_command(line.c_str())) main_loop_running = 0;
   // A selection that never reached the compiler (a current cell took it) must not name the
   // edit window in the report of the next line.
-  if (ccl_line_source == editor_source_name) ccl_line_source.clear();
+  if (ccl_line_source == editor_source_name) {
+    ccl_line_source.clear();
+    ccl_line_source_first = 1;
+  }
   refresh_output_window();
   if (std::getenv("KERU_GFX_DUMP")) {
     // Headless checks of the pictures: the display lists the line changed.
@@ -181,6 +190,7 @@ void run_command_step() {
     if (std::string selected = editor_selected_text(); !selected.empty()) {
       pending_command = std::move(selected);
       selection_pending = true;
+      selection_first_line = std::max(1, textout_hooks.editor_selected_lines().first + 1);
     }
   }
   keep_command_line_focus();

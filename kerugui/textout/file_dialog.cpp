@@ -169,6 +169,8 @@ int file_dialog(file_prompt& p) {
 bool replace_declined(const std::string& path) {
   std::error_code error;
   if (!std::filesystem::exists(path, error) && !error) return false;
+  // A folder is no file to replace: the write that follows fails with its own reason.
+  if (std::filesystem::is_directory(path, error)) return false;
   const char* text = msg_lookup(msg_replace_existing, nullptr);
   const platform::BoxStyle style{platform::Buttons::yes_no, platform::Icon::question, 0, true};
   return platform::message_box(platform::no_window, format_message(text ? text : "", {message_arg(path)}), program_name,

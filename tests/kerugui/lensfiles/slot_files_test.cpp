@@ -42,7 +42,7 @@ class slot_files : public lens_files_test {
     reset_slot_files();
     platform::set_scripted_answer_source([this](std::uint32_t) {
       ++questions_;
-      return platform::answer_cancel;
+      return answer_;
     });
   }
   void TearDown() override {
@@ -54,6 +54,7 @@ class slot_files : public lens_files_test {
   }
   std::string slot_file() const { return slot_folder() + "/" + sink::msg_text(sheet_slot) + ".len"; }
   int questions_ = 0;
+  int answer_ = platform::answer_cancel;
 };
 
 TEST_F(slot_files, LiveInAFolderOnlyTheUserReaches) {
@@ -191,8 +192,12 @@ TEST_F(slot_files, EditorTextSavedAndOpenedThroughTheDialogs) {
   }
   fs::permissions(folder_, fs::perms::owner_all);
 
+  // Emptied, the editor's text differs from its file: the open asks first, and No drops it.
   output_to_editor(2);
   output_to_editor(0);
+  EXPECT_EQ(run("editor_open_file 5"), status_cancelled);
+  EXPECT_EQ(editor_output_text(), "");
+  answer_ = platform::answer_no;
   platform::queue_dialog_answer(folder_ + "/notes.txt");
   ASSERT_EQ(run("editor_open_file 5"), 0) << recorded_output;
   EXPECT_EQ(editor_output_text(), "first line\nsecond line\n");

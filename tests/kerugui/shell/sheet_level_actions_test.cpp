@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../textout/textout_fixture.h"
@@ -47,6 +48,11 @@ class sheet_levels_test : public ::testing::Test {
     push_sheet_level(callback, 11, 1);
     perform_pending_action();
   }
+  // Levels of sheets of their own: opening the sheet that is open shows it, no new level.
+  template <int... tags>
+  static void open_levels(std::integer_sequence<int, tags...>) {
+    (open_level(recorder<100 + tags>), ...);
+  }
 };
 
 TEST_F(sheet_levels_test, SixteenLevelsAtMostAndTheLowerOneStaysOpen) {
@@ -54,13 +60,13 @@ TEST_F(sheet_levels_test, SixteenLevelsAtMostAndTheLowerOneStaysOpen) {
   open_level(recorder<2>);
   EXPECT_EQ(sheet_level, 2);
   EXPECT_EQ(seen(), (std::vector<std::string>{"1 k8/0", "1 k7/1", "2 k8/0"}));
-  for (int k = 3; k <= 16; ++k) open_level(recorder<3>);
+  open_levels(std::make_integer_sequence<int, 14>());
   ASSERT_EQ(sheet_level, 16);
   seen().clear();
   pending_action = 0;
   push_sheet_level(recorder<4>, 5, 0);
   EXPECT_EQ(pending_action, 0);
-  EXPECT_EQ(sheet_levels[16].callback, &recorder<3>);
+  EXPECT_EQ(sheet_levels[16].callback, &recorder<113>);
   EXPECT_TRUE(seen().empty());
 }
 
