@@ -37,7 +37,6 @@ namespace {
 constexpr int undo_slot = -1506;
 constexpr int msg_prompt_lens = -505, msg_sheet_closed = -506;
 constexpr int field_wavelength = 494, field_surface_number = 0x6800;
-constexpr int msg_cell_takes_no_value = -3984;
 constexpr int user_procedure_base = 8190;
 constexpr int discard_edits = -1, suspend = 1;
 constexpr double tiny = 1e-40;
@@ -227,7 +226,7 @@ int value_entry(const cell_event_record& event, bool& tail, bool& setup) {
       tail = status != status_prepared;
       return status;
     }
-    case 491:
+    case field_title:
       take_title(t);
       setup = false;
       return 0;

@@ -8,6 +8,9 @@ namespace lens_sheet_detail {
 
 constexpr int lens_context = 'L';
 constexpr int lens_drawing_window = 33;
+constexpr int field_title = 491;
+// "This cell takes no value": a value typed on a cell that holds none.
+constexpr int msg_cell_takes_no_value = -3984;
 
 // The rows an event covers (its surface made current first); false and -1, -1 for cells
 // outside the surface rows.

@@ -18,9 +18,6 @@ namespace lens_sheet_detail {
 
 namespace {
 
-constexpr int field_title = 491;
-constexpr int msg_cell_takes_no_value = -3984;
-
 bool replaces_whole_lens(int c) { return c == 305 || c == 308 || c == 316 || c == 879 || c == 880; }
 
 int word_count(const std::string& t) {
