@@ -79,8 +79,8 @@ int check_lens_saved(save_question when) {
       ask_text(platform::Buttons::yes_no_cancel, save_question_text(),
                when == save_question::at_exit ? yes_effect::writes_file : yes_effect::no_loses_data));
   if (answer != 0) return answer;
-  // A lens being entered is saved as its END makes it. The entry ends only for the save: an
-  // exit the user refused (Cancel) keeps it going where it was.
+  // A lens being entered is saved as its END makes it. The entry ends only for the save: the
+  // exit hook puts it back when the program does not end after all.
   if (when == save_question::at_exit && ccl_flag_test(flag_lens_entry_open)) {
     const byte_t echo = pref_bool(pref_output_enabled);
     set_pref_bool(pref_output_enabled, ccl_off);

@@ -41,13 +41,21 @@ void write_exit_settings() {
 
 int app_exit_hook() {
   lens_answer = refusal = 0;
+  // The lens question's Yes ends a lens entry so that the lens is saved as its END makes it.
+  // When the program then does not end (the save did not happen, or a later question was
+  // cancelled) the user's entry goes on where it was.
+  const lens_entry_state entry = current_entry_state();
+  const auto refused_keeping_entry = [&entry](int status) {
+    restore_entry_state(entry);
+    return refused(status);
+  };
   // A cancel or a save that failed keeps the program running with the lens.
   const int saved = check_lens_saved(save_question::at_exit);
-  if (saved == status_cancelled || saved == status_prepared) return refused(saved);
+  if (saved == status_cancelled || saved == status_prepared) return refused_keeping_entry(saved);
   lens_answer = saved;
   // A changed table and the editor's text are kept nowhere else: each asks as the lens does.
-  if (const int kept = cdb_changes_settled_at_exit(); kept != 0) return refused(kept);
-  if (const int kept = editor_text_settled(); kept != 0) return refused(kept);
+  if (const int kept = cdb_changes_settled_at_exit(); kept != 0) return refused_keeping_entry(kept);
+  if (const int kept = editor_text_settled(); kept != 0) return refused_keeping_entry(kept);
   write_exit_settings();
   return 0;
 }

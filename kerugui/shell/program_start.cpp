@@ -75,7 +75,10 @@ void report_unknown_answers(const std::vector<std::string>& unknown) {
   std::fflush(stderr);
 }
 
-// A command line the program cannot take ends it with this code, not with the 0 of success.
+// A normal end, the main loop run to its end, is 0; a start-up that failed ends with 1 and a
+// command line the program cannot take with 2, so that a batch job can tell them apart.
+constexpr int exit_normal = 0;
+constexpr int exit_start_failed = 1;
 constexpr int exit_command_line_refused = 2;
 bool command_line_refused = false;
 
@@ -91,36 +94,36 @@ int start_and_run(int argc, char** argv, bool ends_process) {
   // display the command line on screen is the only input.
   if (platform::is_headless()) platform::start_console_input();
   if (const char* answers = std::getenv("KERU_BOX_ANSWERS")) report_unknown_answers(queue_box_answers(answers));
-  if (!choose_ini_file(command_line_options.ini_file) || !read_program_folders()) return 1;
+  if (!choose_ini_file(command_line_options.ini_file) || !read_program_folders()) return exit_start_failed;
   install_shell_services();
   const int status = ccl_startup(true, create_main_window);
   if (status != 0) {
     close_splash();
     startup_error_box(startup_error_text(status));
-    return 0;
+    return exit_start_failed;
   }
-  if (LoadResourceDll() == 0) return 0;
+  if (LoadResourceDll() == 0) return exit_start_failed;
   InitializeCheckForUpdatesDllApi(get_check_on_startup, set_check_on_startup);
   const int init_status = init_program(false);
   if (init_status != 0) {
     close_splash();
     startup_error_box(msg_text(init_status));
-    return 0;
+    return exit_start_failed;
   }
   install_builtins();
   register_window_classes();
   main_loop(startup_update_check);
   // The socket goes with the program: nobody may find it and wait for answers.
   stop_dde_server();
-  return 1;
+  return exit_normal;
 }
 
 }  // namespace
 
 int shell_main(int argc, char** argv, bool ends_process) {
   std::wstring program_name = L"kerugui";
-  if (!initialize_keru(argv[0], program_name)) return 0;
-  int exit_code = 0;
+  if (!initialize_keru(argv[0], program_name)) return exit_start_failed;
+  int exit_code = exit_start_failed;
   QevRunEntryPoint(program_name, [&] { exit_code = start_and_run(argc, argv, ends_process); });
   return command_line_refused ? exit_command_line_refused : exit_code;
 }

@@ -54,8 +54,12 @@ std::uint32_t stopwatch_start = 0;
 
 int quit_program() {
   const int refused = program_hooks.exit_hook ? program_hooks.exit_hook() : 0;
+  // The user's Cancel is an answer, not a failure: a script that asked goes on with its next
+  // line. A save that failed has said why and stops it as any failed command does.
+  if (refused == status_cancelled) return 0;
   if (refused != 0) return refused;
   main_loop_running = 0;
+  // The program ends here: nothing after the quit in the same line or script runs.
   return status_cancelled;
 }
 

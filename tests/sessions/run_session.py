@@ -33,7 +33,7 @@ RUN_PARENT = "/tmp"
 class Session:
     def __init__(self):
         self.arguments = []
-        self.exit_code = 1
+        self.exit_code = 0
         self.box_answers = []
         self.dialog_answers = []
         self.ini_entries = []        # (section, key, value)
