@@ -23,6 +23,7 @@ int ccl_line_source_first = 1;
 int ccl_line_reader = 0;
 int ccl_running_reader = 0;
 void (*ccl_line_ended)() = nullptr;
+void (*ccl_line_not_compiled)(const char* line) = nullptr;
 int ccl_expr_end = ccl_tok_semicolon;
 bool ccl_stmt_quiet = false;
 bool ccl_stmt_command = false;
@@ -185,6 +186,7 @@ int ccl_compile_line(const char* text, ccl_code_gate gate, const ccl_compiled_te
   ccl_arg_index = -1;
   ccl_current_call = -1;
   ccl_command = -1;
+  if (compile_failed && ccl_line_not_compiled) ccl_line_not_compiled(line);
   if (ccl_line_ended) ccl_line_ended();
   return status;
 }

@@ -24,3 +24,6 @@ extern int ccl_running_reader;
 // Told when a top-level line has run: the scripts and procedures it ran have ended with it,
 // and so has its reader unless that gives more lines. Null: nobody is told.
 extern void (*ccl_line_ended)();
+// Told of a top-level line that did not compile, before ccl_line_ended: what the line would
+// have begun (a lens entry) has not. Null: nobody is told.
+extern void (*ccl_line_not_compiled)(const char* line);

@@ -54,7 +54,7 @@ void register_lensentry_builtins() {
       {149, &optimization_conditions_command},
       {150, &spot_settings_command},
       {151, &lens_command},
-      {152, &new_lens_command},
+      {152, &lens_replacing_command<new_lens_command>},
       {158, &next_surface_command},
       {159, &end_lens_command},
       {160, &surface_value_command},
@@ -77,4 +77,5 @@ void register_lensentry_builtins() {
   for (const auto& s : slots) ccl_builtin_table[s.slot] = s.builtin;
   ccl_skipped_call = &skips_refused_lens_call;
   ccl_line_ended = &refused_lens_line_ended;
+  ccl_line_not_compiled = &lens_line_not_compiled;
 }

@@ -26,9 +26,9 @@ constexpr int form_listing = -1, form_new = 1;
 constexpr int msg_new_lens = -496, msg_entry_reopened = -502, msg_surface_line = -525, msg_surface_prompt = -497;
 constexpr int msg_group_member_line = -750, msg_group_member_prompt = -751;
 constexpr int msg_next_group = -654;
-constexpr int msg_block_skipped = -3951;
+constexpr int msg_block_skipped = -3951, msg_entry_replaced = -3981;
 constexpr int lens_context = 'L';
-constexpr int cmd_end = 362;
+constexpr int cmd_len = 360, cmd_end = 362;
 
 bool member(int s) { return surface_at(s).group_kind != 0; }
 
@@ -57,6 +57,17 @@ std::vector<refused_rows>::iterator running_readers_rows() {
   const auto newest = std::find_if(refused.rbegin(), refused.rend(),
                                    [](const refused_rows& r) { return r.reader == ccl_running_reader; });
   return newest == refused.rend() ? refused.end() : std::prev(newest.base());
+}
+
+// Lines that follow unseen (headless input, a script, a procedure) are rows of a lens that is
+// not being entered: they wait for their END. A person at the command line sees why and types
+// on. Rows already skipped at that depth hold this one too (the first END ends them).
+void skip_rows_to_end(int depth, int message) {
+  if (!platform::is_headless() && depth <= 1) return;
+  const auto rows = running_readers_rows();
+  if (rows != refused.end() && rows->depth == depth) return;
+  refused.push_back({depth, ccl_running_reader, ccl_enter_context(lens_context)});
+  sink::msg_box(message, {});
 }
 
 void prompt_at_current_surface() {
@@ -111,12 +122,9 @@ int lens_command() {
   if (form == form_listing) return list_whole_lens();
   if (form == form_new) {
     if (const int kept = confirm_new_lens()) {
-      // A person at the command line sees the refusal and types on; lines that follow
-      // unseen (headless input, a script, a procedure) are the new lens's rows, and what
-      // comes after their END goes on.
+      // The new lens's rows, and what comes after their END goes on.
       if (!platform::is_headless() && ccl_call_depth <= 1) return kept;
-      refused.push_back({ccl_call_depth, ccl_running_reader, ccl_enter_context(lens_context)});
-      sink::msg_box(msg_block_skipped, {});
+      skip_rows_to_end(ccl_call_depth, msg_block_skipped);
       return 0;
     }
     ccl_flag_set(flag_new_lens);
@@ -220,6 +228,14 @@ int confirm_new_lens() {
   return entry_links().confirm_lens_replaced ? entry_links().confirm_lens_replaced() : 0;
 }
 
+bool line_opens_lens_entry(const std::string& line) {
+  const auto start = line.find_first_not_of(" \t");
+  if (start == std::string::npos) return false;
+  const auto end = line.find_first_of(" \t,(;", start);
+  const std::string word = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  return ccl_find_command_in_context(word.c_str(), lens_context) == cmd_len;
+}
+
 bool entering_new_lens() { return typing_new_lens && flag(flag_lens_entry_open); }
 
 int close_open_lens_entry() {
@@ -261,6 +277,32 @@ void refused_lens_line_begins(int reader) {
   for (refused_rows& rows : refused) {
     if (rows.reader == reader && !rows.context_pushed) rows.context_pushed = ccl_enter_context(lens_context);
   }
+}
+
+bool lens_rows_wait_for_end(int reader) {
+  return std::any_of(refused.begin(), refused.end(), [reader](const refused_rows& r) { return r.reader == reader; });
+}
+
+void lens_line_not_compiled(const char* line) {
+  // The line's calls would have run one deeper than the line itself.
+  if (line && line_opens_lens_entry(line)) skip_rows_to_end(ccl_call_depth + 1, msg_block_skipped);
+}
+
+int run_lens_replacing_command(int (*command)()) {
+  const bool typed_entry = flag(flag_lens_entry_open) && !flag(flag_lens_echo_off);
+  const int context_depth = ccl_context_depth;
+  const int depth = ccl_call_depth;
+  const int resets = lens_resets;
+  const int status = command();
+  if (!typed_entry || status != 0 || lens_resets == resets) return status;
+  // The entry's context (its LEN's) goes with it; a lens sheet the command opened holds no
+  // entry of the lens replaced.
+  end_group_entry();
+  ccl_flag_clear(flag_lens_entry_open);
+  typing_new_lens = false;
+  ccl_context_depth = std::min(ccl_context_depth, std::max(context_depth - 1, 0));
+  skip_rows_to_end(depth, msg_entry_replaced);
+  return status;
 }
 
 lens_entry_state current_entry_state() {

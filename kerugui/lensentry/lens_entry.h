@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "lens/lens.h"
 
@@ -34,6 +35,8 @@ int close_open_lens_entry();
 // status that keeps the lens. Never asked while a file or an undo copy is read into the lens
 // (the command that reads it asked) nor for the lens the program starts with.
 int confirm_new_lens();
+// The line's command is LEN, which opens typed lens entry (in any of its forms).
+bool line_opens_lens_entry(const std::string& line);
 // True from LEN NEW to its END: the lens being typed is written as a file would give it.
 bool entering_new_lens();
 // Lens entry as it stands: what a refused read puts back, so that the user's entry goes on
@@ -57,6 +60,21 @@ void end_refused_lens_rows();
 // A top-level line has run: rows whose lines have all run (a script's, a procedure's, a
 // line's that came by itself) are skipped no more.
 void refused_lens_line_ended();
+// Rows of the reader's lines wait for their END: its next line is one of them, whatever a
+// sheet open meanwhile (a template's) would make of it.
+bool lens_rows_wait_for_end(int reader);
+// A line that did not compile: when it was a LEN line, the rows after it are skipped as a
+// refused new lens's are (they belong to no entry).
+void lens_line_not_compiled(const char* line);
+// Runs a built-in that may put another lens in the place of the current one (open, revert,
+// a template, a new lens). A lens entry typed before it belonged to the lens replaced: it
+// ends with it, and its rows that follow unseen are skipped up to their END as a refused new
+// lens's are. A cancelled or failed command leaves the entry going.
+int run_lens_replacing_command(int (*command)());
+template <int (*command)()>
+int lens_replacing_command() {
+  return run_lens_replacing_command(command);
+}
 
 // Keeps a copy of the wavelengths and weights (restore 0; 0, or -10 when it cannot be
 // made) or puts the kept copy back and drops it (restore non-zero).
@@ -70,6 +88,8 @@ int confirm_temperature_change();
 void go_to_surface(int n);
 // Every default of a new lens, then the site's "opc_init" procedure when one is defined.
 void reset_lens();
+// How many times reset_lens has run: a command that raised it put another lens in place.
+extern int lens_resets;
 // The drawing conditions of a new lens, the record made on first use; 0 or -10.
 int reset_drawing_conditions();
 // The most ray sets a lens drawing has (the listing numbers them in three digits): a count

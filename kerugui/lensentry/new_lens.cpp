@@ -51,7 +51,10 @@ void run_site_defaults() {
 
 }  // namespace
 
+int lens_resets = 0;
+
 void reset_lens() {
+  ++lens_resets;
   reset_glass_table_entries();
   for (int s = 0; s < surface_capacity; ++s) free_surface_data(surface_array[s]);
   reset_new_lens_data();

@@ -51,9 +51,10 @@ void register_lensfiles_builtins() {
   ccl_builtin_table[119] = &help_topic_command;
   ccl_builtin_table[278] = &ray_data_reader;
   ccl_builtin_table[279] = &ray_data_source;
-  ccl_builtin_table[110] = &file_command;
-  ccl_builtin_table[111] = &new_file_command;
-  ccl_builtin_table[112] = &revert_lens_command;
+  // Each may put another lens in place of one being entered (open, a template, revert).
+  ccl_builtin_table[110] = &lens_replacing_command<file_command>;
+  ccl_builtin_table[111] = &lens_replacing_command<new_file_command>;
+  ccl_builtin_table[112] = &lens_replacing_command<revert_lens_command>;
 }
 
 int open_startup_lens(const std::string& name) {

@@ -130,21 +130,41 @@ void take_message() {
   }
   if (message.code == platform::msg_console_line) {
     echo_typed_line(message.text);
+    const bool from_input = message.param != line_from_another_program;
     // A typed line ends at Enter in the command line: with a cell current it may only end
-    // the cell's edit, or become the cell's value.
-    sheet_typed_line_begins();
-    if (sheet_enter_typed_line(message.text.c_str())) return;
+    // the cell's edit, or become the cell's value; a row skipped up to its END is neither.
+    if (!(from_input && lens_rows_wait_for_end(program_input_reader))) {
+      sheet_typed_line_begins();
+      if (sheet_enter_typed_line(message.text.c_str())) return;
+    }
     // Typed lines are echoed above their output and kept in the history.
     submit_command_line(message.text.c_str());
     pending_command = message.text;
-    input_line_pending = message.param != line_from_another_program;
+    input_line_pending = from_input;
     return;
   }
   if (message.window == main_window && route_frame_key(message)) return;
   platform::dispatch_message(message);
 }
 
+// Typed lens entry is no edit of a cell: a LEN line typed while the lens sheet is open waits
+// until the sheet has closed, its edits kept, and then runs as it would with no sheet, its
+// rows typed after it going to the surfaces it enters. A sheet that stays open (a level
+// refused to close) takes the line as any other.
+bool line_waits_for_lens_sheet(const std::string& line) {
+  static bool closing = false;
+  if (!lens_sheet_open || !line_opens_lens_entry(line)) {
+    closing = false;
+    return false;
+  }
+  if (pending_action != 0) return true;
+  closing = !closing;
+  if (closing) pending_action = action_close_all_levels;
+  return closing;
+}
+
 void run_command_step() {
+  if (line_waits_for_lens_sheet(*pending_command)) return;
   set_busy_cursor();
   // A message belongs to what was done before: a new command clears it, unless the line is
   // a cell's input, whose level still shows what its last action said.
@@ -159,7 +179,7 @@ void run_command_step() {
   text_window_switched = true;
   window_command_stored = false;
   const bool ran = QevRunEntryPoint(ConvertMultibytetoW(line), [&line, reader] {
-    if (sheet_cell_input(line.c_str())) return;
+    if (!(reader > 0 && lens_rows_wait_for_end(reader)) && sheet_cell_input(line.c_str())) return;
     refused_lens_line_begins(reader);
     ccl_line_reader = reader;
     ccl_compile_line(line.c_str());
