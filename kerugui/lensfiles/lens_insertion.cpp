@@ -97,6 +97,7 @@ int insert_open_lens(int first, bool end_entry) {
     return status_no_room;
   }
   const int surfaces_before = image_surface;
+  const int entered_surface = current_surface;
   const byte_t echo = pref_bool(pref_output_enabled);
   set_pref_bool(pref_output_enabled, ccl_off);
   // Inside the user's own lens entry the inserted surfaces join the lens being entered, and
@@ -131,6 +132,10 @@ int insert_open_lens(int first, bool end_entry) {
   if (!in_entry) ccl_flag_clear(flag_lens_entry_open);
   if (pushed) ccl_pop_context();
   if (status != 0) put_lens_back(before);
+  // The user's entry goes on at the surface it was entering, which the surfaces inserted
+  // before it have moved on.
+  if (in_entry)
+    current_surface = entered_surface + (status == 0 && first <= entered_surface ? image_surface - surfaces_before : 0);
   set_pref_bool(pref_output_enabled, echo);
   if (why) why();
   return status;

@@ -55,12 +55,12 @@ ENTRY = ["LEN", "NXT", "RD 40"]
 ENTRY_REST = ["NXT", "RD -40", "NXT", "END"]
 
 
-def read_rows(rows, lens=None):
+def read_rows(rows, lens=None, current=0):
     """The lens that lens-file rows make, read here as the program's reader reads them: LEN NEW
     starts the default lens (object at infinity, entrance beam 1, surfaces 0-2), LEN reopens
-    the lens at surface 0, NXT moves on and grows the lens, END closes it."""
+    the lens at surface 0, NXT moves on and grows the lens, END closes it. Rows given with a
+    lens go on with it at the current surface given."""
     lens = {k: ([dict(s) for s in v] if k == "surfaces" else v) for k, v in (lens or {}).items()}
-    current = 0
     for row in rows:
         words = row.split(None, 1)
         if not words or row.startswith("//"):
@@ -114,6 +114,14 @@ DOUBLET = read_rows(NEW_BLOCK)
 WINDOW_LENS = read_rows(open(WINDOW, encoding="utf-8").read().splitlines())
 ENTRY_WENT_ON = read_rows(ENTRY + ENTRY_REST, TRIPLET_CHANGED)
 TRIPLET_REVERTED = file_lens(TRIPLET)
+
+
+def inserted(lens, first, other):
+    """The lens with the other lens's surfaces between its object and image put in, the first
+    of them numbered first."""
+    lens = dict(lens, surfaces=[dict(x) for x in lens["surfaces"]])
+    lens["surfaces"][first:first] = [dict(x) for x in other["surfaces"][1:-1]]
+    return lens
 
 
 def plain_lens(title, between):
@@ -223,6 +231,20 @@ for name, (command, made_lens, yes_saves) in REPLACING.items():
             BASE + ENTRY + [command] + ENTRY_REST + [TYPED_MARK, LIST], answers(answer, "no"),
             made_lens if made else ENTRY_WENT_ON, saved="RD   40.0" if answer == "yes" and yes_saves else None,
             messages=(REPLACED,) if made else (), shown=(TYPED_SHOWN,))
+
+# A lens file inserted during the entry, before the surface being entered and at it: the
+# file's surfaces join the lens and the entry goes on at the surface it was entering, moved on
+# by the surfaces inserted (TH 9 is that surface's, NXT the next one's). Beyond the image
+# surface the insertion is refused and the entry goes on where it was.
+INSERTING = ['LEN NEW "Ins"', "NXT", "RD 100", "TH 2", "NXT", "RD -100", "TH 3", "NXT", "RD 55"]
+for first in (1, 2, 3, 4):
+    made = first <= 3
+    lens = inserted(read_rows(INSERTING), first, WINDOW_LENS) if made else read_rows(INSERTING)
+    moved = 3 + (len(WINDOW_LENS["surfaces"]) - 2 if made else 0)
+    row(f"file_insert at surface {first} inside LEN NEW, entering surface 3",
+        INSERTING + [f"file_insert lens current . window.len {first}", "TH 9", "NXT", "END", LIST], "no",
+        read_rows(["TH 9", "NXT", "END"], lens, moved),
+        shown=("window.len inserted." if made else "No lens is inserted at surface 4",))
 
 # The program told to end: a typed quit (the sheet closed and open), File > Exit, quit and its
 # alias exit in a script. Yes saves and ends, No ends, Cancel goes on with the next line (the
