@@ -12,9 +12,10 @@ extern std::string ccl_line_source;
 extern int ccl_line_source_first;
 
 // The reader a line given to ccl_compile_line comes from, when that reader gives its lines
-// one after another (the program's input, headless): a positive number its caller chooses,
-// the same for each of its lines. 0 for a line that comes by itself (a menu item's, a
-// sheet's, a dialog's, a window's, another program's). ccl_compile_line empties it.
+// one after another (the program's input, headless; another program's lines): a positive
+// number its caller chooses, the same for each of its lines. 0 for a line that comes by
+// itself (a line typed on screen, a menu item's, a sheet's, a dialog's, a window's).
+// ccl_compile_line empties it.
 extern int ccl_line_reader;
 // The reader of the top-level line running or last run: ccl_line_reader as it was given, or
 // for a line by itself a negative number of its own, never given again. What a line leaves

@@ -59,11 +59,15 @@ std::vector<refused_rows>::iterator running_readers_rows() {
   return newest == refused.rend() ? refused.end() : std::prev(newest.base());
 }
 
-// Lines that follow unseen (headless input, a script, a procedure) are rows of a lens that is
-// not being entered: they wait for their END. A person at the command line sees why and types
-// on. Rows already skipped at that depth hold this one too (the first END ends them).
+// A line a person typed on screen (a line by itself, at the top): they see what it did and
+// type on.
+bool typed_on_screen(int depth) { return !platform::is_headless() && depth <= 1 && ccl_running_reader <= 0; }
+
+// Lines that follow unseen (headless input, another program's, a script, a procedure) are
+// rows of a lens that is not being entered: they wait for their END. Rows already skipped at
+// that depth hold this one too (the first END ends them).
 void skip_rows_to_end(int depth, int message) {
-  if (!platform::is_headless() && depth <= 1) return;
+  if (typed_on_screen(depth)) return;
   const auto rows = running_readers_rows();
   if (rows != refused.end() && rows->depth == depth) return;
   refused.push_back({depth, ccl_running_reader, ccl_enter_context(lens_context)});
@@ -123,7 +127,7 @@ int lens_command() {
   if (form == form_new) {
     if (const int kept = confirm_new_lens()) {
       // The new lens's rows, and what comes after their END goes on.
-      if (!platform::is_headless() && ccl_call_depth <= 1) return kept;
+      if (typed_on_screen(ccl_call_depth)) return kept;
       skip_rows_to_end(ccl_call_depth, msg_block_skipped);
       return 0;
     }

@@ -56,11 +56,13 @@ bool selection_pending = false;
 // The edit window's line where that selection begins, 1 for the first.
 int selection_first_line = 1;
 constexpr const char* editor_source_name = "edit window";
-// The pending command is a line of the program's input, which gives its lines one after
-// another: what one line leaves for the next (the rows of a refused new lens to skip) is left
-// to this reader's next line, not to a menu item's or another program's.
-bool input_line_pending = false;
+// The reader of the pending command when it is a line of the program's input or of another
+// program, each of which gives its lines one after another: what one line leaves for the next
+// (the rows of a refused new lens to skip) is left to the same reader's next line, not to a
+// menu item's or the other reader's. 0 for a line by itself.
+int pending_line_reader = 0;
 constexpr int program_input_reader = 1;
+constexpr int other_program_reader = 2;
 
 // Lines of another program that a question passed over, in the order they came.
 std::deque<platform::Message> kept_other_program_lines;
@@ -130,17 +132,17 @@ void take_message() {
   }
   if (message.code == platform::msg_console_line) {
     echo_typed_line(message.text);
-    const bool from_input = message.param != line_from_another_program;
+    const int reader = message.param != line_from_another_program ? program_input_reader : other_program_reader;
     // A typed line ends at Enter in the command line: with a cell current it may only end
     // the cell's edit, or become the cell's value; a row skipped up to its END is neither.
-    if (!(from_input && lens_rows_wait_for_end(program_input_reader))) {
+    if (!lens_rows_wait_for_end(reader)) {
       sheet_typed_line_begins();
       if (sheet_enter_typed_line(message.text.c_str())) return;
     }
     // Typed lines are echoed above their output and kept in the history.
     submit_command_line(message.text.c_str());
     pending_command = message.text;
-    input_line_pending = from_input;
+    pending_line_reader = reader;
     return;
   }
   if (message.window == main_window && route_frame_key(message)) return;
@@ -175,7 +177,7 @@ void run_command_step() {
     ccl_line_source = editor_source_name;
     ccl_line_source_first = selection_first_line;
   }
-  const int reader = std::exchange(input_line_pending, false) ? program_input_reader : 0;
+  const int reader = std::exchange(pending_line_reader, 0);
   text_window_switched = true;
   window_command_stored = false;
   const bool ran = QevRunEntryPoint(ConvertMultibytetoW(line), [&line, reader] {
