@@ -16,9 +16,12 @@
 #include "lensentry/entry_links.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
+#include "lensentry/lens_sheet.h"
+#include "lensentry/lens_sheet_events.h"
 #include "lensentry/listing.h"
 #include "lensentry/pickup_removal.h"
 #include "lensentry/refused_rows.h"
+#include "textout/textout.h"
 
 namespace {
 
@@ -238,6 +241,11 @@ bool line_opens_lens_entry(const std::string& line) {
   const auto end = line.find_first_of(" \t,(;", start);
   const std::string word = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
   return ccl_find_command_in_context(word.c_str(), lens_context) == cmd_len;
+}
+
+bool lens_sheet_closes_for(const std::string& line) {
+  // The cell of the sheet's last event: the one the line is typed at.
+  return lens_sheet_open && cell_event.field_code != lens_sheet_detail::field_title && line_opens_lens_entry(line);
 }
 
 bool entering_new_lens() { return typing_new_lens && flag(flag_lens_entry_open); }

@@ -37,6 +37,10 @@ int close_open_lens_entry();
 int confirm_new_lens();
 // The line's command is LEN, which opens typed lens entry (in any of its forms).
 bool line_opens_lens_entry(const std::string& line);
+// Typed lens entry is no edit of a cell: a LEN line typed while the lens sheet is open closes
+// the sheet first, so that its rows go to the surfaces it enters. On the title, what is typed
+// is the title.
+bool lens_sheet_closes_for(const std::string& line);
 // True from LEN NEW to its END: the lens being typed is written as a file would give it.
 bool entering_new_lens();
 // Lens entry as it stands: what a refused read puts back, so that the user's entry goes on

@@ -149,13 +149,12 @@ void take_message() {
   platform::dispatch_message(message);
 }
 
-// Typed lens entry is no edit of a cell: a LEN line typed while the lens sheet is open waits
-// until the sheet has closed, its edits kept, and then runs as it would with no sheet, its
-// rows typed after it going to the surfaces it enters. A sheet that stays open (a level
-// refused to close) takes the line as any other.
+// A LEN line typed over the lens sheet waits until the sheet has closed, its edits kept, and
+// then runs as it would with no sheet. A sheet that stays open (a level refused to close)
+// takes the line as any other.
 bool line_waits_for_lens_sheet(const std::string& line) {
   static bool closing = false;
-  if (!lens_sheet_open || !line_opens_lens_entry(line)) {
+  if (!lens_sheet_closes_for(line)) {
     closing = false;
     return false;
   }
