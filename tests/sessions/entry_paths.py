@@ -211,9 +211,16 @@ for sheet in (False, True):
                 answers(answer, "no"), DOUBLET if made else TRIPLET_CHANGED,
                 saved=TRIPLET_SAVED_RD1 if answer == "yes" else None, messages=() if made else (KEPT,),
                 shown=(TYPED_SHOWN,) + ((SCRIPT_BLOCK_SHOWN,) if how == "script" else ()))
-    for how, line in (("unknown word", 'LEN NEW "Doublet" 5 bad'), ("line of two", 'LEN NEW "Doublet"; bad_word')):
+    for how, line in (("unknown word", 'LEN NEW "Doublet" 5 bad'), ("line of two", 'LEN NEW "Doublet"; bad_word'),
+                      ("title not closed", 'LEN NEW "Doublet')):
         row(f"LEN NEW not compiled ({how}), {where}", start + [line] + NEW_BLOCK[1:] + [TYPED_MARK, CTRL_ENTER, LIST],
             "no", TRIPLET_CHANGED, messages=(KEPT,), shown=(TYPED_SHOWN,))
+
+# A title holding what ends a statement or begins a comment elsewhere is the title, and the
+# rows after it are the new lens's.
+HOSTILE = ['LEN NEW "x;y // z"'] + NEW_BLOCK[1:]
+row("LEN NEW typed, title with ; and //, no", BASE + HOSTILE + [TYPED_MARK, LIST], "no;no", read_rows(HOSTILE),
+    shown=(TYPED_SHOWN,))
 
 # A command that puts another lens in place of the triplet being entered. Its lens made, the
 # entry ends with the lens it entered and its rows are skipped; kept (Cancel, no answer, the
