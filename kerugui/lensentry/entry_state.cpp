@@ -240,7 +240,13 @@ bool line_opens_lens_entry(const std::string& line) {
   if (start == std::string::npos) return false;
   const auto end = line.find_first_of(" \t,(;", start);
   const std::string word = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
-  return ccl_find_command_in_context(word.c_str(), lens_context) == cmd_len;
+  // Only a word the compiler reads as a name: the name lookup passes over bytes it does not
+  // read, which would make a line of them LEN to it.
+  const auto name_byte = [](unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  };
+  return std::all_of(word.begin(), word.end(), name_byte) &&
+         ccl_find_command_in_context(word.c_str(), lens_context) == cmd_len;
 }
 
 bool lens_sheet_closes_for(const std::string& line) {

@@ -222,6 +222,11 @@ HOSTILE = ['LEN NEW "x;y // z"'] + NEW_BLOCK[1:]
 row("LEN NEW typed, title with ; and //, no", BASE + HOSTILE + [TYPED_MARK, LIST], "no;no", read_rows(HOSTILE),
     shown=(TYPED_SHOWN,))
 
+# A word the compiler does not read as a name is no LEN, whatever bytes it holds: the sheet
+# takes the line (a syntax error) and stays open, nothing is skipped.
+row("non-name bytes before LEN, sheet open", BASE + SHEET + ['\u00c9LEN NEW "Doublet"', CTRL_ENTER, LIST], "no",
+    TRIPLET_CHANGED, shown=("Syntax error",))
+
 # A command that puts another lens in place of the triplet being entered. Its lens made, the
 # entry ends with the lens it entered and its rows are skipped; kept (Cancel, no answer, the
 # revert's No), the entry goes on with the rows.
@@ -304,11 +309,13 @@ def run(program, entry):
             environment["KERU_DIALOG_ANSWERS"] = entry["dialogs"].replace("{root}", root)
         os.chmod(root, 0o700)
         typed = "".join(line.replace("{root}", root) + "\n" for line in entry["lines"])
-        result = subprocess.run([program], input=typed, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=root,
-                                env=environment, text=True, timeout=120)
+        # A refusal may quote a byte of a character the line holds: the output is read as bytes.
+        result = subprocess.run([program], input=typed.encode("utf-8"), stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, cwd=root, env=environment, timeout=120)
         with open(os.path.join(root, "triplet.len"), encoding="utf-8") as f:
             triplet = f.read()
-        return result.stdout.replace(root, "{root}"), result.returncode, triplet
+        output = result.stdout.decode("utf-8", errors="replace")
+        return output.replace(root, "{root}"), result.returncode, triplet
 
 
 def main():
