@@ -55,25 +55,32 @@ void stop_skipping(std::vector<refused_rows>::iterator rows) {
   refused.erase(rows);
 }
 
-// The newest rows of the reader whose line runs, or the end.
-std::vector<refused_rows>::iterator running_readers_rows() {
-  const auto newest = std::find_if(refused.rbegin(), refused.rend(),
-                                   [](const refused_rows& r) { return r.reader == ccl_running_reader; });
+// The newest rows of a reader, or the end.
+std::vector<refused_rows>::iterator readers_rows(int reader) {
+  const auto newest =
+      std::find_if(refused.rbegin(), refused.rend(), [reader](const refused_rows& r) { return r.reader == reader; });
   return newest == refused.rend() ? refused.end() : std::prev(newest.base());
 }
 
+std::vector<refused_rows>::iterator running_readers_rows() { return readers_rows(ccl_running_reader); }
+
+// Where the open lens entry's rows come from: the call depth and reader of its LEN.
+int entry_depth = 0;
+int entry_reader = 0;
+
 // A line a person typed on screen (a line by itself, at the top): they see what it did and
 // type on.
-bool typed_on_screen(int depth) { return !platform::is_headless() && depth <= 1 && ccl_running_reader <= 0; }
+bool typed_on_screen(int depth, int reader) { return !platform::is_headless() && depth <= 1 && reader <= 0; }
 
-// Lines that follow unseen (headless input, another program's, a script, a procedure) are
-// rows of a lens that is not being entered: they wait for their END. Rows already skipped at
-// that depth hold this one too (the first END ends them).
-void skip_rows_to_end(int depth, int message) {
-  if (typed_on_screen(depth)) return;
-  const auto rows = running_readers_rows();
+// Lines of the reader that follow unseen (headless input, another program's, a script, a
+// procedure) are rows of a lens that is not being entered: they wait for their END. Rows
+// already skipped at that depth hold these too (the first END ends them).
+void skip_rows_to_end(int depth, int reader, int message) {
+  if (typed_on_screen(depth, reader)) return;
+  const auto rows = readers_rows(reader);
   if (rows != refused.end() && rows->depth == depth) return;
-  refused.push_back({depth, ccl_running_reader, ccl_enter_context(lens_context)});
+  // Another reader's rows take the lens context when its next line begins.
+  refused.push_back({depth, reader, reader == ccl_running_reader && ccl_enter_context(lens_context)});
   sink::msg_box(message, {});
 }
 
@@ -130,8 +137,8 @@ int lens_command() {
   if (form == form_new) {
     if (const int kept = confirm_new_lens()) {
       // The new lens's rows, and what comes after their END goes on.
-      if (typed_on_screen(ccl_call_depth)) return kept;
-      skip_rows_to_end(ccl_call_depth, msg_block_skipped);
+      if (typed_on_screen(ccl_call_depth, ccl_running_reader)) return kept;
+      skip_rows_to_end(ccl_call_depth, ccl_running_reader, msg_block_skipped);
       return 0;
     }
     ccl_flag_set(flag_new_lens);
@@ -147,6 +154,8 @@ int lens_command() {
   ccl_push_context(lens_context);
   ccl_flag_set(flag_lens_entry_open);
   typing_new_lens = form == form_new;
+  entry_depth = ccl_call_depth;
+  entry_reader = ccl_running_reader;
   if (!flag(flag_lens_echo_off)) show_entry_prompt(msg_surface_prompt, {current_surface});
   return 0;
 }
@@ -303,13 +312,15 @@ bool lens_rows_wait_for_end(int reader) {
 
 void lens_line_not_compiled(const char* line) {
   // The line's calls would have run one deeper than the line itself.
-  if (line && line_opens_lens_entry(line)) skip_rows_to_end(ccl_call_depth + 1, msg_block_skipped);
+  if (line && line_opens_lens_entry(line)) skip_rows_to_end(ccl_call_depth + 1, ccl_running_reader, msg_block_skipped);
 }
 
 int run_lens_replacing_command(int (*command)()) {
   const bool typed_entry = flag(flag_lens_entry_open) && !flag(flag_lens_echo_off);
   const int context_depth = ccl_context_depth;
-  const int depth = ccl_call_depth;
+  // The rows are the entry's, from where its LEN came, whatever runs the command (a menu
+  // item); a lens file the command reads has a LEN of its own.
+  const int rows_depth = entry_depth, rows_reader = entry_reader;
   const int resets = lens_resets;
   const int status = command();
   if (!typed_entry || status != 0 || lens_resets == resets) return status;
@@ -319,7 +330,7 @@ int run_lens_replacing_command(int (*command)()) {
   ccl_flag_clear(flag_lens_entry_open);
   typing_new_lens = false;
   ccl_context_depth = std::min(ccl_context_depth, std::max(context_depth - 1, 0));
-  skip_rows_to_end(depth, msg_entry_replaced);
+  skip_rows_to_end(rows_depth, rows_reader, msg_entry_replaced);
   return status;
 }
 

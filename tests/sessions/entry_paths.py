@@ -244,6 +244,14 @@ for name, (command, made_lens, yes_saves) in REPLACING.items():
             made_lens if made else ENTRY_WENT_ON, saved="RD   40.0" if answer == "yes" and yes_saves else None,
             messages=(REPLACED,) if made else (), shown=(TYPED_SHOWN,))
 
+# File > New lens asks for its surfaces and title once the question has let the lens go.
+for answer in ("yes", "no", "cancel"):
+    made = answer != "cancel"
+    row(f"File > New lens inside LEN ... END, {answer}",
+        BASE + ENTRY + ["\x1bmenu File/New lens"] + (["3", "Menu lens"] if made else []) + ENTRY_REST
+        + [TYPED_MARK, LIST], answers(answer, "no"), plain_lens("Menu lens", 3) if made else ENTRY_WENT_ON,
+        saved="RD   40.0" if answer == "yes" else None, messages=(REPLACED,) if made else (), shown=(TYPED_SHOWN,))
+
 # A lens file inserted during the entry, before the surface being entered and at it: the
 # file's surfaces join the lens and the entry goes on at the surface it was entering, moved on
 # by the surfaces inserted (TH 9 is that surface's, NXT the next one's). Beyond the image
@@ -283,6 +291,8 @@ row("inside LEN NEW, quit, yes, Save As onto a folder", NEW_ENTRY + ["quit", TYP
 row("inside LEN, quit, lens yes, table cancel",
     BASE + ['db_open "{root}/sheet.cdb"', "db_set_int 99, 1, 4"] + ENTRY + ["quit", TYPED_MARK] + ENTRY_REST + [LIST],
     "yes;cancel;no;no", ENTRY_WENT_ON, saved="RD   40.0", shown=(TYPED_SHOWN,))
+row("inside LEN, File > Exit, cancel", BASE + ENTRY + [MENU_EXIT] + ENTRY_REST + [TYPED_MARK, LIST], "cancel;no",
+    ENTRY_WENT_ON, shown=(TYPED_SHOWN,))
 row("inside LEN, script quit, cancel", BASE + ENTRY + ['scp "quit:entry_paths"'] + ENTRY_REST + [TYPED_MARK, LIST],
     "cancel;no", ENTRY_WENT_ON, shown=(SCRIPT_QUIT_SHOWN, TYPED_SHOWN))
 
