@@ -344,7 +344,9 @@ lens_entry_state current_entry_state() {
           group_entry_start,
           group_entry_pending,
           ccl_context_stack,
-          ccl_context_depth};
+          ccl_context_depth,
+          entry_depth,
+          entry_reader};
 }
 
 void restore_entry_state(const lens_entry_state& state) {
@@ -359,4 +361,6 @@ void restore_entry_state(const lens_entry_state& state) {
   group_entry_pending = state.group_pending;
   ccl_context_stack = state.contexts;
   ccl_context_depth = state.context_depth;
+  entry_depth = state.from_depth;
+  entry_reader = state.from_reader;
 }

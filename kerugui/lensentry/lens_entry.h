@@ -50,6 +50,8 @@ struct lens_entry_state {
   std::int32_t surface, group_kind, group_start, group_pending;
   std::array<std::array<char, 3>, 6> contexts;
   int context_depth;
+  // Where the entry's LEN came from (call depth, reader): where its rows come from.
+  int from_depth, from_reader;
 };
 lens_entry_state current_entry_state();
 void restore_entry_state(const lens_entry_state& state);
