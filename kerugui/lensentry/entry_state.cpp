@@ -228,6 +228,10 @@ void go_to_surface(int n) {
   move_to(n);
 }
 
+int entered_surface_after_insertion(int entered, int first, int inserted) {
+  return entered + (first <= entered ? inserted : 0);
+}
+
 int start_lens_quietly() {
   const byte_t was_on = pref_bool(pref_output_enabled);
   set_pref_bool(pref_output_enabled, ccl_off);

@@ -132,10 +132,8 @@ int insert_open_lens(int first, bool end_entry) {
   if (!in_entry) ccl_flag_clear(flag_lens_entry_open);
   if (pushed) ccl_pop_context();
   if (status != 0) put_lens_back(before);
-  // The user's entry goes on at the surface it was entering, which the surfaces inserted
-  // before it have moved on.
   if (in_entry)
-    current_surface = entered_surface + (status == 0 && first <= entered_surface ? image_surface - surfaces_before : 0);
+    current_surface = entered_surface_after_insertion(entered_surface, first, status == 0 ? image_surface - surfaces_before : 0);
   set_pref_bool(pref_output_enabled, echo);
   if (why) why();
   return status;
