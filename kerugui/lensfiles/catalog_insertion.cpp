@@ -225,7 +225,6 @@ int insert_catalog_lens(int entry, bool from_sheet) {
 
   char aperture_row[64];
   std::snprintf(aperture_row, sizeof aperture_row, "AP %f", e.diameter / 2000.0);
-  const int entered = current_surface;
   if (current_surface < 1) current_surface = 1;
   insert_surface(current_surface);
   const int first = current_surface;
@@ -283,10 +282,6 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   set_pref_bool(pref_output_enabled, echo);
   if (new_lens_from_catalog) place_new_lens_object();
   finish();
-  // The user's entry goes on (prompted) at the surface it was entering.
-  if (typed_entry) {
-    current_surface = entered_surface_after_insertion(entered, first, inserted) - 1;
-    next_surface_command();
-  }
+  if (typed_entry) next_surface_command();
   return 0;
 }
