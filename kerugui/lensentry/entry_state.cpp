@@ -232,6 +232,19 @@ int entered_surface_after_insertion(int entered, int first, int inserted) {
   return entered + (first <= entered ? inserted : 0);
 }
 
+namespace {
+int kept_entered_surface = -1;
+}
+
+void keep_entered_surface() {
+  if (kept_entered_surface < 0 && flag(flag_lens_entry_open) && !flag(flag_lens_echo_off))
+    kept_entered_surface = current_surface;
+}
+
+int take_entered_surface(int otherwise) {
+  return kept_entered_surface >= 0 ? std::exchange(kept_entered_surface, -1) : otherwise;
+}
+
 int start_lens_quietly() {
   const byte_t was_on = pref_bool(pref_output_enabled);
   set_pref_bool(pref_output_enabled, ccl_off);

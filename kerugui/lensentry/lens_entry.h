@@ -92,9 +92,14 @@ int confirm_temperature_change();
 
 // Makes surface n current as the at-surface commands do (nothing beyond the capacity).
 void go_to_surface(int n);
-// The surface a typed lens entry goes on at after surfaces were inserted into its lens from
-// surface first on: the one it was entering, moved on by the surfaces inserted at or before it.
+// Where a typed lens entry goes on after surfaces were inserted into its lens from surface
+// first on: at the surface it was entering, moved on by the surfaces inserted at or before it.
 int entered_surface_after_insertion(int entered, int first, int inserted);
+// A command that moves the current surface to where it will insert (stock_lens_at n) first
+// keeps the surface a typed entry is entering; the insertion takes it back (the surface
+// given when none is kept), and so does the end of one that inserts nothing.
+void keep_entered_surface();
+int take_entered_surface(int otherwise);
 // Every default of a new lens, then the site's "opc_init" procedure when one is defined.
 void reset_lens();
 // How many times reset_lens has run: a command that raised it put another lens in place.

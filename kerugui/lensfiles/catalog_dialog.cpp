@@ -191,8 +191,10 @@ int button_event(int field) {
 // ends the dialog.
 int close_event(int sub_code) {
   const int entry = lens_catalog.selected;
-  if (sub_code != 0 || entry < 0) return 0;
-  return insert_catalog_lens(entry, lens_sheet_suspended != 0);
+  const int status = sub_code != 0 || entry < 0 ? 0 : insert_catalog_lens(entry, lens_sheet_suspended != 0);
+  // Nothing inserted: a typed entry goes on at its own surface, not at the one named.
+  current_surface = take_entered_surface(current_surface);
+  return status;
 }
 
 int field_text(cell_event_record& event, int field) {
@@ -269,6 +271,7 @@ int catalog_lens_command() {
   if (ccl_command == 503) {
     const int surface = argument_int(0);
     if (const int status = refuse_outside(surface, 0, image_surface)) return status;
+    keep_entered_surface();
     current_surface = surface;
   } else if (current_surface == 0) {
     return refuse(msg_object_surface, 0);

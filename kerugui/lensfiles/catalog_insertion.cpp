@@ -282,6 +282,11 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   set_pref_bool(pref_output_enabled, echo);
   if (new_lens_from_catalog) place_new_lens_object();
   finish();
-  if (typed_entry) next_surface_command();
+  // The entry goes on (prompted) at the surface it was entering: the one stock_lens_at kept,
+  // or the one the record went in at.
+  if (typed_entry) {
+    current_surface = entered_surface_after_insertion(take_entered_surface(first), first, inserted) - 1;
+    next_surface_command();
+  }
   return 0;
 }
