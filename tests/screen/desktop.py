@@ -1094,27 +1094,62 @@ def editor_closing(desk, saved):
         desk.key("alt+F4 alt+n", 1.0)
 
 
+FRAME_EVENT = re.compile(r"^(ConfigureNotify|MapNotify) event.*\n\s+event 0x[0-9a-f]+, window (0x[0-9a-f]+)"
+                         r"(?:, \((-?\d+),(-?\d+)\), width (\d+), height (\d+))?", re.M)
+
+
+def frame_places(events, frame):
+    """Where the window manager's frame (an X id) stood from the moment it was first shown
+    on, as the root window's events (xev) tell: a rectangle per move."""
+    places, at, mapped = [], None, False
+    for m in FRAME_EVENT.finditer(events):
+        if int(m[2], 16) != frame:
+            continue
+        if m[1] == "MapNotify":
+            mapped = True
+            places.append(at)
+        else:
+            at = tuple(int(v) for v in m.group(3, 4, 5, 6))
+            if mapped and at != places[-1]:
+                places.append(at)
+    return places
+
+
 def tip_window(desk):
-    """The tip of the day opens centred over the frame's client, not over its menu bar."""
+    """The tip of the day opens centred over the frame's client, not over its menu bar, and
+    is first shown there: it does not show elsewhere and jump."""
     _, client, _ = desk.report()
     wanted = (client[0] + client[2] // 2, client[1] + client[3] // 2)
 
     def tips():
         return [w for w in fs.server_windows(desk.display).values() if w["name"] == "Tip of the Day"]
 
-    def centred(found):
-        x, y, w, h = found[0]["rect"]
+    def centred(rect):
+        x, y, w, h = rect
         return y >= client[1] and abs(x + w // 2 - wanted[0]) <= 30 and abs(y + h // 2 - wanted[1]) <= 30
-    desk.run("tip")
-    # The window manager may show the window before the program has moved it to its place.
-    shown = desk.until(tips, done=lambda found: bool(found) and centred(found))
-    desk.shot("tip-of-the-day")
+    # Every move of the screen's own windows, from before the window exists.
+    watch = subprocess.Popen(["xev", "-root", "-event", "substructure"], env=dict(os.environ, DISPLAY=desk.display),
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    try:
+        time.sleep(0.5)
+        desk.run("tip")
+        # A window moved after it shows gets there in the end: wait as long as that takes.
+        shown = desk.until(tips, done=lambda found: bool(found) and centred(found[0]["rect"]))
+        desk.shot("tip-of-the-day")
+    finally:
+        watch.terminate()
+    events = watch.communicate()[0]
     if not shown:
         desk.problems.append("the tip command shows no window titled 'Tip of the Day'")
         return
-    if not centred(shown):
+    if not centred(shown[0]["rect"]):
         desk.problems.append(f"the tip window {fs.rect_text(shown[0]['rect'])} is not centred over the frame's "
                              f"client {fs.rect_text(client)}")
+    places = frame_places(events, shown[0]["parent"])
+    if not places or not all(place and centred(place) for place in places):
+        desk.problems.append("the tip window's frame was shown " + ", then ".join(
+            fs.rect_text(place) if place else "somewhere xev did not say" for place in places) +
+            f", not only centred over the frame's client {fs.rect_text(client)}")
     closed_by_escape(desk, tips, "Esc does not close the tip window")
 
 
