@@ -39,7 +39,9 @@ A sample lens is opened and drawn, then:
   it open with its text, Yes saves and closes, No closes and leaves the file as it was;
 - File > Exit with unsaved text in the editor asks about it: Cancel keeps the program
   running and No ends it;
-- the tip of the day opens centred over the frame's client;
+- the tip of the day opens centred over the frame's client, where it is first shown;
+- the command window dragged narrower, down to the narrowest it takes, keeps OK, Cancel
+  and Help in view, and OK clicked there runs the line typed;
 - Print from a graphics window's pop-up menu prints into a new PDF file of the user's print
   folder (there is no printer), passing over a link planted there, and says where at once.
 
@@ -658,6 +660,7 @@ def main():
         icon_in_front(desk)
         editor(desk)
         tip_window(desk)
+        narrow_command_window(desk)
         desk.maximizing()
         maximized_typing(desk)
         desk.frames_on_screen("the end")
@@ -1151,6 +1154,59 @@ def tip_window(desk):
             fs.rect_text(place) if place else "somewhere xev did not say" for place in places) +
             f", not only centred over the frame's client {fs.rect_text(client)}")
     closed_by_escape(desk, tips, "Esc does not close the tip window")
+
+
+# The colours of the pictures of OK (a green tick), Cancel (a red cross) and Help (a blue
+# question mark) on the command window's face.
+BUTTON_INKS = {"OK": (0, 128, 0), "Cancel": (192, 0, 0), "Help": (0, 0, 192)}
+
+
+def button_inks(desk, path, rect):
+    """Where each of OK, Cancel and Help shows in a rectangle of a screenshot: the middle of
+    its picture's ink on the screen, None for a button not in view."""
+    x, y, w, h = rect
+    pixels = desk.crop(path, rect)
+    found = {}
+    for name, ink in BUTTON_INKS.items():
+        points = [(k // 3 % w, k // 3 // w) for k in range(0, len(pixels), 3) if tuple(pixels[k:k + 3]) == ink]
+        found[name] = (x + sum(p[0] for p in points) // len(points), y + sum(p[1] for p in points) // len(points)) \
+            if points else None
+    return found
+
+
+def narrow_command_window(desk):
+    """The command window dragged narrower, down to the narrowest it takes, keeps OK, Cancel
+    and Help in view at its right edge: a line typed into the command line runs by a click
+    on OK. Dragged back, they stand where they stood."""
+    windows, _, _ = desk.report()
+    x, y, full, h = windows[3]["rect"]
+    before = None
+    # The last width is narrower than the window takes: it stops at its narrowest.
+    for width in (full, full * 3 // 4, full // 2, full // 4, 40, full):
+        windows, _, _ = desk.report()
+        _, _, w, _ = windows[3]["rect"]
+        if width != w:
+            desk.drag((x + w - 2, y + h // 2), (x + width, y + h // 2))
+            windows, _, _ = desk.settled_report(lambda report: report[0][3]["rect"][2] != w)
+        rect = windows[3]["rect"]
+        path, _ = desk.shot(f"command-window-{rect[2]}-wide")
+        inks = button_inks(desk, path, rect)
+        if before is None:
+            before = inks
+        missing = [name for name, at in inks.items() if at is None]
+        if missing:
+            desk.problems.append(f"the command window {rect[2]} pixels wide shows no {', '.join(missing)}")
+            continue
+        desk.log.new_text()
+        number = 900 + rect[2]
+        desk.xdo("type", "--delay", "30", f"prt {number}")
+        desk.click(*inks["OK"])
+        if not re.search(rf"^\s*{number}\s*$", desk.log.wait(rf"^\s*{number}\s*$"), re.M):
+            desk.problems.append(f"'prt {number}' typed into the command window {rect[2]} pixels wide did not run "
+                                 "by a click on OK")
+    if inks != before:
+        desk.problems.append(f"dragged back to {full} pixels, the command window's buttons stand at {inks}, "
+                             f"not at {before}")
 
 
 def maximized_typing(desk):
