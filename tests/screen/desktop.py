@@ -40,6 +40,8 @@ A sample lens is opened and drawn, then:
 - File > Exit with unsaved text in the editor asks about it: Cancel keeps the program
   running and No ends it;
 - the tip of the day opens centred over the frame's client, where it is first shown;
+- with the lens sheet open and graphics window 1 clicked, Down moves the sheet's cursor
+  and a value typed goes into the cell it reached, in place of the value it offers;
 - the command window dragged narrower, down to the narrowest it takes, keeps OK, Cancel
   and Help in view, and OK clicked there runs the line typed;
 - Print from a graphics window's pop-up menu prints into a new PDF file of the user's print
@@ -661,6 +663,7 @@ def main():
         editor(desk)
         tip_window(desk)
         narrow_command_window(desk)
+        sheet_keys_after_picture_click(desk)
         desk.maximizing()
         maximized_typing(desk)
         desk.frames_on_screen("the end")
@@ -1207,6 +1210,48 @@ def narrow_command_window(desk):
     if inks != before:
         desk.problems.append(f"dragged back to {full} pixels, the command window's buttons stand at {inks}, "
                              f"not at {before}")
+
+
+def sheet_keys_after_picture_click(desk):
+    """With the lens sheet open, a click into graphics window 1 leaves the sheet's keys to
+    the sheet: Down moves the cell cursor from surface 1's radius to surface 2's, and a value
+    typed there replaces the value the cell offers, not appended to it."""
+    desk.run("new_lens 0")
+
+    def radius(area, surface):
+        row = next((text for _, text in (area or {"rows": []})["rows"] if re.match(rf"\s*{surface} \|", text)), "")
+        found = re.match(rf"\s*{surface} \|\s*(-?[\d.]+)", row)
+        return found[1] if found else None
+
+    def sheet():
+        return fs.parse_placement(desk.report("frames areas")[2])["areas"].get(3)
+    area = desk.until(lambda: radius(sheet(), 2) and sheet())
+    if not area:
+        desk.problems.append("new_lens 0 shows no lens sheet with surface 2's radius")
+        return
+    first, second = radius(area, 1), radius(area, 2)
+    y, text = next((y, t) for y, t in area["rows"] if re.match(r"\s*1 \|", t))
+    column = text.index(first) + len(first) - 1 - int(area["column"])
+    ax, ay, _, _ = area["rect"]
+    cw, ch = area["cell"]
+    desk.click(ax + int(area["margin"]) + column * cw + cw // 2, ay + y + ch // 2)
+    windows, _, _ = desk.report()
+    x, y, w, h = windows[7]["drawing"]
+    desk.click(x + w // 2, y + h // 2)
+    desk.key("Down")
+    desk.xdo("type", "--delay", "40", "77.5")
+    desk.key("Return")
+    area = desk.until(lambda: radius(sheet(), 2) == "77.500000" and sheet()) or sheet()
+    desk.shot("sheet-keys-after-picture-click")
+    if (radius(area, 1), radius(area, 2)) != (first, "77.500000"):
+        desk.problems.append("Down and 77.5 typed after a click into graphics window 1, the lens sheet's cursor on "
+                             f"surface 1's radius {first}: the radii of surfaces 1 and 2 are {radius(area, 1)} and "
+                             f"{radius(area, 2)}, not {first} and 77.500000")
+    # The lens as it was for what follows: surface 2's radius typed back, the sheet closed.
+    desk.xdo("type", "--delay", "40", "--", second)
+    desk.key("Return")
+    desk.until(lambda: radius(sheet(), 2) == second)
+    desk.sheet_closed()
 
 
 def maximized_typing(desk):
