@@ -11,7 +11,10 @@ names each open level ("Lens < Lens" for two). The row holds when the caption na
 sheet once after the second opening and no spreadsheet is left after the one Ctrl+Enter.
 The lens sheet's rows also type a value before and after the second opening: the lens
 then lists as when the same keys and values are typed with one opening (the cursor stayed
-where it was), and Shift+Esc goes back to the lens the first opening found.
+where it was), and Shift+Esc goes back to the lens the first opening found. The table sheet
+is printed again as at its first opening (its procedure is told it is shown) and a value
+typed after the second opening lands in the cell its cursor kept; the element drawing asked
+for again for another element shows that element.
 
 Usage: sheet_opened_again.py <kerugui>
 """
@@ -53,15 +56,20 @@ ROWS = [
     ("system notes", TRIPLET, ["condition_sheet 7"]),
     ("object point", TRIPLET, ["object_point_sheet"]),
     ("element drawing", TRIPLET, ["element_edit 1"]),
+    # Asked for again for another element, it shows that element.
+    ("element drawing, another element", TRIPLET, ["element_edit 1"]),
     ("paraxial set-up", TRIPLET, ["setup_sheet"]),
     # A line typed on a number cell of the table sheet that is no formula is a command the
     # sheet runs: the cursor goes to the second row's focal length first.
     ("table", TABLE, ["db_open_sheet"]),
 ]
-# Keys pressed after the first opening, by sheet, and a value typed after the second: it
-# goes into the cell the keys chose, where the second opening kept the cursor.
+# Keys pressed after the first opening, by sheet, and what the second opening shows, with
+# the lines typed after it: a value goes into the cell the keys chose, where the second
+# opening kept the cursor.
 CURSOR_MOVES = {"table": ["Right", "Down"]}
-VALUE_AFTER = {"table": ("12.5", re.compile(r"^\s*\d+: +2 +\|L2 +\| +12\.5000\|"))}
+OPENED_SECOND = {"element drawing, another element": "element_edit 3"}
+SHOWN_AFTER = {"table": (["12.5"], re.compile(r"^\s*\d+: +2 +\|L2 +\| +12\.5000\|")),
+               "element drawing, another element": ([], re.compile(r"^\s*\d+: Element Surfaces 3 - 4\b"))}
 # What the second opening prints, by sheet, besides showing one level: the table's procedure
 # is told the sheet is shown, as at its first opening.
 SHOWN_AGAIN = {"table": ["Table action 43 at row 0, column 0", "Table action 41 at row 0, column 0"]}
@@ -86,7 +94,7 @@ def typed_lines(name, setup, opener, lens, close, again=True):
     lines = list(setup) + [opener] + [KEY + key for key in CURSOR_MOVES.get(name, [])] + [MARK]
     if lens:
         lines += [KEY + "Down"] * LENS_CURSOR_MOVES + [LENS_EARLIER_VALUE]
-    lines += ([opener] if again else []) + [MARK] + ([VALUE_AFTER[name][0]] if name in VALUE_AFTER else [])
+    lines += ([OPENED_SECOND.get(name, opener)] if again else []) + [MARK] + SHOWN_AFTER.get(name, ([], None))[0]
     lines += ["\x1bplacement areas", "\x1bwindows "]
     if lens:
         lines += [LENS_VALUE]
@@ -150,8 +158,9 @@ def check(name, opener, lens, close, output, once):
     # What the second opening printed comes before the second status report.
     if [line for line in shown["first"] if line in SHOWN_AGAIN.get(name, [])] != SHOWN_AGAIN.get(name, []):
         faults.append("the sheet was not shown again as at its first opening")
-    if name in VALUE_AFTER and not any(VALUE_AFTER[name][1].match(line) for line in shown["again"]):
-        faults.append("the value typed after the second opening went elsewhere than the cursor's cell")
+    if name in SHOWN_AFTER and not any(SHOWN_AFTER[name][1].match(line) for line in shown["again"]):
+        faults.append("after the second opening the sheet does not show what it was asked for, or the value typed "
+                      "went elsewhere than the cursor's cell")
     if lens:
         expected = listing(parts(once).get("closed", []))
         if not expected or listing(shown["closed"]) != expected:
