@@ -51,6 +51,7 @@ std::intptr_t frame_procedure(platform::Window w, std::uint32_t code, std::uintp
     return 0;
   }
   if (handle_print_request(code, extra)) return 0;
+  if (code == platform::msg_size) keep_command_window_in_frame();
   return platform::default_window_procedure(w, code, param, extra);
 }
 

@@ -438,6 +438,18 @@ platform::Window create_strip_window(int slot) {
 int command_area_width() { return command_area_span; }
 int command_area_height() { return command_strip_height; }
 
+void keep_command_window_in_frame() {
+  const platform::Window w = window_table[command_slot].window;
+  if (!w || !main_window || platform::window_show_state(w) != platform::show_normal) return;
+  const int room = platform::mdi_client_rect(main_window).width();
+  const platform::Rect at = platform::window_rect(w);
+  if (at.right <= room) return;
+  const int width = std::max(platform::size_limits(w).first.x, std::min(at.width(), room));
+  platform::move_window(
+      w, platform::rect_of_size(std::max(0, std::min(at.left, room - width)), at.top, width, at.height()));
+  platform::settle_geometry(w);
+}
+
 void place_command_area(int left) {
   command_area.left = left;
   arrange_command_area();

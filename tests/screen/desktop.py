@@ -43,7 +43,8 @@ A sample lens is opened and drawn, then:
 - with the lens sheet open and graphics window 1 clicked, Down moves the sheet's cursor
   and a value typed goes into the cell it reached, in place of the value it offers;
 - the command window dragged narrower, down to the narrowest it takes, keeps OK, Cancel
-  and Help in view, and OK clicked there runs the line typed;
+  and Help in view, and OK clicked there runs the line typed; so does a frame made
+  narrower than the command window;
 - Print from a graphics window's pop-up menu prints into a new PDF file of the user's print
   folder (there is no printer), passing over a link planted there, and says where at once.
 
@@ -1210,6 +1211,29 @@ def narrow_command_window(desk):
     if inks != before:
         desk.problems.append(f"dragged back to {full} pixels, the command window's buttons stand at {inks}, "
                              f"not at {before}")
+    narrow_frame(desk)
+
+
+def narrow_frame(desk):
+    """The frame restored from maximized and made narrower than the command window keeps the
+    command window inside its client, OK, Cancel and Help in view; maximized again after."""
+    _, full, _ = desk.report()
+    frames = fs.x_query(desk.display, "xdotool", "search", "--name", "^KERU - ").split()
+    # A double click on the frame's caption restores it, as the window manager has it.
+    desk.click(full[0] + full[2] // 2, 8, double=True)
+    _, client, _ = desk.settled_report(lambda report: report[1][2] < full[2])
+    for frame in frames:
+        desk.xdo("windowsize", frame, "450", "600")
+    windows, client, _ = desk.settled_report(lambda report: report[1][2] <= 460)
+    path, _ = desk.shot("frame-450-wide")
+    rect = windows[3]["rect"]
+    shown = (rect[0], rect[1], min(rect[2], client[0] + client[2] - rect[0]), rect[3])
+    missing = [name for name, at in button_inks(desk, path, shown).items() if at is None]
+    if missing:
+        desk.problems.append(f"in a frame whose client is {fs.rect_text(client)}, the command window "
+                             f"{fs.rect_text(rect)} shows no {', '.join(missing)}")
+    desk.click(client[0] + client[2] // 2, client[1] - 30, double=True)
+    desk.settled_report(lambda report: report[1][2] >= full[2])
 
 
 def sheet_keys_after_picture_click(desk):
