@@ -73,12 +73,13 @@ command_area_record command_area;
 // The narrowest command line beside OK, Cancel and Help: a few characters to type into.
 constexpr int least_line_width = 80;
 
+// Where the narrowest command area ends: the least command line and the buttons beside it.
+int least_command_area_right() { return command_area.left + 2 + least_line_width + 4 + command_area.button_size.x + 2; }
+
 // OK, Cancel and Help keep to the command area's right end, which is its full width or, in
 // a narrower window, the window's right edge: always within reach. The command line and the
 // message line give way to them, the prompt beside the message line takes half the room
 // left at most.
-int least_command_area_right() { return command_area.left + 2 + least_line_width + 4 + command_area.button_size.x + 2; }
-
 void arrange_command_area() {
   const command_area_record& a = command_area;
   if (!a.line) return;
