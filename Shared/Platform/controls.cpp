@@ -10,7 +10,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
@@ -166,7 +165,7 @@ class ControlEvents : public QObject {
  public:
   ControlEvents(Window handle, QObject* parent) : QObject(parent), handle_(handle) {}
 
-  bool eventFilter(QObject* object, QEvent* e) override {
+  bool eventFilter(QObject*, QEvent* e) override {
     WindowRecord* r = record_of(handle_);
     if (!r) return false;
     switch (e->type()) {
@@ -190,21 +189,9 @@ class ControlEvents : public QObject {
         // Headless, set_focus reports the change.
         if (!is_headless()) notify_parent(handle_, notify_focus_gained);
         return false;
-      case QEvent::FocusOut: {
+      case QEvent::FocusOut:
         if (!is_headless()) notify_parent(handle_, notify_focus_lost);
-        // An edit keeps its selection while another window has the focus, as the system's
-        // edits do: a text offered selected is still replaced by what the user types when
-        // the keys come back to it (Qt drops the selection unless the window lost the focus).
-        const auto* focus = static_cast<QFocusEvent*>(e);
-        QWidget* widget = r->widget.data();
-        const bool edit = qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget);
-        if (object != widget || !edit || focus->reason() == Qt::ActiveWindowFocusReason ||
-            focus->reason() == Qt::PopupFocusReason)
-          return false;
-        QFocusEvent kept(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-        static_cast<QObject*>(widget)->event(&kept);
-        return true;
-      }
+        return false;
       default: return false;
     }
   }

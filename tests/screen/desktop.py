@@ -41,7 +41,8 @@ A sample lens is opened and drawn, then:
   running and No ends it;
 - the tip of the day opens centred over the frame's client, where it is first shown;
 - with the lens sheet open and graphics window 1 clicked, Down moves the sheet's cursor
-  and a value typed goes into the cell it reached, in place of the value it offers;
+  and a value typed goes into the cell it reached, in place of the value it offers; text
+  window 1 clicked keeps Page Up, which scrolls it;
 - the command window dragged narrower, down to the narrowest it takes, keeps OK, Cancel
   and Help in view, and OK clicked there runs the line typed; so does a frame made
   narrower than the command window;
@@ -57,6 +58,7 @@ import re
 import shutil
 import subprocess
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -1134,18 +1136,31 @@ def tip_window(desk):
     def centred(rect):
         x, y, w, h = rect
         return y >= client[1] and abs(x + w // 2 - wanted[0]) <= 30 and abs(y + h // 2 - wanted[1]) <= 30
-    # Every move of the screen's own windows, from before the window exists.
-    watch = subprocess.Popen(["xev", "-root", "-event", "substructure"], env=dict(os.environ, DISPLAY=desk.display),
+    # Every move of the screen's own windows, from before the window exists: the watch is
+    # asked for the tip once it has seen a mark set on the root window after it started.
+    environment = dict(os.environ, DISPLAY=desk.display)
+    watch = subprocess.Popen(["xev", "-root", "-event", "substructure", "-event", "property"], env=environment,
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    lines = []
+    reader = threading.Thread(target=lambda: lines.extend(watch.stdout), daemon=True)
+    reader.start()
     try:
-        time.sleep(0.5)
+        def watching():
+            subprocess.run(["xprop", "-root", "-f", "_KERU_WATCH", "8s", "-set", "_KERU_WATCH", "on"], env=environment,
+                           check=True, timeout=30)
+            return any("_KERU_WATCH" in line for line in list(lines))
+        if not desk.until(watching):
+            desk.problems.append("xev does not report the root window's events: the tip window's first place is "
+                                 "not checked")
         desk.run("tip")
         # A window moved after it shows gets there in the end: wait as long as that takes.
         shown = desk.until(tips, done=lambda found: bool(found) and centred(found[0]["rect"]))
         desk.shot("tip-of-the-day")
     finally:
         watch.terminate()
-    events = watch.communicate()[0]
+        watch.wait()
+        reader.join(timeout=30)
+    events = "".join(lines)
     if not shown:
         desk.problems.append("the tip command shows no window titled 'Tip of the Day'")
         return
@@ -1271,10 +1286,25 @@ def sheet_keys_after_picture_click(desk):
         desk.problems.append("Down and 77.5 typed after a click into graphics window 1, the lens sheet's cursor on "
                              f"surface 1's radius {first}: the radii of surfaces 1 and 2 are {radius(area, 1)} and "
                              f"{radius(area, 2)}, not {first} and 77.500000")
-    # The lens as it was for what follows: surface 2's radius typed back, the sheet closed.
+    # The lens as it was for what follows: surface 2's radius typed back.
     desk.xdo("type", "--delay", "40", "--", second)
     desk.key("Return")
     desk.until(lambda: radius(sheet(), 2) == second)
+    # Text window 1 clicked keeps the page keys: they scroll its listing, the sheet stays.
+    for _ in range(6):
+        desk.run("list_surfaces_radius")
+
+    def listing_top():
+        area = fs.parse_placement(desk.report("frames areas")[2])["areas"].get(1)
+        return area["rows"][0] if area and area["rows"] else None
+    top = listing_top()
+    tx, ty, tw, th = windows[1]["rect"]
+    desk.click(tx + tw // 2, ty + th // 2)
+    desk.key("Prior")
+    if not desk.until(lambda: listing_top() != top):
+        desk.shot("text-window-page-up")
+        desk.problems.append("Page Up after a click into text window 1, the lens sheet open, does not scroll the "
+                             "text window")
     desk.sheet_closed()
 
 
