@@ -36,6 +36,9 @@ struct DialogTemplate {
   int ok_id = id_ok;
   int cancel_id = id_cancel;
   int help_id = id_help;
+  // Puts the dialog where it belongs once its controls exist and before it shows: a dialog
+  // moved after it shows is first seen where it was made, then jumps.
+  std::function<void(Window dialog)> place;
 };
 
 using DialogProcedure =

@@ -21,7 +21,8 @@ void set_program_key_filter(ProgramKeyFilter filter);
 // a picture, the frame's background) goes on to the frame's typing control, which takes the
 // keyboard with it: wherever the user clicked last, what they type lands where it runs.
 // The filter says which keys are typing; it sees them after the program key filter left
-// them. Controls that take text, and windows outside the frame, keep their keys.
+// them. Controls that take text, and windows outside the frame, keep their keys. The typing
+// control keeps its selection while the keyboard is elsewhere.
 using TypingFilter = std::function<bool(const Message&)>;
 void set_typing_control(Window frame, Window control, TypingFilter typing);
 

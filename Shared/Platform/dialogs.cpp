@@ -99,6 +99,7 @@ Window build_dialog(const DialogTemplate& t, Window owner, DialogProcedure proce
                              !(item.style & (control_disabled | control_hidden));
     if (!first_field && takes_focus) first_field = c;
   }
+  if (t.place) t.place(w);
   show_window(w, show_normal);
   // An answer of 0 to the initialisation leaves the focus where the procedure put it.
   if (send_message(w, msg_init_dialog) != 0 && first_field) set_focus(first_field);

@@ -91,6 +91,36 @@ class ProgramKeys : public QObject {
 
 QPointer<ProgramKeys> installed;
 
+// The typing control keeps its selection while the keyboard is elsewhere, as the system's
+// edits do: a text offered selected there is still replaced by what is typed when the keys
+// come back. Qt drops the selection as the focus leaves; it is put back as the focus returns
+// to the same text.
+class KeptSelection : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject* object, QEvent* e) override {
+    auto* box = qobject_cast<QComboBox*>(object);
+    QLineEdit* edit = box ? box->lineEdit() : qobject_cast<QLineEdit*>(object);
+    if (!edit) return false;
+    if (e->type() == QEvent::FocusOut) {
+      text_ = edit->text();
+      start_ = edit->selectionStart();
+      length_ = edit->selectedText().size();
+    } else if (e->type() == QEvent::FocusIn && start_ >= 0 && !edit->hasSelectedText() && edit->text() == text_) {
+      edit->setSelection(start_, length_);
+    }
+    return false;
+  }
+
+ private:
+  QString text_;
+  int start_ = -1;
+  qsizetype length_ = 0;
+};
+
+QPointer<KeptSelection> kept_selection;
+
 }  // namespace
 
 void set_program_key_filter(ProgramKeyFilter filter) {
@@ -102,6 +132,11 @@ void set_program_key_filter(ProgramKeyFilter filter) {
 
 void set_typing_control(Window frame, Window control, TypingFilter typing) {
   typing_route = {frame, control, std::move(typing)};
+  if (kept_selection) delete kept_selection.data();
+  if (const WindowRecord* c = record_of(control); c && c->widget) {
+    kept_selection = new KeptSelection(c->widget.data());
+    c->widget->installEventFilter(kept_selection);
+  }
 }
 
 bool translate_mdi_keys(Window frame, const Message& m) {

@@ -51,14 +51,17 @@ std::intptr_t frame_procedure(platform::Window w, std::uint32_t code, std::uintp
     return 0;
   }
   if (handle_print_request(code, extra)) return 0;
+  if (code == platform::msg_size) keep_command_window_in_frame();
   return platform::default_window_procedure(w, code, param, extra);
 }
 
 // What a user types for the command line: characters without Ctrl or Alt, Backspace, and
-// Enter, which runs the line (with Shift or Ctrl it closes a sheet's level).
+// Enter, which runs the line (with Shift or Ctrl it closes a sheet's level); with a sheet
+// open the keys that move about it, pressed in a picture, which the command line hands to
+// the sheet.
 bool command_line_typing(const platform::Message& m) {
   if (m.code != platform::msg_key_down) return false;
-  if (m.param == platform::key_backspace || m.param == platform::key_enter) return true;
+  if (m.param == platform::key_backspace || m.param == platform::key_enter || sheet_key_in_picture(m)) return true;
   return (m.modifiers & (platform::modifier_control | platform::modifier_alt)) == 0 && m.character >= 0x20 &&
          m.character != 0x7f;
 }

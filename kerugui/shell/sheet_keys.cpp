@@ -129,6 +129,29 @@ bool route_sheet_key(const platform::Message& m) {
   }
 }
 
+bool sheet_key_in_picture(const platform::Message& m) {
+  if (m.code != platform::msg_key_down || !sheet_has_keyboard() || interaction_active != 0) return false;
+  if (m.modifiers & platform::modifier_alt) return false;
+  // A text window, the preview window and the dialogs use these keys themselves.
+  int slot = -1;
+  for (platform::Window w = m.window; w && slot < 0; w = platform::parent_window(w)) slot = slot_of_window(w);
+  if (slot < first_graphics_slot || slot > last_graphics_slot) return false;
+  switch (m.param) {
+    case platform::key_left:
+    case platform::key_right:
+    case platform::key_up:
+    case platform::key_down:
+    case platform::key_tab:
+    case platform::key_page_up:
+    case platform::key_page_down:
+    case platform::key_home:
+    case platform::key_end:
+    case platform::key_insert:
+    case platform::key_delete: return true;
+    default: return false;
+  }
+}
+
 bool route_sheet_cancel_key(const platform::Message& m) {
   if (m.code != platform::msg_key_down || m.param != platform::key_escape || m.modifiers != platform::modifier_shift)
     return false;

@@ -1,6 +1,7 @@
 #include "shell/sheet_level_actions.h"
 
 #include <optional>
+#include <utility>
 
 #include "Platform/Window.h"
 #include "base/base.h"
@@ -116,6 +117,18 @@ void send_sheet_event(int code) {
 }
 
 void open_pending_sheet_level() {
+  if (std::exchange(open_level_again, false)) {
+    // Told it is covered as for any opening, the open level shows again in its window as
+    // the user sized it, in front.
+    if (sheet_level == 0) {
+      pending_action = 0;
+      return;
+    }
+    bring_spreadsheet_forward();
+    --sheet_level;
+    prepare_level_display(true);
+    return;
+  }
   if (sheet_level >= sheet_level_limit || !sheet_levels[sheet_level + 1].callback) {
     pending_action = 0;
     return;
@@ -131,7 +144,8 @@ void close_sheet_level() {
   clear_command_line();
   ccl_flag_clear(flag_range_pick);
   send_sheet_event(pending_action == action_cancel_level ? close_code : close_code + 1);
-  if (pending_action == action_open_level) {
+  // The level closing asked for the one below it, which shows again as the close leaves it.
+  if (pending_action == action_open_level && !std::exchange(open_level_again, false)) {
     size_opening_sheet();
     prepare_level_display();
     return;

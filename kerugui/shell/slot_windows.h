@@ -26,6 +26,10 @@ platform::Window create_strip_window(int slot);
 int command_area_width();
 int command_area_height();
 void place_command_area(int left);
+// The command window, where the frame's client has grown narrower than its right edge,
+// moved left and narrowed (not below the least command area) to end inside it: its OK,
+// Cancel and Help, and the edge that sizes it, stay in view.
+void keep_command_window_in_frame();
 
 // Outer size of a text window for columns x rows characters of w x h pixels; columns and
 // rows are clamped (0..128, 0..50) and written back.

@@ -139,6 +139,17 @@ void size_spreadsheet_window(int rows, int mode) {
   activate_window_slot(command_slot);
 }
 
+namespace {
+
+void restore_from_maximized() {
+  const window_slot& s = command_window();
+  if (s.window && platform::window_show_state(s.window) == platform::show_maximized) {
+    platform::show_window(s.window, platform::show_normal);
+  }
+}
+
+}  // namespace
+
 void show_spreadsheet_level_window(int rows, int mode) {
   // The level opened is typed into next: the workbench comes before a help page or another
   // window left in front, which would otherwise take the keys meant for the sheet.
@@ -147,11 +158,14 @@ void show_spreadsheet_level_window(int rows, int mode) {
     open_spreadsheet_window(rows, mode);
     return;
   }
-  const window_slot& s = command_window();
-  if (s.window && platform::window_show_state(s.window) == platform::show_maximized) {
-    platform::show_window(s.window, platform::show_normal);
-  }
+  restore_from_maximized();
   size_spreadsheet_window(rows, mode);
+}
+
+void bring_spreadsheet_forward() {
+  platform::bring_to_front(main_window);
+  restore_from_maximized();
+  activate_window_slot(command_slot);
 }
 
 namespace {

@@ -46,6 +46,9 @@ void size_spreadsheet_window(int rows, int mode);
 // A level's display: the window restored from maximized and sized while the spreadsheet is
 // shown, opened otherwise.
 void show_spreadsheet_level_window(int rows, int mode);
+// The spreadsheet shown again as it stands: the workbench and the command window in front,
+// restored from maximized, at the size the user left it.
+void bring_spreadsheet_forward();
 // The spreadsheet shown: the command window as wide as the sheet's widest row (heading
 // lines included), within the frame's client and never narrower than its command area.
 void fit_spreadsheet_window_width();

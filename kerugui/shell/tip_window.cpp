@@ -159,12 +159,12 @@ void open_tip_window(bool at_startup) {
       {platform::ControlKind::push_button, id_next, msg_text(message_next), {120, 113, 180, 127}, 0},
       {platform::ControlKind::default_button, id_close, msg_text(message_close), {184, 113, 244, 127}, 0},
   };
+  t.place = centre_over_documents;
   tip.window = platform::create_dialog(t, main_window, tip_procedure);
   platform::set_control_font(platform::control_of(tip.window, id_heading),
                              platform::Font(platform::FontSpec{.height = -18, .weight = 700, .face = "Arial"}));
   platform::set_control_font(platform::control_of(tip.window, id_tip),
                              platform::Font(platform::FontSpec{.height = -12, .face = "Arial"}));
-  centre_over_documents(tip.window);
   platform::set_item_checked(tip.window, id_show_at_start, tip.shown_at_start);
   if (main_window) platform::enable_window(main_window, false);
   show_current();

@@ -59,11 +59,56 @@ enum control_id {
 
 constexpr strip_button_row strip_buttons{{{id_ok, "OK", -222}, {id_cancel, "CANCEL", -223}, {id_help, "HELP", -224}}};
 
-// The command area's controls where they stand with no tool buttons at their left, and its
-// width.
-std::vector<std::pair<platform::Window, platform::Rect>> command_area_controls;
-platform::Rect message_room;
-int command_area_right = 0;
+// The command area's controls, laid out anew whenever the window's width or the tool
+// buttons left of them change.
+struct command_area_record {
+  platform::Window line;
+  platform::Window prompt;
+  std::vector<platform::Window> buttons;
+  platform::Point button_size;
+  int left = 0;  // right of the window's tool buttons
+  int client_width = command_area_span;
+};
+command_area_record command_area;
+// The narrowest command line beside OK, Cancel and Help: a few characters to type into.
+constexpr int least_line_width = 80;
+
+// Where the narrowest command area ends: the least command line and the buttons beside it.
+int least_command_area_right() { return command_area.left + 2 + least_line_width + 4 + command_area.button_size.x + 2; }
+
+// OK, Cancel and Help keep to the command area's right end, which is its full width or, in
+// a narrower window, the window's right edge: always within reach. The command line and the
+// message line give way to them, the prompt beside the message line takes half the room
+// left at most.
+void arrange_command_area() {
+  const command_area_record& a = command_area;
+  if (!a.line) return;
+  const int right = std::clamp(a.client_width, least_command_area_right(), a.left + command_area_span);
+  const int buttons_left = right - 2 - a.button_size.x;
+  for (std::size_t k = 0; k < a.buttons.size(); ++k) {
+    platform::move_window(
+        a.buttons[k],
+        platform::rect_of_size(buttons_left, buttons_top + static_cast<int>(k) * (a.button_size.y + button_gap),
+                               a.button_size.x, a.button_size.y));
+  }
+  const int line_left = a.left + 2;
+  const int line_right = buttons_left - 4;
+  platform::move_window(a.line, {line_left, 3, line_right, 3 + row_height});
+  const int y = 3 + row_height + 2;
+  const int prompt_right = line_left + std::min(prompt_width, (line_right - line_left) / 2);
+  platform::move_window(a.prompt, {line_left, y, prompt_right, y + row_height});
+  move_message_line({prompt_right + 2, y, line_right, y + row_height});
+}
+
+// The user cannot drag the window narrower than the least command area beside its tool
+// buttons.
+void limit_command_window_width() {
+  const platform::Window w = window_table[command_slot].window;
+  if (!w) return;
+  const auto [least, most] = platform::size_limits(w);
+  const int frame = 2 * platform::system_metric(platform::SystemMetric::frame);
+  platform::set_size_limits(w, {least_command_area_right() + frame, least.y}, most);
+}
 
 int slot_of(platform::Window w) {
   const int slot = slot_of_window(w);
@@ -73,12 +118,11 @@ int slot_of(platform::Window w) {
 // The client child below the strip fills the rest of the window.
 void lay_out_client(int slot, int width, int height) {
   window_slot& s = window_table[static_cast<size_t>(slot)];
-  // The command strip keeps the whole command area, OK, Cancel and Help at its right end,
-  // within reach while the window is narrower (before it takes its first placement).
-  const int strip_width =
-      slot == command_slot ? std::max(width, s.min_width - 2 * platform::system_metric(platform::SystemMetric::frame))
-                           : width;
-  if (s.strip_window) platform::move_window(s.strip_window, {0, 0, strip_width, s.strip_height});
+  if (s.strip_window) platform::move_window(s.strip_window, {0, 0, width, s.strip_height});
+  if (slot == command_slot) {
+    command_area.client_width = width;
+    arrange_command_area();
+  }
   if (s.child_window) platform::move_window(s.child_window, {0, s.strip_height, width, height});
 }
 
@@ -247,20 +291,17 @@ bool caret_key(int key) {
 
 // OK, Cancel and Help in a column at the right end of the command area, as high as the
 // strip allows: their pictures decide their size.
-int build_command_buttons(platform::Window strip) {
+void build_command_buttons(platform::Window strip) {
   std::vector<button_picture> faces;
   for (const strip_button& b : strip_buttons) faces.push_back(load_button_picture(b.picture, msg_text(b.tooltip)));
   const int most_height = (command_strip_height - buttons_top - 2 * button_gap - 1) / 3;
-  const platform::Point size = picture_button_size(faces, most_height);
-  const int left = command_area_span - 2 - size.x;
+  command_area.button_size = picture_button_size(faces, most_height);
   for (std::size_t k = 0; k < strip_buttons.size(); ++k) {
-    const platform::Rect r =
-        platform::rect_of_size(left, buttons_top + static_cast<int>(k) * (size.y + button_gap), size.x, size.y);
-    const platform::Window button =
-        create_picture_button(strip, strip_buttons[k].id, r, faces[k], msg_text(strip_buttons[k].tooltip));
-    command_area_controls.emplace_back(button, r);
+    command_area.buttons.push_back(
+        create_picture_button(strip, strip_buttons[k].id,
+                              platform::rect_of_size(0, 0, command_area.button_size.x, command_area.button_size.y),
+                              faces[k], msg_text(strip_buttons[k].tooltip)));
   }
-  return left;
 }
 
 // The command area: the command line with the prompt and the message line below it, and
@@ -269,11 +310,11 @@ void build_command_area(window_slot& s) {
   using platform::ControlKind;
   s.strip_height = command_strip_height;
   s.strip_window = create_child(strip_class, s.window, {0, 0, command_area_span, s.strip_height});
-  command_area_controls.clear();
-  const int buttons_left = build_command_buttons(s.strip_window);
-  const platform::Rect line_rect{2, 3, buttons_left - 4, 3 + row_height};
-  const platform::Window line = create_control(ControlKind::combo_box, s.strip_window, id_command_line, line_rect);
-  command_area_controls.emplace_back(line, line_rect);
+  command_area = {};
+  build_command_buttons(s.strip_window);
+  const platform::Window line =
+      create_control(ControlKind::combo_box, s.strip_window, id_command_line, {2, 3, 2 + prompt_width, 3 + row_height});
+  command_area.line = line;
   use_text_font(line);
   platform::set_key_filter(line, [](platform::Window, const platform::Message& m) {
     if (m.code != platform::msg_key_down) return false;
@@ -302,15 +343,13 @@ void build_command_area(window_slot& s) {
     return true;
   });
   const int y = 3 + row_height + 2;
-  const platform::Rect prompt_rect{2, y, 2 + prompt_width, y + row_height};
-  command_area_controls.emplace_back(
-      create_control(ControlKind::static_text, s.strip_window, id_prompt, prompt_rect, platform::control_no_prefix),
-      prompt_rect);
-  message_room = {4 + prompt_width, y, buttons_left - 4, y + row_height};
-  build_message_line(s.strip_window, message_room);
+  command_area.prompt = create_control(ControlKind::static_text, s.strip_window, id_prompt,
+                                       {2, y, 2 + prompt_width, y + row_height}, platform::control_no_prefix);
+  build_message_line(s.strip_window, {4 + prompt_width, y, command_area_span - 4, y + row_height});
   s.message_line = window_table[0].message_line;
-  command_area_right = command_area_span;
   s.min_width = command_area_span + 2 * platform::system_metric(platform::SystemMetric::frame);
+  arrange_command_area();
+  limit_command_window_width();
 }
 
 platform::Window create_slot_window(int slot, const std::string& text) {
@@ -397,14 +436,25 @@ platform::Window create_strip_window(int slot) {
   return create_child(strip_class, s.window, {0, 0, platform::client_rect(s.window).width(), 0});
 }
 
-int command_area_width() { return command_area_right; }
+int command_area_width() { return command_area_span; }
 int command_area_height() { return command_strip_height; }
 
+void keep_command_window_in_frame() {
+  const platform::Window w = window_table[command_slot].window;
+  if (!w || !main_window || platform::window_show_state(w) != platform::show_normal) return;
+  const int room = platform::mdi_client_rect(main_window).width();
+  const platform::Rect at = platform::window_rect(w);
+  if (at.right <= room) return;
+  const int width = std::max(platform::size_limits(w).first.x, std::min(at.width(), room));
+  platform::move_window(
+      w, platform::rect_of_size(std::max(0, std::min(at.left, room - width)), at.top, width, at.height()));
+  platform::settle_geometry(w);
+}
+
 void place_command_area(int left) {
-  for (const auto& [control, r] : command_area_controls) {
-    platform::move_window(control, {r.left + left, r.top, r.right + left, r.bottom});
-  }
-  move_message_line({message_room.left + left, message_room.top, message_room.right + left, message_room.bottom});
+  command_area.left = left;
+  arrange_command_area();
+  limit_command_window_width();
 }
 
 platform::Window command_line_control() {

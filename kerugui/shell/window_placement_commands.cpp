@@ -117,6 +117,8 @@ int window_placement() {
           y += editor_offset().y;
         }
         platform::move_window(s.window, {x, y, x + row[3], y + row[4]});
+        // Laid out at the new size at once: the next line sees the window's contents there.
+        platform::settle_geometry(s.window);
         set_window_slot_rect(slot, x, y, row[3], row[4]);
         break;
       }

@@ -39,7 +39,13 @@ A sample lens is opened and drawn, then:
   it open with its text, Yes saves and closes, No closes and leaves the file as it was;
 - File > Exit with unsaved text in the editor asks about it: Cancel keeps the program
   running and No ends it;
-- the tip of the day opens centred over the frame's client;
+- the tip of the day opens centred over the frame's client, where it is first shown;
+- with the lens sheet open and graphics window 1 clicked, Down moves the sheet's cursor
+  and a value typed goes into the cell it reached, in place of the value it offers; text
+  window 1 clicked keeps Page Up, which scrolls it;
+- the command window dragged narrower, down to the narrowest it takes, keeps OK, Cancel
+  and Help in view, and OK clicked there runs the line typed; so does a frame made
+  narrower than the command window;
 - Print from a graphics window's pop-up menu prints into a new PDF file of the user's print
   folder (there is no printer), passing over a link planted there, and says where at once.
 
@@ -52,6 +58,7 @@ import re
 import shutil
 import subprocess
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -658,6 +665,8 @@ def main():
         icon_in_front(desk)
         editor(desk)
         tip_window(desk)
+        narrow_command_window(desk)
+        sheet_keys_after_picture_click(desk)
         desk.maximizing()
         maximized_typing(desk)
         desk.frames_on_screen("the end")
@@ -1094,28 +1103,209 @@ def editor_closing(desk, saved):
         desk.key("alt+F4 alt+n", 1.0)
 
 
+FRAME_EVENT = re.compile(r"^(ConfigureNotify|MapNotify) event.*\n\s+event 0x[0-9a-f]+, window (0x[0-9a-f]+)"
+                         r"(?:, \((-?\d+),(-?\d+)\), width (\d+), height (\d+))?", re.M)
+
+
+def frame_places(events, frame):
+    """Where the window manager's frame (an X id) stood from the moment it was first shown
+    on, as the root window's events (xev) tell: a rectangle per move."""
+    places, at, mapped = [], None, False
+    for m in FRAME_EVENT.finditer(events):
+        if int(m[2], 16) != frame:
+            continue
+        if m[1] == "MapNotify":
+            mapped = True
+            places.append(at)
+        else:
+            at = tuple(int(v) for v in m.group(3, 4, 5, 6))
+            if mapped and at != places[-1]:
+                places.append(at)
+    return places
+
+
 def tip_window(desk):
-    """The tip of the day opens centred over the frame's client, not over its menu bar."""
+    """The tip of the day opens centred over the frame's client, not over its menu bar, and
+    is first shown there: it does not show elsewhere and jump."""
     _, client, _ = desk.report()
     wanted = (client[0] + client[2] // 2, client[1] + client[3] // 2)
 
     def tips():
         return [w for w in fs.server_windows(desk.display).values() if w["name"] == "Tip of the Day"]
 
-    def centred(found):
-        x, y, w, h = found[0]["rect"]
+    def centred(rect):
+        x, y, w, h = rect
         return y >= client[1] and abs(x + w // 2 - wanted[0]) <= 30 and abs(y + h // 2 - wanted[1]) <= 30
-    desk.run("tip")
-    # The window manager may show the window before the program has moved it to its place.
-    shown = desk.until(tips, done=lambda found: bool(found) and centred(found))
-    desk.shot("tip-of-the-day")
+    # Every move of the screen's own windows, from before the window exists: the watch is
+    # asked for the tip once it has seen a mark set on the root window after it started.
+    environment = dict(os.environ, DISPLAY=desk.display)
+    watch = subprocess.Popen(["xev", "-root", "-event", "substructure", "-event", "property"], env=environment,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    lines = []
+    reader = threading.Thread(target=lambda: lines.extend(watch.stdout), daemon=True)
+    reader.start()
+    try:
+        def watching():
+            subprocess.run(["xprop", "-root", "-f", "_KERU_WATCH", "8s", "-set", "_KERU_WATCH", "on"], env=environment,
+                           check=True, timeout=30)
+            return any("_KERU_WATCH" in line for line in list(lines))
+        if not desk.until(watching):
+            desk.problems.append("xev does not report the root window's events: the tip window's first place is "
+                                 "not checked")
+        desk.run("tip")
+        # A window moved after it shows gets there in the end: wait as long as that takes.
+        shown = desk.until(tips, done=lambda found: bool(found) and centred(found[0]["rect"]))
+        desk.shot("tip-of-the-day")
+    finally:
+        watch.terminate()
+        watch.wait()
+        reader.join(timeout=30)
+    events = "".join(lines)
     if not shown:
         desk.problems.append("the tip command shows no window titled 'Tip of the Day'")
         return
-    if not centred(shown):
+    if not centred(shown[0]["rect"]):
         desk.problems.append(f"the tip window {fs.rect_text(shown[0]['rect'])} is not centred over the frame's "
                              f"client {fs.rect_text(client)}")
+    places = frame_places(events, shown[0]["parent"])
+    if not places or not all(place and centred(place) for place in places):
+        desk.problems.append("the tip window's frame was shown " + ", then ".join(
+            fs.rect_text(place) if place else "somewhere xev did not say" for place in places) +
+            f", not only centred over the frame's client {fs.rect_text(client)}")
     closed_by_escape(desk, tips, "Esc does not close the tip window")
+
+
+# The colours of the pictures of OK (a green tick), Cancel (a red cross) and Help (a blue
+# question mark) on the command window's face.
+BUTTON_INKS = {"OK": (0, 128, 0), "Cancel": (192, 0, 0), "Help": (0, 0, 192)}
+
+
+def button_inks(desk, path, rect):
+    """Where each of OK, Cancel and Help shows in a rectangle of a screenshot: the middle of
+    its picture's ink on the screen, None for a button not in view."""
+    x, y, w, h = rect
+    pixels = desk.crop(path, rect)
+    found = {}
+    for name, ink in BUTTON_INKS.items():
+        points = [(k // 3 % w, k // 3 // w) for k in range(0, len(pixels), 3) if tuple(pixels[k:k + 3]) == ink]
+        found[name] = (x + sum(p[0] for p in points) // len(points), y + sum(p[1] for p in points) // len(points)) \
+            if points else None
+    return found
+
+
+def narrow_command_window(desk):
+    """The command window dragged narrower, down to the narrowest it takes, keeps OK, Cancel
+    and Help in view at its right edge: a line typed into the command line runs by a click
+    on OK. Dragged back, they stand where they stood."""
+    windows, _, _ = desk.report()
+    x, y, full, h = windows[3]["rect"]
+    before = None
+    # The last width is narrower than the window takes: it stops at its narrowest.
+    for width in (full, full * 3 // 4, full // 2, full // 4, 40, full):
+        windows, _, _ = desk.report()
+        _, _, w, _ = windows[3]["rect"]
+        if width != w:
+            desk.drag((x + w - 2, y + h // 2), (x + width, y + h // 2))
+            windows, _, _ = desk.settled_report(lambda report: report[0][3]["rect"][2] != w)
+        rect = windows[3]["rect"]
+        path, _ = desk.shot(f"command-window-{rect[2]}-wide")
+        inks = button_inks(desk, path, rect)
+        if before is None:
+            before = inks
+        missing = [name for name, at in inks.items() if at is None]
+        if missing:
+            desk.problems.append(f"the command window {rect[2]} pixels wide shows no {', '.join(missing)}")
+            continue
+        desk.log.new_text()
+        number = 900 + rect[2]
+        desk.xdo("type", "--delay", "30", f"prt {number}")
+        desk.click(*inks["OK"])
+        if not re.search(rf"^\s*{number}\s*$", desk.log.wait(rf"^\s*{number}\s*$"), re.M):
+            desk.problems.append(f"'prt {number}' typed into the command window {rect[2]} pixels wide did not run "
+                                 "by a click on OK")
+    if inks != before:
+        desk.problems.append(f"dragged back to {full} pixels, the command window's buttons stand at {inks}, "
+                             f"not at {before}")
+    narrow_frame(desk)
+
+
+def narrow_frame(desk):
+    """The frame restored from maximized and made narrower than the command window keeps the
+    command window inside its client, OK, Cancel and Help in view; maximized again after."""
+    _, full, _ = desk.report()
+    frames = fs.x_query(desk.display, "xdotool", "search", "--name", "^KERU - ").split()
+    # A double click on the frame's caption restores it, as the window manager has it.
+    desk.click(full[0] + full[2] // 2, 8, double=True)
+    _, client, _ = desk.settled_report(lambda report: report[1][2] < full[2])
+    for frame in frames:
+        desk.xdo("windowsize", frame, "450", "600")
+    windows, client, _ = desk.settled_report(lambda report: report[1][2] <= 460)
+    path, _ = desk.shot("frame-450-wide")
+    rect = windows[3]["rect"]
+    shown = (rect[0], rect[1], min(rect[2], client[0] + client[2] - rect[0]), rect[3])
+    missing = [name for name, at in button_inks(desk, path, shown).items() if at is None]
+    if missing:
+        desk.problems.append(f"in a frame whose client is {fs.rect_text(client)}, the command window "
+                             f"{fs.rect_text(rect)} shows no {', '.join(missing)}")
+    desk.click(client[0] + client[2] // 2, client[1] - 30, double=True)
+    desk.settled_report(lambda report: report[1][2] >= full[2])
+
+
+def sheet_keys_after_picture_click(desk):
+    """With the lens sheet open, a click into graphics window 1 leaves the sheet's keys to
+    the sheet: Down moves the cell cursor from surface 1's radius to surface 2's, and a value
+    typed there replaces the value the cell offers, not appended to it."""
+    desk.run("new_lens 0")
+
+    def radius(area, surface):
+        row = next((text for _, text in (area or {"rows": []})["rows"] if re.match(rf"\s*{surface} \|", text)), "")
+        found = re.match(rf"\s*{surface} \|\s*(-?[\d.]+)", row)
+        return found[1] if found else None
+
+    def sheet():
+        return fs.parse_placement(desk.report("frames areas")[2])["areas"].get(3)
+    area = desk.until(lambda: radius(sheet(), 2) and sheet())
+    if not area:
+        desk.problems.append("new_lens 0 shows no lens sheet with surface 2's radius")
+        return
+    first, second = radius(area, 1), radius(area, 2)
+    y, text = next((y, t) for y, t in area["rows"] if re.match(r"\s*1 \|", t))
+    column = text.index(first) + len(first) - 1 - int(area["column"])
+    ax, ay, _, _ = area["rect"]
+    cw, ch = area["cell"]
+    desk.click(ax + int(area["margin"]) + column * cw + cw // 2, ay + y + ch // 2)
+    windows, _, _ = desk.report()
+    x, y, w, h = windows[7]["drawing"]
+    desk.click(x + w // 2, y + h // 2)
+    desk.key("Down")
+    desk.xdo("type", "--delay", "40", "77.5")
+    desk.key("Return")
+    area = desk.until(lambda: radius(sheet(), 2) == "77.500000" and sheet()) or sheet()
+    desk.shot("sheet-keys-after-picture-click")
+    if (radius(area, 1), radius(area, 2)) != (first, "77.500000"):
+        desk.problems.append("Down and 77.5 typed after a click into graphics window 1, the lens sheet's cursor on "
+                             f"surface 1's radius {first}: the radii of surfaces 1 and 2 are {radius(area, 1)} and "
+                             f"{radius(area, 2)}, not {first} and 77.500000")
+    # The lens as it was for what follows: surface 2's radius typed back.
+    desk.xdo("type", "--delay", "40", "--", second)
+    desk.key("Return")
+    desk.until(lambda: radius(sheet(), 2) == second)
+    # Text window 1 clicked keeps the page keys: they scroll its listing, the sheet stays.
+    for _ in range(6):
+        desk.run("list_surfaces_radius")
+
+    def listing_top():
+        area = fs.parse_placement(desk.report("frames areas")[2])["areas"].get(1)
+        return area["rows"][0] if area and area["rows"] else None
+    top = listing_top()
+    tx, ty, tw, th = windows[1]["rect"]
+    desk.click(tx + tw // 2, ty + th // 2)
+    desk.key("Prior")
+    if not desk.until(lambda: listing_top() != top):
+        desk.shot("text-window-page-up")
+        desk.problems.append("Page Up after a click into text window 1, the lens sheet open, does not scroll the "
+                             "text window")
+    desk.sheet_closed()
 
 
 def maximized_typing(desk):

@@ -15,7 +15,7 @@ import first_session as fs  # noqa: E402
 import run_session  # noqa: E402
 
 SAMPLE = "cooke_triplet.len"
-TOOLS = ("import", "convert", "xwininfo", "xdotool", "xprop")
+TOOLS = ("import", "convert", "xwininfo", "xdotool", "xprop", "xev")
 
 
 class Log:

@@ -11,7 +11,10 @@ names each open level ("Lens < Lens" for two). The row holds when the caption na
 sheet once after the second opening and no spreadsheet is left after the one Ctrl+Enter.
 The lens sheet's rows also type a value before and after the second opening: the lens
 then lists as when the same keys and values are typed with one opening (the cursor stayed
-where it was), and Shift+Esc goes back to the lens the first opening found.
+where it was), and Shift+Esc goes back to the lens the first opening found. The table sheet
+is printed again as at its first opening (its procedure is told it is shown) and a value
+typed after the second opening lands in the cell its cursor kept; the element drawing asked
+for again for another element shows that element.
 
 Usage: sheet_opened_again.py <kerugui>
 """
@@ -29,6 +32,8 @@ import run_session  # noqa: E402
 KEY = "\x1bkey "
 MENU = "\x1bmenu "
 TRIPLET = ["open lens current . triplet.len yes"]
+TABLE_FILE = os.path.join(HERE, "database", "sheet.cdb")
+TABLE = ['db_open "../../sheet.cdb"']
 # Sheets that list surfaces or elements need a lens with elements: the triplet has three.
 # (sheet, set-up lines, the ways it is opened: typed lines or a menu item)
 ROWS = [
@@ -51,8 +56,23 @@ ROWS = [
     ("system notes", TRIPLET, ["condition_sheet 7"]),
     ("object point", TRIPLET, ["object_point_sheet"]),
     ("element drawing", TRIPLET, ["element_edit 1"]),
+    # Asked for again for another element, it shows that element.
+    ("element drawing, another element", TRIPLET, ["element_edit 1"]),
     ("paraxial set-up", TRIPLET, ["setup_sheet"]),
+    # A line typed on a number cell of the table sheet that is no formula is a command the
+    # sheet runs: the cursor goes to the second row's focal length first.
+    ("table", TABLE, ["db_open_sheet"]),
 ]
+# Keys pressed after the first opening, by sheet, and what the second opening shows, with
+# the lines typed after it: a value goes into the cell the keys chose, where the second
+# opening kept the cursor.
+CURSOR_MOVES = {"table": ["Right", "Down"]}
+OPENED_SECOND = {"element drawing, another element": "element_edit 3"}
+SHOWN_AFTER = {"table": (["12.5"], re.compile(r"^\s*\d+: +2 +\|L2 +\| +12\.5000\|")),
+               "element drawing, another element": ([], re.compile(r"^\s*\d+: Element Surfaces 3 - 4\b"))}
+# What the second opening prints, by sheet, besides showing one level: the table's procedure
+# is told the sheet is shown, as at its first opening.
+SHOWN_AGAIN = {"table": ["Table action 43 at row 0, column 0", "Table action 41 at row 0, column 0"]}
 # A line typed while a sheet is open is the sheet's (a cell's text, or a command the sheet
 # runs): the parts of the output are told apart by the status bar's report instead.
 MARK = "\x1bstatus "
@@ -70,11 +90,12 @@ LENS_CLOSES = ("Ctrl+Enter", "Shift+Esc")
 DISCARDING = ("Shift+Esc",)
 
 
-def typed_lines(setup, opener, lens, close, again=True):
-    lines = list(setup) + [opener, MARK]
+def typed_lines(name, setup, opener, lens, close, again=True):
+    lines = list(setup) + [opener] + [KEY + key for key in CURSOR_MOVES.get(name, [])] + [MARK]
     if lens:
         lines += [KEY + "Down"] * LENS_CURSOR_MOVES + [LENS_EARLIER_VALUE]
-    lines += ([opener] if again else []) + [MARK, "\x1bplacement ", "\x1bwindows "]
+    lines += ([OPENED_SECOND.get(name, opener)] if again else []) + [MARK] + SHOWN_AFTER.get(name, ([], None))[0]
+    lines += ["\x1bplacement areas", "\x1bwindows "]
     if lens:
         lines += [LENS_VALUE]
     lines += [KEY + close, MARK, "\x1bwindows "]
@@ -83,7 +104,7 @@ def typed_lines(setup, opener, lens, close, again=True):
     return lines + ["quit"]
 
 
-def run(program, setup, opener, lens, close, again=True):
+def run(program, name, setup, opener, lens, close, again=True):
     master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
     with run_session.run_folder("keru-sheet-again-") as root:
         config = os.path.join(root, "config")
@@ -92,7 +113,8 @@ def run(program, setup, opener, lens, close, again=True):
                               os.path.join(master, run_session.INI_NAME), run_session.Session(), root)
         shutil.copytree(os.path.join(master, "private"), os.path.join(root, "private"))
         shutil.copy(os.path.join(HERE, "lensentry", "triplet.len"), root)
-        typed = typed_lines(setup, opener, lens, close, again)
+        shutil.copy(TABLE_FILE, root)
+        typed = typed_lines(name, setup, opener, lens, close, again)
         environment = run_session.headless_environment(root, config)
         if close in DISCARDING:
             # Its question "Discard the changes?" answered Yes.
@@ -133,6 +155,12 @@ def check(name, opener, lens, close, output, once):
         faults.append(f"the command window's caption names more than one level: {captions}")
     if sheet_after_close:
         faults.append(f"a sheet is left after one {close}: {sheet_after_close}")
+    # What the second opening printed comes before the second status report.
+    if [line for line in shown["first"] if line in SHOWN_AGAIN.get(name, [])] != SHOWN_AGAIN.get(name, []):
+        faults.append("the sheet was not shown again as at its first opening")
+    if name in SHOWN_AFTER and not any(SHOWN_AFTER[name][1].match(line) for line in shown["again"]):
+        faults.append("after the second opening the sheet does not show what it was asked for, or the value typed "
+                      "went elsewhere than the cursor's cell")
     if lens:
         expected = listing(parts(once).get("closed", []))
         if not expected or listing(shown["closed"]) != expected:
@@ -146,10 +174,10 @@ def main():
     cases = [(name, setup, opener, name == "lens", close) for name, setup, openers in ROWS for opener in openers
              for close in (LENS_CLOSES if name == "lens" else CLOSES)]
     with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
-        outputs = list(pool.map(lambda case: run(program, *case[1:]), cases))
+        outputs = list(pool.map(lambda case: run(program, *case), cases))
         # The lens sheet's rows typed with one opening, for the cell the cursor is on and the
         # lens a discarding close goes back to.
-        once = list(pool.map(lambda case: run(program, *case[1:], False) if case[3] else "", cases))
+        once = list(pool.map(lambda case: run(program, *case, False) if case[3] else "", cases))
     failures = [check(name, opener, lens, close, output, alone)
                 for (name, _, opener, lens, close), output, alone in zip(cases, outputs, once)]
     return run_session.table_verdict([failure for failure in failures if failure])

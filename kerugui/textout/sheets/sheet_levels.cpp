@@ -21,6 +21,7 @@ std::array<char, 160> entered_text{};
 int cell_callback_running = 0;
 sheet_shell_hooks sheet_hooks;
 level_saved_arguments level_saved_args;
+bool open_level_again = false;
 
 namespace {
 
@@ -62,12 +63,11 @@ void push_sheet_level(cell_callback callback, int rows, int mode) {
     --sheet_level;
     if (ccl_dialog_mode < -2) ++ccl_dialog_mode;
   }
-  // A sheet opened again while it is the open level stays the one level, its cursor where
-  // the user left it, closed by one OK; what the command changed shows as the sheet prints
-  // itself after it. A command's dialog form is a level of its own, whatever level below
-  // shares its callback.
-  if (ccl_dialog_mode != -1 && sheet_level > 0 &&
-      sheet_levels[static_cast<std::size_t>(sheet_level)].callback == callback) {
+  // A command's dialog form is a level of its own, whatever level below shares its callback.
+  open_level_again = ccl_dialog_mode != -1 && sheet_level > 0 &&
+                     sheet_levels[static_cast<std::size_t>(sheet_level)].callback == callback;
+  if (open_level_again) {
+    if (sheet_hooks.request_pending_action) sheet_hooks.request_pending_action(pending_open_level);
     return;
   }
   // Open under other sheets, it comes back as their OKs would bring it back: the levels
@@ -185,6 +185,7 @@ void recall_saved_arguments() {
 
 void reset_sheet_levels() {
   level_saved_args = {};
+  open_level_again = false;
   sheet_levels = {};
   sheet_level = 0;
   cell_event = {};

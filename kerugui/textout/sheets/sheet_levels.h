@@ -116,7 +116,17 @@ constexpr int pending_close_levels = 116;  // + the number of levels
 // command's dialog form (ccl_dialog_mode -1), it first saves the command and its arguments
 // for the level's cells and marks the dialog form as open (-2); a level pushed above such
 // a level lowers the mode once more.
+// A sheet asked for while it is the open level is not stacked: whoever chooses the sheet in
+// front of them wants that sheet, not a copy over it that takes a second OK, and their
+// cursor and the starting point Cancel goes back to stay as they were. The main loop prints
+// the open level again after the command instead, as an opening would, so that what the
+// command set (another element, catalog or table) shows and the sheet comes forward with
+// the keyboard. Asked for while other levels stand over it, those close as their OKs would
+// and it shows again below them. A command's dialog form is always a level of its own.
 void push_sheet_level(cell_callback callback, int rows, int mode);
+// Set by push_sheet_level when the level it was asked for is the open level: the main
+// loop's opening prints that level again rather than a new one.
+extern bool open_level_again;
 // The menu items of the level being prepared: pairs of message number and field code.
 void set_level_menu_items(int n, const int* pairs);
 void set_heading_lines(int n);

@@ -121,6 +121,54 @@ TEST_F(sheet_levels_test, ClosingTheTopLevelRedrawsTheOneBelow) {
   EXPECT_EQ(seen(), (std::vector<std::string>{"2 k7/0", "1 k8/0"}));
 }
 
+// Asks on its close for the sheet below it, as a button that leaves for the sheet under it.
+int asks_for_level_below(cell_event_record& e) {
+  seen().push_back("below k" + std::to_string(e.kind) + "/" + std::to_string(e.sub_code));
+  if (e.kind == cell_kind_close && e.sub_code == 0) push_sheet_level(recorder<1>, 11, 1);
+  return 0;
+}
+
+// The sheet asked for while it is open prints itself again, told first that it is covered
+// (it keeps its starting point and cursor), and stays one level whichever path asks.
+TEST_F(sheet_levels_test, TheOpenSheetAskedForAgainPrintsItselfAgainAsOneLevel) {
+  const struct {
+    const char* path;
+    std::vector<cell_callback> open;
+    cell_callback asked;
+    int level_after;
+    std::vector<std::string> events;
+  } cases[] = {
+      {"the open level", {recorder<1>}, recorder<1>, 1, {"1 k7/1", "1 k8/0"}},
+      {"under another level", {recorder<1>, recorder<2>}, recorder<1>, 1, {"2 k7/0", "1 k8/0"}},
+      {"another sheet", {recorder<1>}, recorder<2>, 2, {"1 k7/1", "2 k8/0"}},
+  };
+  for (const auto& c : cases) {
+    reset_text_output();
+    reset_pending_actions();
+    install_sheet_level_actions();
+    for (const cell_callback callback : c.open) open_level(callback);
+    seen().clear();
+    open_level(c.asked);
+    while (pending_action != 0) perform_pending_action();
+    EXPECT_EQ(sheet_level, c.level_after) << c.path;
+    EXPECT_EQ(sheet_levels[static_cast<std::size_t>(sheet_level)].callback, c.asked) << c.path;
+    EXPECT_EQ(seen(), c.events) << c.path;
+  }
+  // Asked for by the closing level's own close: the level below shows once, and no record
+  // of the level that closed comes back.
+  reset_text_output();
+  reset_pending_actions();
+  install_sheet_level_actions();
+  open_level(recorder<1>);
+  open_level(asks_for_level_below);
+  seen().clear();
+  pending_action = action_close_level;
+  while (pending_action != 0) perform_pending_action();
+  EXPECT_EQ(sheet_level, 1);
+  EXPECT_EQ(seen(), (std::vector<std::string>{"below k7/0", "1 k8/0"}));
+  EXPECT_FALSE(open_level_again);
+}
+
 // Flag 2 stands while any level is shown, flag 17 follows the mode word of the level shown;
 // a level's new row count is kept for its next showing.
 TEST_F(sheet_levels_test, TheShownLevelsModeWordAndRowsDriveTheSpreadsheetFlags) {
