@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/exact_remainder.h"
+#include "analysis/otf_samples.h"
 #include "analysis/pupil_rim.h"
 #include "analysis/sinc.h"
 #include "analysis/spot_generation.h"
@@ -15,6 +16,7 @@
 #include "analysis/spot_store.h"
 #include "base/base.h"
 #include "lens/lens.h"
+#include "raytrace/ray_batch.h"
 #include "raytrace/raytrace.h"
 
 bool otf_ideal_pupil = false;
@@ -93,6 +95,29 @@ struct row_curve {
   }
   double at(int k, double p) const { return (a[k] * p + b[k]) * p + c[k]; }
   double slope(int k, double p) const { return 2 * a[k] * p + b[k]; }
+  otf_curve curve() const { return {a.data(), b.data(), c.data()}; }
+};
+
+// The band's share of the overlap at the samples of one row and frequency, as the sums'
+// kernel takes them.
+struct sample_columns {
+  std::vector<double> share, height;
+
+  void size_for(int n) {
+    const std::size_t padded = (static_cast<std::size_t>(n) + otf_sample_lanes - 1) / otf_sample_lanes * otf_sample_lanes;
+    if (share.size() >= padded) return;
+    share.resize(padded);
+    height.resize(padded);
+  }
+  // The first n samples, the rest of the last vector's lanes cleared.
+  otf_samples of(int n) {
+    for (std::size_t s = n; s % otf_sample_lanes != 0 && s < share.size(); ++s) share[s] = height[s] = 0;
+    otf_samples samples{};
+    samples.count = n;
+    samples.share = share.data();
+    samples.height = height.data();
+    return samples;
+  }
 };
 
 struct row_point {
@@ -520,6 +545,9 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
   std::vector<row_point> row;
   std::vector<double> px, pw, pa;
   row_curve wave, amp, across;
+  sample_columns columns;
+  const otf_sample_fn sum_samples = batch_kernels_avx2() ? otf_sample_sums_avx2 : otf_sample_sums_baseline;
+  const double half_radians_per_path = 0.5 * radians_per_path;
   for (int start = 0; start < count;) {
     int end = start;
     const double row_key = key(order[start]);
@@ -653,22 +681,28 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       int j_begin = 0, j_end = m;
       while (j_begin < j_end && !inside(j_begin)) ++j_begin;
       while (j_end > j_begin && !inside(j_end - 1)) --j_end;
-      int k1 = 0, k2 = 0;
-      double sum_re = 0, sum_im = 0;
-      for (int j = j_begin; j < j_end; ++j) {
-        const double p1 = x0 + (j + 0.5) * lp, p2 = p1 + shear;
-        k1 = wave.interval(p1, k1);
-        k2 = wave.interval(p2, k2);
-        const double a1 = use_amplitude ? amp.at(k1, p1) : 1.0, a2 = use_amplitude ? amp.at(k2, p2) : 1.0;
-        const double twice = mirrored && !(odd && j == m - 1) ? 2.0 : 1.0;
-        const double run = across.at(k1, p1) - across.at(k2, p2);
-        const overlap_band::share share = band.at(j);
-        const double weight = share.weight * a1 * a2 * sample_mean(wave, k1, p1, wave, k2, p2, lp) *
-                              sinc(0.5 * radians_per_path * run * share.height / unit);
-        add_pair(sum_re, sum_im, weight, ideal ? 0.0 : wave.at(k1, p1) - wave.at(k2, p2), twice, !mirrored);
+      // The band's share at each sample; the curves at its two points and their phasors are
+      // worked out and summed a vector at a time.
+      const int n = std::max(0, j_end - j_begin);
+      columns.size_for(n);
+      for (int s = 0; s < n; ++s) {
+        const overlap_band::share share = band.at(j_begin + s);
+        columns.share[s] = share.weight;
+        columns.height[s] = share.height;
       }
-      re[i] += sum_re;
-      im[i] += sum_im;
+      otf_samples samples = columns.of(n);
+      samples.first_sample = j_begin;
+      samples.first = x0;
+      samples.step = lp;
+      samples.shift = shear;
+      samples.knot = wave.x.data();
+      samples.intervals = static_cast<int>(wave.a.size());
+      samples.wave = wave.curve();
+      samples.across = across.curve();
+      samples.amplitude = use_amplitude ? amp.curve() : otf_curve{};
+      const otf_sum_rule rule{degrees_per_path, half_radians_per_path, unit, mirrored ? 2.0 : 1.0,
+                              mirrored && odd ? m - 1 - j_begin : -1, !mirrored};
+      sum_samples(samples, rule, sine_table, re[i], im[i]);
     }
   }
   // The pupil's own cutoff: the frequency whose shear spans the widest row of the beam that
@@ -733,6 +767,8 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
 }
 
 }  // namespace
+
+int otf_whole_degrees_far(double a) { return std::isfinite(a) ? whole_degrees(a) : 0; }
 
 int otf_frequency_count(double f, double d) {
   if (!(std::fabs(d) > 1e-40)) return 1;
