@@ -55,12 +55,12 @@ struct otf_kernel {
     return s;
   }
 
+  using vm = L::vm;
+
   // The lanes' coefficients of the intervals k.
-  [[gnu::always_inline]] static vd gather(const double* column, const int* k) {
+  [[gnu::always_inline]] static vd gather(const double* column, vm k) {
 #ifdef __AVX2__
-    __m128i index;
-    __builtin_memcpy(&index, k, sizeof index);
-    return (vd)_mm256_mask_i32gather_pd(_mm256_setzero_pd(), column, index, (__m256d)L::splat(-1.0), 8);
+    return (vd)_mm256_mask_i64gather_pd(_mm256_setzero_pd(), column, (__m256i)k, (__m256d)L::splat(-1.0), 8);
 #else
     vd v;
     for (int i = 0; i < width; ++i) v[i] = column[k[i]];
@@ -72,9 +72,28 @@ struct otf_kernel {
   struct curve_at {
     vd value, slope;
   };
-  [[gnu::always_inline]] static curve_at evaluate(const otf_curve& curve, const int* k, vd p) {
+  [[gnu::always_inline]] static curve_at evaluate(const otf_curve& curve, vm k, vd p) {
     const vd a = gather(curve.a, k), b = gather(curve.b, k), c = gather(curve.c, k);
     return {(a * p + b) * p + c, 2 * a * p + b};
+  }
+
+  // The intervals of the lanes' places p, which go forward from interval k on: the first
+  // whose end is not before p, or the last. A vector's places pass at most two knots but where
+  // the lattice is coarse against the row's ends; the knots are then counted lane by lane.
+  [[gnu::always_inline]] static vm intervals_of(vd p, int& k, const double* knot, int last) {
+    vm at;
+    const double inf = __builtin_inf();
+    const double end = k < last ? knot[k + 1] : inf, next = k + 1 < last ? knot[k + 2] : inf;
+    if (!(p[width - 1] > (k + 2 < last ? knot[k + 3] : inf))) {
+      at = vm{} + k - (p > L::splat(end)) - (p > L::splat(next));
+    } else {
+      for (int i = 0; i < width; ++i) {
+        while (k < last && p[i] > knot[k + 1]) ++k;
+        at[i] = k;
+      }
+    }
+    k = static_cast<int>(at[width - 1]);
+    return at;
   }
 
   // The lanes past the count are cleared and add nothing.
@@ -93,13 +112,7 @@ struct otf_kernel {
     for (int first = 0; first < samples.count; first += width) {
       // Each point's interval, searched forward as the points go.
       const vd p1 = start + (count_up + first) * length, p2 = p1 + shift;
-      int at1[width], at2[width];
-      for (int i = 0; i < width; ++i) {
-        while (k1 < last && p1[i] > knot[k1 + 1]) ++k1;
-        while (k2 < last && p2[i] > knot[k2 + 1]) ++k2;
-        at1[i] = k1;
-        at2[i] = k2;
-      }
+      const vm at1 = intervals_of(p1, k1, knot, last), at2 = intervals_of(p2, k2, knot, last);
       const curve_at w1 = evaluate(samples.wave, at1, p1), w2 = evaluate(samples.wave, at2, p2);
       const curve_at c1 = evaluate(samples.across, at1, p1), c2 = evaluate(samples.across, at2, p2);
       vd share = L::load(samples.share + first);
