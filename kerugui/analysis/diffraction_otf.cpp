@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <new>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "analysis/exact_remainder.h"
@@ -96,6 +98,12 @@ struct row_curve {
   double at(int k, double p) const { return (a[k] * p + b[k]) * p + c[k]; }
   double slope(int k, double p) const { return 2 * a[k] * p + b[k]; }
   otf_curve curve() const { return {a.data(), b.data(), c.data()}; }
+  // Where each interval ends for the forward search, the last running on: its end and the two
+  // after it infinite.
+  void ends(std::vector<double>& end) const {
+    end.assign(x.begin() + 1, x.end() - 1);
+    end.insert(end.end(), 3, std::numeric_limits<double>::infinity());
+  }
 };
 
 // The band's share of the overlap at the samples of one row and frequency, as the sums'
@@ -428,6 +436,34 @@ kept_fit& fitted_wavefront(int k, int form, double rim, Parts parts_of) {
   return kept;
 }
 
+// The stored rays of wavelength k in rows of equal lattice key across direction, each row
+// along its places, kept for each wavelength and direction while the store holds the same
+// rays: sorting them again on every call cost a tenth of the call.
+struct kept_rows {
+  std::uint64_t serial = 0;
+  int count = -1;
+  std::vector<int> order;
+};
+std::vector<kept_rows> kept_row_orders;
+
+const std::vector<int>& rays_in_rows(int k, int direction) {
+  const std::size_t slot = 2 * static_cast<std::size_t>(k) + (direction == 0 ? 0 : 1);
+  if (kept_row_orders.size() <= slot) kept_row_orders.resize(slot + 1);
+  kept_rows& kept = kept_row_orders[slot];
+  if (kept.serial == spot_store_serial && kept.count == spot_counts[k]) return kept.order;
+  const int first = spot_run_start(k);
+  kept.serial = spot_store_serial;
+  kept.count = spot_counts[k];
+  kept.order.resize(spot_counts[k]);
+  for (int i = 0; i < spot_counts[k]; ++i) kept.order[i] = first + i;
+  const auto place = [direction](int i) {
+    const spot_ray& r = spot_rays[i];
+    return direction == 0 ? std::pair(r.lattice_y, r.lattice_x) : std::pair(r.lattice_x, r.lattice_y);
+  };
+  std::sort(kept.order.begin(), kept.order.end(), [&](int a, int b) { return place(a) < place(b); });
+  return kept.order;
+}
+
 int wavelength_otf(int mode, int direction, int k, double f, double d, double ref_y, double ref_x, double dz,
                    double* values, double* values2, double& cutoff) {
   const int count_n = otf_frequency_count(f, d);
@@ -478,10 +514,8 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     else defocus = 0;
   }
   // Rows of equal key, each point with its wavefront and amplitude.
-  std::vector<int> order(count);
-  for (int i = 0; i < count; ++i) order[i] = first + i;
+  const std::vector<int>& order = rays_in_rows(k, direction);
   const auto key = [&](int i) { return direction == 0 ? spot_rays[i].lattice_y : spot_rays[i].lattice_x; };
-  std::sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
   const bool mirrored = direction == 0 && spot_half_pupil;
   std::vector<double> re(count_n, 0.0), im(count_n, 0.0);
   const double wl = wavelength_table[k].wavelength;
@@ -546,6 +580,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
   std::vector<double> px, pw, pa;
   row_curve wave, amp, across;
   sample_columns columns;
+  std::vector<double> interval_end;
   const otf_sample_fn sum_samples = batch_kernels_avx2() ? otf_sample_sums_avx2 : otf_sample_sums_baseline;
   const double half_radians_per_path = 0.5 * radians_per_path;
   for (int start = 0; start < count;) {
@@ -659,6 +694,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     }
     double x0 = 0, x1 = 0;
     const bool rim_row = fit_run(wave, amp, 0, px.size() - 1, x0, x1);
+    wave.ends(interval_end);
     const double y = unit * std::fabs(row_key), half_band = unit * step;
     const int per_spacing = ideal ? 1 : samples_per_spacing;
     for (int i = 0; i < count_n; ++i) {
@@ -695,8 +731,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       samples.first = x0;
       samples.step = lp;
       samples.shift = shear;
-      samples.knot = wave.x.data();
-      samples.intervals = static_cast<int>(wave.a.size());
+      samples.end = interval_end.data();
       samples.wave = wave.curve();
       samples.across = across.curve();
       samples.amplitude = use_amplitude ? amp.curve() : otf_curve{};

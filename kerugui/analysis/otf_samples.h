@@ -6,8 +6,8 @@
 // The widest build's lanes: the band's columns are padded to a multiple of them.
 constexpr int otf_sample_lanes = 4;
 
-// A row's piecewise parabolas: interval k (0 .. intervals - 1) runs from knot[k] to knot[k + 1]
-// and takes (a[k] p + b[k]) p + c[k]; the last runs on.
+// A row's piecewise parabolas: interval k takes (a[k] p + b[k]) p + c[k] for places up to
+// end[k] (the samples' end column: the last interval's end and the two after it infinite).
 struct otf_curve {
   const double *a, *b, *c;
 };
@@ -19,8 +19,7 @@ struct otf_samples {
   int count;
   int first_sample;
   double first, step, shift;
-  const double* knot;
-  int intervals;
+  const double* end;
   otf_curve wave;       // the wavefront (lens units)
   otf_curve across;     // its rate across the rows (per lattice unit)
   otf_curve amplitude;  // a null when the pupil is not apodised

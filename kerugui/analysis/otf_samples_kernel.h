@@ -40,15 +40,12 @@ struct otf_kernel {
   [[gnu::always_inline]] static vd sinc_of(vd t) {
     using namespace sinc_detail;
     const vd t2 = t * t;
-    const L::vm beyond = t2 > L::splat(last_series_square);
-    const double top = largest(L::pick(beyond, L::splat(0), t2));
     vd s;
-    switch (terms_for(top)) {
-      case 7: s = series_sum<0, 7>(t2); break;
-      case 9: s = series_sum<0, 9>(t2); break;
-      case 12: s = series_sum<0, 12>(t2); break;
-      default: s = series_sum<0, terms>(t2); break;
-    }
+    if (!L::any(t2 > L::splat(0.25))) return series_sum<0, 7>(t2);
+    if (!L::any(t2 > L::splat(1))) s = series_sum<0, 9>(t2);
+    else if (!L::any(t2 > L::splat(4))) s = series_sum<0, 12>(t2);
+    else s = series_sum<0, terms>(t2);
+    const L::vm beyond = t2 > L::splat(last_series_square);
     if (L::any(beyond))
       for (int i = 0; i < width; ++i)
         if (beyond[i]) s[i] = __builtin_sin(t[i]) / t[i];
@@ -78,17 +75,15 @@ struct otf_kernel {
   }
 
   // The intervals of the lanes' places p, which go forward from interval k on: the first
-  // whose end is not before p, or the last. A vector's places pass at most two knots but where
-  // the lattice is coarse against the row's ends; the knots are then counted lane by lane.
-  [[gnu::always_inline]] static vm intervals_of(vd p, int& k, const double* knot, int last) {
+  // whose end is not before p. A vector's places pass at most two knots but where the lattice
+  // is coarse against the row's ends; the knots are then counted lane by lane.
+  [[gnu::always_inline]] static vm intervals_of(vd p, int& k, const double* end) {
     vm at;
-    const double inf = __builtin_inf();
-    const double end = k < last ? knot[k + 1] : inf, next = k + 1 < last ? knot[k + 2] : inf;
-    if (!(p[width - 1] > (k + 2 < last ? knot[k + 3] : inf))) {
-      at = vm{} + k - (p > L::splat(end)) - (p > L::splat(next));
+    if (!(p[width - 1] > end[k + 2])) {
+      at = vm{} + k - (p > L::splat(end[k])) - (p > L::splat(end[k + 1]));
     } else {
       for (int i = 0; i < width; ++i) {
-        while (k < last && p[i] > knot[k + 1]) ++k;
+        while (p[i] > end[k]) ++k;
         at[i] = k;
       }
     }
@@ -104,15 +99,14 @@ struct otf_kernel {
     const vd turn = L::splat(360), per_turn = L::splat(1.0 / 360), far = L::splat(0x1p40);
     const vd half_radians = L::splat(rule.half_radians_per_path), length = L::splat(samples.step);
     const vd unit = L::splat(rule.unit), start = L::splat(samples.first), shift = L::splat(samples.shift);
-    const double* knot = samples.knot;
-    const int last = samples.intervals - 1;
+    const double* end = samples.end;
     vd count_up;
     for (int i = 0; i < width; ++i) count_up[i] = samples.first_sample + i + 0.5;
     int k1 = 0, k2 = 0;
     for (int first = 0; first < samples.count; first += width) {
       // Each point's interval, searched forward as the points go.
       const vd p1 = start + (count_up + first) * length, p2 = p1 + shift;
-      const vm at1 = intervals_of(p1, k1, knot, last), at2 = intervals_of(p2, k2, knot, last);
+      const vm at1 = intervals_of(p1, k1, end), at2 = intervals_of(p2, k2, end);
       const curve_at w1 = evaluate(samples.wave, at1, p1), w2 = evaluate(samples.wave, at2, p2);
       const curve_at c1 = evaluate(samples.across, at1, p1), c2 = evaluate(samples.across, at2, p2);
       vd share = L::load(samples.share + first);

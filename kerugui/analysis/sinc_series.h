@@ -23,7 +23,6 @@ constexpr std::array<double, terms> series = coefficients();
 // |t| <= 1/2, most samples' runs, from (-t^2)^9 on within |t| <= 1 and from (-t^2)^12 on
 // within |t| <= 2; beyond |t| = 3 the sine itself is cheaper.
 constexpr double last_series_square = 9;
-constexpr int terms_for(double t2) { return t2 <= 0.25 ? 7 : t2 <= 1 ? 9 : t2 <= 4 ? 12 : terms; }
 
 // The series' terms k .. n - 1 in t^2 by Horner's rule, written out term by term at compile
 // time: a loop over the terms costs more in its counting than in its arithmetic. T is a

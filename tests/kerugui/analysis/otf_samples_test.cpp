@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -27,7 +28,7 @@ struct row_case {
 };
 
 struct row_data {
-  std::vector<double> knot, wave[3], across[3], amplitude[3], share, height;
+  std::vector<double> knot, end, wave[3], across[3], amplitude[3], share, height;
   otf_samples samples{};
 };
 
@@ -36,6 +37,8 @@ row_data make_row(const row_case& c) {
   row_data r;
   const int intervals = c.knots - 1;
   for (int k = 0; k < c.knots; ++k) r.knot.push_back(k);
+  r.end.assign(r.knot.begin() + 1, r.knot.end() - 1);
+  r.end.insert(r.end.end(), 3, std::numeric_limits<double>::infinity());
   for (int k = 0; k < intervals; ++k) {
     const double t = 0.37 * k;
     r.wave[0].push_back(c.bend * (1 + 0.3 * std::sin(t)));
@@ -61,8 +64,7 @@ row_data make_row(const row_case& c) {
   q.first = 0.2;
   q.step = c.step;
   q.shift = c.shift;
-  q.knot = r.knot.data();
-  q.intervals = intervals;
+  q.end = r.end.data();
   q.wave = {r.wave[0].data(), r.wave[1].data(), r.wave[2].data()};
   q.across = {r.across[0].data(), r.across[1].data(), r.across[2].data()};
   q.amplitude = c.amplitude ? otf_curve{r.amplitude[0].data(), r.amplitude[1].data(), r.amplitude[2].data()}
@@ -73,16 +75,17 @@ row_data make_row(const row_case& c) {
 }
 
 // The plain loop: sample after sample, each point's interval searched forward.
-void plain_sums(const otf_samples& q, const otf_sum_rule& rule, const double* table, double& re, double& im) {
-  const int last = q.intervals - 1;
+void plain_sums(const otf_samples& q, const std::vector<double>& knot, const otf_sum_rule& rule, const double* table,
+                double& re, double& im) {
+  const int last = static_cast<int>(knot.size()) - 2;
   int k1 = 0, k2 = 0;
   const auto at = [](const otf_curve& c, int k, double p) { return (c.a[k] * p + c.b[k]) * p + c.c[k]; };
   const auto slope = [](const otf_curve& c, int k, double p) { return 2 * c.a[k] * p + c.b[k]; };
   const auto sinc = [](double t) { return t == 0 ? 1.0 : std::sin(t) / t; };
   for (int s = 0; s < q.count; ++s) {
     const double p1 = q.first + (q.first_sample + s + 0.5) * q.step, p2 = p1 + q.shift;
-    while (k1 < last && p1 > q.knot[k1 + 1]) ++k1;
-    while (k2 < last && p2 > q.knot[k2 + 1]) ++k2;
+    while (k1 < last && p1 > knot[k1 + 1]) ++k1;
+    while (k2 < last && p2 > knot[k2 + 1]) ++k2;
     double a = q.share[s];
     if (q.amplitude.a) a *= at(q.amplitude, k1, p1) * at(q.amplitude, k2, p2);
     a *= sinc(rule.half_radians_per_path * (slope(q.wave, k1, p1) - slope(q.wave, k2, p2)) * q.step);
@@ -116,7 +119,7 @@ TEST(otf_samples, vector_sums_match_the_plain_loop_and_both_builds_agree_to_the_
     const otf_sum_rule rule{360000 / 0.5876, 1000 * std::numbers::pi / 0.5876, 0.05, c.once >= 0 ? 2.0 : 1.0,
                             c.once, c.imaginary};
     double plain_re = 0.5, plain_im = -0.25;
-    plain_sums(row.samples, rule, table, plain_re, plain_im);
+    plain_sums(row.samples, row.knot, rule, table, plain_re, plain_im);
     double build_re[2] = {0.5, 0.5}, build_im[2] = {-0.25, -0.25};
     for (int b = 0; b < (avx2 ? 2 : 1); ++b) {
       SCOPED_TRACE(b == 0 ? "baseline" : "AVX2");
