@@ -322,15 +322,20 @@ class overlap_band {
     b.full_weight_ = b.full_height_ * b.share_;
     return b;
   }
-  // A sample's height in the band, and its share of the overlap's area in units of a
-  // spacing's square.
-  struct share {
-    double weight, height;
-  };
-  share at(int j) const {
-    if (!rim_ || full(j)) return {full_weight_, full_height_};
-    const double height = raw_height(j);
-    return {height * share_, height};
+  // The heights in the band of the n samples from first on, and their shares of the
+  // overlap's area in units of a spacing's square.
+  void fill(int first, int n, double* weight, double* height) const {
+    std::fill_n(weight, n, full_weight_);
+    std::fill_n(height, n, full_height_);
+    if (!rim_) return;
+    const auto below_full = [&](int from, int to) {
+      for (int j = from; j < to; ++j) {
+        height[j - first] = raw_height(j);
+        weight[j - first] = height[j - first] * share_;
+      }
+    };
+    below_full(first, std::min(full_lo_, first + n));
+    below_full(std::max(full_hi_ + 1, first), first + n);
   }
 
  private:
@@ -339,7 +344,6 @@ class overlap_band {
   double full_height_ = 0, full_weight_ = 0;
   int full_lo_ = 0, full_hi_ = -1;  // the samples at the band's full height
 
-  bool full(int j) const { return j >= full_lo_ && j <= full_hi_; }
   bool at_full(int j) const {
     const double p1 = start_ + (j + 0.5) * l_, p2 = p1 + 2 * u_;
     return p1 * p1 < inner_ && p2 * p2 < inner_;
@@ -583,6 +587,8 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
   std::vector<double> interval_end;
   const otf_sample_fn sum_samples = batch_kernels_avx2() ? otf_sample_sums_avx2 : otf_sample_sums_baseline;
   const double half_radians_per_path = 0.5 * radians_per_path;
+  row.reserve(2 * static_cast<std::size_t>(count));
+  for (std::vector<double>* v : {&px, &pw, &pa}) v->reserve(2 * static_cast<std::size_t>(count));
   for (int start = 0; start < count;) {
     int end = start;
     const double row_key = key(order[start]);
@@ -721,11 +727,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       // worked out and summed a vector at a time.
       const int n = std::max(0, j_end - j_begin);
       columns.size_for(n);
-      for (int s = 0; s < n; ++s) {
-        const overlap_band::share share = band.at(j_begin + s);
-        columns.share[s] = share.weight;
-        columns.height[s] = share.height;
-      }
+      band.fill(j_begin, n, columns.share.data(), columns.height.data());
       otf_samples samples = columns.of(n);
       samples.first_sample = j_begin;
       samples.first = x0;
