@@ -126,15 +126,19 @@ struct otf_kernel {
       vd real = twice * mean;
       if (rule.once >= first && rule.once < first + width) real[rule.once - first] = mean[rule.once - first];
       const vd turned = L::pick(path >= L::splat(0), mean, -mean);
-      int g[width];
-      for (int i = 0; i < width; ++i) g[i] = static_cast<int>(in_turn[i]);
+      // The whole degrees are whole numbers below 2^52, so adding 2^52 leaves them as the
+      // low bits of the sum.
+      const vd big = L::splat(0x1p52);
+      vm g = (vm)(in_turn + big) - (vm)big;
       const L::vm near = degrees < far;
       if (L::any(~near))
         for (int i = 0; i < width; ++i)
           if (!near[i]) g[i] = otf_whole_degrees_far(degrees[i]);
-      for (int i = 0; i < width; ++i) {
-        re += real[i] * sine_table[g[i] + 90];
-        if constexpr (imaginary) im += turned[i] * sine_table[g[i]];
+      const vd re_terms = real * gather(sine_table + 90, g);
+      for (int i = 0; i < width; ++i) re += re_terms[i];
+      if constexpr (imaginary) {
+        const vd im_terms = turned * gather(sine_table, g);
+        for (int i = 0; i < width; ++i) im += im_terms[i];
       }
     }
   }
