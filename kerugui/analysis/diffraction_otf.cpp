@@ -297,8 +297,9 @@ class overlap_band {
     b.full_weight_ = l / spacing_r;
     return b;
   }
+  // heights keeps the samples' heights, which the band reads as long as it is used.
   static overlap_band of_rim_row(double y, double half_band, double spacing_r, double start, double l, double u,
-                                 int m) {
+                                 int m, std::vector<double>& heights) {
     overlap_band b;
     b.rim_ = true;
     b.start_ = start;
@@ -312,36 +313,37 @@ class overlap_band {
     b.inner_ = 1 - b.top_ * b.top_;
     b.full_height_ = std::max(0.0, b.top_ - b.bottom_);
     b.find_full(m);
-    double heights = (b.full_hi_ - b.full_lo_ + 1) * b.full_height_;
+    heights.assign(m, b.full_height_);
+    double total = (b.full_hi_ - b.full_lo_ + 1) * b.full_height_;
     for (int j = 0; j < m; ++j) {
       if (j == b.full_lo_) j = b.full_hi_ + 1;
-      if (j < m) heights += b.raw_height(j);
+      if (j < m) total += heights[j] = b.raw_height(j);
     }
+    b.heights_ = heights.data();
     const double area = disc_band_overlap(b.bottom_, b.top_, u);
-    b.share_ = heights > 0 ? area / (heights * spacing_r * spacing_r) : 0.0;
+    b.share_ = total > 0 ? area / (total * spacing_r * spacing_r) : 0.0;
     b.full_weight_ = b.full_height_ * b.share_;
     return b;
   }
   // The heights in the band of the n samples from first on, and their shares of the
   // overlap's area in units of a spacing's square.
   void fill(int first, int n, double* weight, double* height) const {
-    std::fill_n(weight, n, full_weight_);
-    std::fill_n(height, n, full_height_);
-    if (!rim_) return;
-    const auto below_full = [&](int from, int to) {
-      for (int j = from; j < to; ++j) {
-        height[j - first] = raw_height(j);
-        weight[j - first] = height[j - first] * share_;
-      }
-    };
-    below_full(first, std::min(full_lo_, first + n));
-    below_full(std::max(full_hi_ + 1, first), first + n);
+    if (!rim_) {
+      std::fill_n(weight, n, full_weight_);
+      std::fill_n(height, n, full_height_);
+      return;
+    }
+    for (int s = 0; s < n; ++s) {
+      height[s] = heights_[first + s];
+      weight[s] = height[s] * share_;
+    }
   }
 
  private:
   bool rim_ = false;
   double start_ = 0, l_ = 0, u_ = 0, bottom_ = 0, top_ = 0, inner_ = 0, share_ = 0;
   double full_height_ = 0, full_weight_ = 0;
+  const double* heights_ = nullptr;  // a rim row's, sample by sample
   int full_lo_ = 0, full_hi_ = -1;  // the samples at the band's full height
 
   bool at_full(int j) const {
@@ -584,7 +586,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
   std::vector<double> px, pw, pa;
   row_curve wave, amp, across;
   sample_columns columns;
-  std::vector<double> interval_end;
+  std::vector<double> interval_end, band_heights;
   const otf_sample_fn sum_samples = batch_kernels_avx2() ? otf_sample_sums_avx2 : otf_sample_sums_baseline;
   const double half_radians_per_path = 0.5 * radians_per_path;
   row.reserve(2 * static_cast<std::size_t>(count));
@@ -710,7 +712,8 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       if (length <= 0) continue;
       int m = per_spacing * std::max(1, static_cast<int>(std::ceil(length / spacing_r)));
       const double l = length / m, shear = 2 * u / unit, lp = l / unit;
-      const overlap_band band = rim_row ? overlap_band::of_rim_row(y, half_band, spacing_r, unit * x0, l, u, m)
+      const overlap_band band = rim_row ? overlap_band::of_rim_row(y, half_band, spacing_r, unit * x0, l, u, m,
+                                                                   band_heights)
                                         : overlap_band::of_inner_row(spacing_r, l, m);
       const bool odd = m % 2 != 0;
       if (mirrored) m = odd ? m / 2 + 1 : m / 2;
