@@ -444,7 +444,7 @@ kept_fit& fitted_wavefront(int k, int form, double rim, Parts parts_of) {
 
 // The stored rays of wavelength k in rows of equal lattice key across direction, each row
 // along its places, kept for each wavelength and direction while the store holds the same
-// rays: sorting them again on every call cost a tenth of the call.
+// rays: sorting them again on every call cost some 5 % of it.
 struct kept_rows {
   std::uint64_t serial = 0;
   int count = -1;
