@@ -1,7 +1,8 @@
 // The body of the transfer function's sample sums, included by the two files that build it.
-// The sincs and the whole degrees of the phases are worked out a vector at a time; each
-// phasor is then added sample after sample, by the operations the sums always made, so the
-// two builds give the same sums.
+// The pairs' intervals, the row's parabolas there, the sincs, the whole degrees of the phases
+// and the phasors' terms are worked out a vector at a time, lane by lane by the operations
+// the plain loop makes; the terms are then added sample after sample, so the two builds give
+// the same sums.
 #pragma once
 
 #include "analysis/otf_samples.h"
@@ -26,13 +27,6 @@ struct otf_kernel {
     const vd big = L::splat(0x1p52);
     const vd r = (x + big) - big;
     return r - (vd)((r > x) & (L::vm)L::splat(1.0));
-  }
-
-  // The largest lane.
-  [[gnu::always_inline]] static double largest(vd v) {
-    double top = v[0];
-    for (int i = 1; i < width; ++i) top = v[i] > top ? v[i] : top;
-    return top;
   }
 
   // sin(t) / t lane by lane: the series to as many terms as the largest lane needs, the sine

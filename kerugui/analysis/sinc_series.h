@@ -1,5 +1,6 @@
-// The coefficients of the series of sin(t) / t in t^2, plain data that the vector kernels
-// built for AVX2 may share with the baseline code.
+// The series of sin(t) / t in t^2, which the vector kernels built for AVX2 share with the
+// baseline code: its coefficients are constants, and its sum is always inlined and taken by
+// a vector build only for that build's own vector type.
 #pragma once
 
 #include <array>
