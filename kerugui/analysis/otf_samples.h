@@ -19,7 +19,7 @@ struct otf_samples {
   int count;
   int first_sample;
   double first, step, shift;
-  const double* end;
+  const double* end;     // where each interval ends, as otf_curve says
   otf_curve wave;       // the wavefront (lens units)
   otf_curve across;     // its rate across the rows (per lattice unit)
   otf_curve amplitude;  // a null when the pupil is not apodised
@@ -35,7 +35,7 @@ struct otf_sum_rule {
   double half_radians_per_path;
   double unit;  // pupil radii per lattice unit
   double twice;
-  int once;  // -1: none
+  int once;  // the sample s counted once; -1: none
   bool imaginary;
 };
 
