@@ -28,7 +28,6 @@ constexpr int msg_geometric_x = -2506, msg_geometric_x_all = -2508, msg_geometri
               msg_geometric_y_all = -2586;
 constexpr int msg_focus_diffraction = -2597, msg_focus_diffraction_all = -2596, msg_focus_geometric = -2599;
 constexpr int msg_focus_geometric_all = -2598, msg_frequency = -2601, msg_focus_columns = -2600;
-constexpr int msg_no_weighted_wavelength = -2609;
 constexpr int direction_descriptor = 802;
 
 int all_wavelengths_index() { return pref_int(pref_max_wavelengths) + 1; }
@@ -154,13 +153,6 @@ void print_table_notes(bool all, int k, const column_layout& columns) {
   print_config_note();
   print_column_headings(columns);
   sink::print_newline();
-}
-
-// Whether any wavelength with stored rays has a weight to mix it in by.
-bool any_weighted_wavelength() {
-  for (int k = 0; k < std::min<int>(num_wavelengths, spot_wavelength_slots); ++k)
-    if (spot_counts[k] > 0 && wavelength_table[k].weight != 0) return true;
-  return false;
 }
 
 int report(int status, int number) {
@@ -310,7 +302,7 @@ int transfer_function_command() {
   const int number = argument_int(2);
   // The mix weighs each wavelength by its weight: with none to weigh, a table of zeros would
   // read as a lens that transfers nothing, even at frequency 0.
-  if (all && !any_weighted_wavelength()) return report(msg_no_weighted_wavelength, number);
+  if (all && !spot_rays_weighed()) return report(msg_spot_rays_unweighed, number);
   int k = spot_wavelength;
   if (!all && number > 0) {
     k = number - 1;
@@ -323,6 +315,8 @@ int transfer_function_command() {
   // stop short of the rim, where the wavefront turns fastest, so the count its steps ask for
   // falls short too: each refined lattice is judged again on its own rays, and each pass aims
   // a tenth below the limit so that a step just over it does not creep up a division a pass.
+  // The geometric transform weighs the rays: a wavelength of weight 0 has nothing to weigh.
+  if (!diffraction && !all && !spot_rays_weighed(k)) return report(msg_spot_rays_unweighed, number);
   const double divisions = spot_grid_divisions;
   const int sampled = all ? spot_wavelength_slots : k;
   double refined = divisions, step = diffraction ? spot_lattice_step(sampled) : 0.0;
