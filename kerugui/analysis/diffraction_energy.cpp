@@ -95,6 +95,12 @@ int diffraction_energy_command() {
       return status_prepared;
     }
   }
+  // The rays' phasors are weighed by the rays' weights: with every weight 0 no fraction is
+  // left to print.
+  if (!spot_rays_weighed(poly ? -1 : k)) {
+    sink::msg_format(msg_spot_rays_unweighed, {});
+    return status_prepared;
+  }
   const int centre = argument_int(0);
   const double focus = argument_double(5);
   double yc = 0, xc = 0;

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <new>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "analysis/exact_remainder.h"
+#include "analysis/otf_samples.h"
 #include "analysis/pupil_rim.h"
 #include "analysis/sinc.h"
 #include "analysis/spot_generation.h"
@@ -15,6 +18,7 @@
 #include "analysis/spot_store.h"
 #include "base/base.h"
 #include "lens/lens.h"
+#include "raytrace/ray_batch.h"
 #include "raytrace/raytrace.h"
 
 bool otf_ideal_pupil = false;
@@ -93,6 +97,35 @@ struct row_curve {
   }
   double at(int k, double p) const { return (a[k] * p + b[k]) * p + c[k]; }
   double slope(int k, double p) const { return 2 * a[k] * p + b[k]; }
+  otf_curve curve() const { return {a.data(), b.data(), c.data()}; }
+  // Where each interval ends for the forward search, the last running on: its end and the two
+  // after it infinite.
+  void ends(std::vector<double>& end) const {
+    end.assign(x.begin() + 1, x.end() - 1);
+    end.insert(end.end(), 3, std::numeric_limits<double>::infinity());
+  }
+};
+
+// The band's share of the overlap at the samples of one row and frequency, as the sums'
+// kernel takes them.
+struct sample_columns {
+  std::vector<double> share, height;
+
+  void size_for(int n) {
+    const std::size_t padded = (static_cast<std::size_t>(n) + otf_sample_lanes - 1) / otf_sample_lanes * otf_sample_lanes;
+    if (share.size() >= padded) return;
+    share.resize(padded);
+    height.resize(padded);
+  }
+  // The first n samples, the rest of the last vector's lanes cleared.
+  otf_samples of(int n) {
+    for (std::size_t s = n; s % otf_sample_lanes != 0 && s < share.size(); ++s) share[s] = height[s] = 0;
+    otf_samples samples{};
+    samples.count = n;
+    samples.share = share.data();
+    samples.height = height.data();
+    return samples;
+  }
 };
 
 struct row_point {
@@ -264,8 +297,9 @@ class overlap_band {
     b.full_weight_ = l / spacing_r;
     return b;
   }
+  // heights keeps the samples' heights, which the band reads as long as it is used.
   static overlap_band of_rim_row(double y, double half_band, double spacing_r, double start, double l, double u,
-                                 int m) {
+                                 int m, std::vector<double>& heights) {
     overlap_band b;
     b.rim_ = true;
     b.start_ = start;
@@ -279,34 +313,39 @@ class overlap_band {
     b.inner_ = 1 - b.top_ * b.top_;
     b.full_height_ = std::max(0.0, b.top_ - b.bottom_);
     b.find_full(m);
-    double heights = (b.full_hi_ - b.full_lo_ + 1) * b.full_height_;
+    heights.assign(m, b.full_height_);
+    double total = (b.full_hi_ - b.full_lo_ + 1) * b.full_height_;
     for (int j = 0; j < m; ++j) {
       if (j == b.full_lo_) j = b.full_hi_ + 1;
-      if (j < m) heights += b.raw_height(j);
+      if (j < m) total += heights[j] = b.raw_height(j);
     }
+    b.heights_ = heights.data();
     const double area = disc_band_overlap(b.bottom_, b.top_, u);
-    b.share_ = heights > 0 ? area / (heights * spacing_r * spacing_r) : 0.0;
+    b.share_ = total > 0 ? area / (total * spacing_r * spacing_r) : 0.0;
     b.full_weight_ = b.full_height_ * b.share_;
     return b;
   }
-  // A sample's height in the band, and its share of the overlap's area in units of a
-  // spacing's square.
-  struct share {
-    double weight, height;
-  };
-  share at(int j) const {
-    if (!rim_ || full(j)) return {full_weight_, full_height_};
-    const double height = raw_height(j);
-    return {height * share_, height};
+  // The heights in the band of the n samples from first on, and their shares of the
+  // overlap's area in units of a spacing's square.
+  void fill(int first, int n, double* weight, double* height) const {
+    if (!rim_) {
+      std::fill_n(weight, n, full_weight_);
+      std::fill_n(height, n, full_height_);
+      return;
+    }
+    for (int s = 0; s < n; ++s) {
+      height[s] = heights_[first + s];
+      weight[s] = height[s] * share_;
+    }
   }
 
  private:
   bool rim_ = false;
   double start_ = 0, l_ = 0, u_ = 0, bottom_ = 0, top_ = 0, inner_ = 0, share_ = 0;
   double full_height_ = 0, full_weight_ = 0;
+  const double* heights_ = nullptr;  // a rim row's, sample by sample
   int full_lo_ = 0, full_hi_ = -1;  // the samples at the band's full height
 
-  bool full(int j) const { return j >= full_lo_ && j <= full_hi_; }
   bool at_full(int j) const {
     const double p1 = start_ + (j + 0.5) * l_, p2 = p1 + 2 * u_;
     return p1 * p1 < inner_ && p2 * p2 < inner_;
@@ -403,6 +442,34 @@ kept_fit& fitted_wavefront(int k, int form, double rim, Parts parts_of) {
   return kept;
 }
 
+// The stored rays of wavelength k in rows of equal lattice key across direction, each row
+// along its places, kept for each wavelength and direction while the store holds the same
+// rays: sorting them again on every call cost some 5 % of it.
+struct kept_rows {
+  std::uint64_t serial = 0;
+  int count = -1;
+  std::vector<int> order;
+};
+std::vector<kept_rows> kept_row_orders;
+
+const std::vector<int>& rays_in_rows(int k, int direction) {
+  const std::size_t slot = 2 * static_cast<std::size_t>(k) + (direction == 0 ? 0 : 1);
+  if (kept_row_orders.size() <= slot) kept_row_orders.resize(slot + 1);
+  kept_rows& kept = kept_row_orders[slot];
+  if (kept.serial == spot_store_serial && kept.count == spot_counts[k]) return kept.order;
+  const int first = spot_run_start(k);
+  kept.serial = spot_store_serial;
+  kept.count = spot_counts[k];
+  kept.order.resize(spot_counts[k]);
+  for (int i = 0; i < spot_counts[k]; ++i) kept.order[i] = first + i;
+  const auto place = [direction](int i) {
+    const spot_ray& r = spot_rays[i];
+    return direction == 0 ? std::pair(r.lattice_y, r.lattice_x) : std::pair(r.lattice_x, r.lattice_y);
+  };
+  std::sort(kept.order.begin(), kept.order.end(), [&](int a, int b) { return place(a) < place(b); });
+  return kept.order;
+}
+
 int wavelength_otf(int mode, int direction, int k, double f, double d, double ref_y, double ref_x, double dz,
                    double* values, double* values2, double& cutoff) {
   const int count_n = otf_frequency_count(f, d);
@@ -453,10 +520,8 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     else defocus = 0;
   }
   // Rows of equal key, each point with its wavefront and amplitude.
-  std::vector<int> order(count);
-  for (int i = 0; i < count; ++i) order[i] = first + i;
+  const std::vector<int>& order = rays_in_rows(k, direction);
   const auto key = [&](int i) { return direction == 0 ? spot_rays[i].lattice_y : spot_rays[i].lattice_x; };
-  std::sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
   const bool mirrored = direction == 0 && spot_half_pupil;
   std::vector<double> re(count_n, 0.0), im(count_n, 0.0);
   const double wl = wavelength_table[k].wavelength;
@@ -520,6 +585,12 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
   std::vector<row_point> row;
   std::vector<double> px, pw, pa;
   row_curve wave, amp, across;
+  sample_columns columns;
+  std::vector<double> interval_end, band_heights;
+  const otf_sample_fn sum_samples = batch_kernels_avx2() ? otf_sample_sums_avx2 : otf_sample_sums_baseline;
+  const double half_radians_per_path = 0.5 * radians_per_path;
+  row.reserve(2 * static_cast<std::size_t>(count));
+  for (std::vector<double>* v : {&px, &pw, &pa}) v->reserve(2 * static_cast<std::size_t>(count));
   for (int start = 0; start < count;) {
     int end = start;
     const double row_key = key(order[start]);
@@ -631,6 +702,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     }
     double x0 = 0, x1 = 0;
     const bool rim_row = fit_run(wave, amp, 0, px.size() - 1, x0, x1);
+    wave.ends(interval_end);
     const double y = unit * std::fabs(row_key), half_band = unit * step;
     const int per_spacing = ideal ? 1 : samples_per_spacing;
     for (int i = 0; i < count_n; ++i) {
@@ -640,7 +712,8 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       if (length <= 0) continue;
       int m = per_spacing * std::max(1, static_cast<int>(std::ceil(length / spacing_r)));
       const double l = length / m, shear = 2 * u / unit, lp = l / unit;
-      const overlap_band band = rim_row ? overlap_band::of_rim_row(y, half_band, spacing_r, unit * x0, l, u, m)
+      const overlap_band band = rim_row ? overlap_band::of_rim_row(y, half_band, spacing_r, unit * x0, l, u, m,
+                                                                   band_heights)
                                         : overlap_band::of_inner_row(spacing_r, l, m);
       const bool odd = m % 2 != 0;
       if (mirrored) m = odd ? m / 2 + 1 : m / 2;
@@ -653,22 +726,23 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       int j_begin = 0, j_end = m;
       while (j_begin < j_end && !inside(j_begin)) ++j_begin;
       while (j_end > j_begin && !inside(j_end - 1)) --j_end;
-      int k1 = 0, k2 = 0;
-      double sum_re = 0, sum_im = 0;
-      for (int j = j_begin; j < j_end; ++j) {
-        const double p1 = x0 + (j + 0.5) * lp, p2 = p1 + shear;
-        k1 = wave.interval(p1, k1);
-        k2 = wave.interval(p2, k2);
-        const double a1 = use_amplitude ? amp.at(k1, p1) : 1.0, a2 = use_amplitude ? amp.at(k2, p2) : 1.0;
-        const double twice = mirrored && !(odd && j == m - 1) ? 2.0 : 1.0;
-        const double run = across.at(k1, p1) - across.at(k2, p2);
-        const overlap_band::share share = band.at(j);
-        const double weight = share.weight * a1 * a2 * sample_mean(wave, k1, p1, wave, k2, p2, lp) *
-                              sinc(0.5 * radians_per_path * run * share.height / unit);
-        add_pair(sum_re, sum_im, weight, ideal ? 0.0 : wave.at(k1, p1) - wave.at(k2, p2), twice, !mirrored);
-      }
-      re[i] += sum_re;
-      im[i] += sum_im;
+      // The band's share at each sample; the curves at its two points and their phasors are
+      // worked out and summed a vector at a time.
+      const int n = std::max(0, j_end - j_begin);
+      columns.size_for(n);
+      band.fill(j_begin, n, columns.share.data(), columns.height.data());
+      otf_samples samples = columns.of(n);
+      samples.first_sample = j_begin;
+      samples.first = x0;
+      samples.step = lp;
+      samples.shift = shear;
+      samples.end = interval_end.data();
+      samples.wave = wave.curve();
+      samples.across = across.curve();
+      samples.amplitude = use_amplitude ? amp.curve() : otf_curve{};
+      const otf_sum_rule rule{degrees_per_path, half_radians_per_path, unit, mirrored ? 2.0 : 1.0,
+                              mirrored && odd ? m - 1 - j_begin : -1, !mirrored};
+      sum_samples(samples, rule, sine_table, re[i], im[i]);
     }
   }
   // The pupil's own cutoff: the frequency whose shear spans the widest row of the beam that
@@ -733,6 +807,8 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
 }
 
 }  // namespace
+
+int otf_whole_degrees_far(double a) { return std::isfinite(a) ? whole_degrees(a) : 0; }
 
 int otf_frequency_count(double f, double d) {
   if (!(std::fabs(d) > 1e-40)) return 1;

@@ -119,6 +119,12 @@ int geometric_energy_command() {
     return status_prepared;
   }
   if (const int status = ensure_spot_diagram(); status != 0) return status;
+  // Each ray's energy is its weight squared: with every weight 0 each fraction would lie at
+  // the same radius.
+  if (!spot_rays_weighed()) {
+    sink::msg_format(msg_spot_rays_unweighed, {});
+    return status_prepared;
+  }
   sink::msg_print(encircled ? msg_circle_title : msg_square_title, {});
   sink::print_newline();
   print_config_note();

@@ -195,6 +195,11 @@ int diffraction_lsf_from_psf(double** grid, double* positions, double* lsf, doub
 
 int geometric_lsf_command() {
   if (const int status = ensure_spot_diagram(); status != 0) return status;
+  // Each ray adds its weight to the spread: with every weight 0 there is nothing to spread.
+  if (!spot_rays_weighed()) {
+    sink::msg_format(msg_spot_rays_unweighed, {});
+    return status_prepared;
+  }
   const int axis = argument_int(0), npts = argument_int(3), bins = argument_int(6);
   const double lo = argument_double(1), hi = argument_double(2), fwhm = argument_double(4);
   const double focus = argument_double(5);

@@ -173,3 +173,11 @@ void reset_spot_counts() {
 void invalidate_spot_diagram() {
   for (int flag : {flag_spot_diagram_valid, flag_spot_results_valid, flag_spot_store_valid}) ccl_flag_clear(flag);
 }
+
+bool spot_rays_weighed(int k) {
+  const auto weighed = [](int i) { return spot_counts[i] > 0 && wavelength_table[i].weight != 0; };
+  if (k >= 0) return k < std::min<int>(num_wavelengths, spot_wavelength_slots) && weighed(k);
+  for (int i = 0; i < std::min<int>(num_wavelengths, spot_wavelength_slots); ++i)
+    if (weighed(i)) return true;
+  return false;
+}

@@ -42,6 +42,11 @@ extern double* spot_pupil_half_width_y;
 extern double sine_table[452];  // sin of 0..451 degrees
 extern double spot_moments[spot_moment_count];
 extern double spot_total_weight;
+// Whether any wavelength with stored rays (k < 0), or wavelength k, has rays and a weight
+// above 0: without one the analyses that weigh the rays have nothing to weigh, and
+// msg_spot_rays_unweighed says so.
+bool spot_rays_weighed(int k = -1);
+constexpr int msg_spot_rays_unweighed = -2609;
 extern double spot_grid_divisions;
 extern double pupil_lattice_unit;     // 1/16200 of the pupil radius
 extern double apodization_scale[2];   // y, then x

@@ -38,7 +38,13 @@ int spread_wavelength(int poly_arg, int number_arg, bool newline_first) {
     write_int(poly_arg, 0);
     write_int(number_arg, 0);
   }
-  if (argument_int(poly_arg) == 1) return pref_int(pref_max_wavelengths);
+  // The phasors are weighed by the rays' weights: without a weight there is nothing to weigh.
+  const auto unweighed = [newline_first] {
+    if (newline_first) sink::print_newline();
+    sink::msg_format(msg_spot_rays_unweighed, {});
+    return -1;
+  };
+  if (argument_int(poly_arg) == 1) return spot_rays_weighed() ? pref_int(pref_max_wavelengths) : unweighed();
   const int number = argument_int(number_arg);
   const int k = number == 0 ? spot_wavelength : number - 1;
   if (!spot_wavelength_slot(k) || spot_counts[k] <= 0) {
@@ -46,6 +52,7 @@ int spread_wavelength(int poly_arg, int number_arg, bool newline_first) {
     sink::msg_format(msg_no_spot_rays, number == 0 ? k + 1 : number);
     return -1;
   }
+  if (!spot_rays_weighed(k)) return unweighed();
   return k;
 }
 

@@ -300,6 +300,9 @@ int transfer_function_command() {
   if (kind != 0 && kind != 1) return 0;
   if (kind == 0 && argument_int(1) != 0 && !all) return 0;
   const int number = argument_int(2);
+  // The mix weighs each wavelength by its weight: with none to weigh, a table of zeros would
+  // read as a lens that transfers nothing, even at frequency 0.
+  if (all && !spot_rays_weighed()) return report(msg_spot_rays_unweighed, number);
   int k = spot_wavelength;
   if (!all && number > 0) {
     k = number - 1;
@@ -312,6 +315,8 @@ int transfer_function_command() {
   // stop short of the rim, where the wavefront turns fastest, so the count its steps ask for
   // falls short too: each refined lattice is judged again on its own rays, and each pass aims
   // a tenth below the limit so that a step just over it does not creep up a division a pass.
+  // The geometric transform weighs the rays: a wavelength of weight 0 has nothing to weigh.
+  if (!diffraction && !all && !spot_rays_weighed(k)) return report(msg_spot_rays_unweighed, number);
   const double divisions = spot_grid_divisions;
   const int sampled = all ? spot_wavelength_slots : k;
   double refined = divisions, step = diffraction ? spot_lattice_step(sampled) : 0.0;

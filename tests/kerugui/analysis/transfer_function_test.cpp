@@ -9,6 +9,7 @@
 #include "analysis/spot_store.h"
 #include "analysis/transfer_function.h"
 #include "lens/surface_array.h"
+#include "raytrace/ray_batch.h"
 #include "spot_fixture.h"
 
 namespace {
@@ -221,6 +222,33 @@ TEST_F(transfer_function_test, an_apodised_pupil_transfers_as_its_amplitudes_aut
         for (int i = 0; i <= 9; ++i) EXPECT_NEAR(modulus[i], expected[direction][i], 0.01) << i;
       }
     }
+}
+
+TEST_F(transfer_function_test, both_builds_of_the_sample_sums_give_the_same_transfer_function_to_the_bit) {
+  // The defocused mirror turns the phases many times over the pupil; whole and half pupil
+  // (rows along x mirrored), both directions.
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 build here to hold the baseline against";
+  paraboloid(1.0);
+  for (const bool half : {false, true}) {
+    ASSERT_EQ(compute(17.03, half), 0);
+    for (int direction : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << (half ? "half" : "whole") << " pupil, " << (direction == 0 ? "x" : "y"));
+      std::vector<double> re[2], im[2];
+      for (int build = 0; build < 2; ++build) {
+        ASSERT_TRUE(choose_batch_kernel(build == 0 ? batch_kernel_choice::baseline : batch_kernel_choice::avx2));
+        re[build].resize(11);
+        im[build].resize(11);
+        double fc = 0;
+        ASSERT_EQ(diffraction_otf_wavelength(otf_parts, direction, 0, 40, 4, 0, 0, 0, re[build].data(), im[build].data(),
+                                             fc),
+                  0);
+      }
+      EXPECT_EQ(re[0], re[1]);
+      EXPECT_EQ(im[0], im[1]);
+      EXPECT_GT(std::fabs(re[0][5]) + std::fabs(im[0][5]), 0.0);
+    }
+  }
+  choose_batch_kernel(batch_kernel_choice::automatic);
 }
 
 TEST_F(transfer_function_test, a_half_pupil_transform_in_x_is_real) {

@@ -1,0 +1,55 @@
+// The samples of one row's sheared overlap at one frequency, worked out side by side so that
+// the transfer function's sums take them a vector at a time. Plain data only, as the kernel
+// is built twice (see raytrace/lane_vectors.h).
+#pragma once
+
+// The widest build's lanes: the band's columns are padded to a multiple of them.
+constexpr int otf_sample_lanes = 4;
+
+// A row's piecewise parabolas: interval k takes (a[k] p + b[k]) p + c[k] for places up to
+// end[k] (the samples' end column: the last interval's end and the two after it infinite).
+struct otf_curve {
+  const double *a, *b, *c;
+};
+
+// Samples s = 0 .. count - 1 of a row: the pair of points first + (s + first_sample + 0.5)
+// step and that plus shift (lattice units along the row), each standing for its share of the
+// overlap. Each column has room, zeros past the count, to a multiple of otf_sample_lanes.
+struct otf_samples {
+  int count;
+  int first_sample;
+  double first, step, shift;
+  const double* end;     // where each interval ends, as otf_curve says
+  otf_curve wave;       // the wavefront (lens units)
+  otf_curve across;     // its rate across the rows (per lattice unit)
+  otf_curve amplitude;  // a null when the pupil is not apodised
+  const double* share;   // the sample's share of the overlap
+  const double* height;  // the overlap's height in the row's band there (pupil radii)
+};
+
+// What turns the samples into phasors and how these add up: the real parts taken twice (a
+// mirrored pair standing for its image as well) except that of sample once, the imaginary
+// parts only when wanted.
+struct otf_sum_rule {
+  double degrees_per_path;
+  double half_radians_per_path;
+  double unit;  // pupil radii per lattice unit
+  double twice;
+  int once;  // the sample s counted once; -1: none
+  bool imaginary;
+};
+
+// Adds to re and im the sum of the samples' mean phasors, sample after sample in order: the
+// share times the pair's amplitudes, shrunk by the sinc of half the phase run along the
+// sample's length and by that of half the run across its height, turned by the pair's
+// wavefront difference in whole degrees of sine_table.
+using otf_sample_fn = void (*)(const otf_samples& samples, const otf_sum_rule& rule, const double* sine_table,
+                               double& re, double& im);
+void otf_sample_sums_avx2(const otf_samples& samples, const otf_sum_rule& rule, const double* sine_table, double& re,
+                          double& im);
+void otf_sample_sums_baseline(const otf_samples& samples, const otf_sum_rule& rule, const double* sine_table,
+                              double& re, double& im);
+
+// Whole degrees of a phase of a degrees (a >= 0) beyond the kernel's reach (2^40 degrees and
+// more), built with the baseline code; 0 for a phase that is no number.
+int otf_whole_degrees_far(double a);

@@ -1,0 +1,8 @@
+// The transfer function's sample sums for processors without AVX2, two lanes at a time in the
+// baseline instruction set's registers.
+#include "analysis/otf_samples_kernel.h"
+
+void otf_sample_sums_baseline(const otf_samples& samples, const otf_sum_rule& rule, const double* sine_table,
+                              double& re, double& im) {
+  otf_kernel::sums(samples, rule, sine_table, re, im);
+}

@@ -1,0 +1,140 @@
+// The transfer function's sample sums, a vector at a time, against the same sums taken sample
+// by sample as the plain loop takes them (interval searched forward, parabolas, sincs, whole
+// degrees of the sine table), and the AVX2 build against the baseline build to the last bit:
+// rows whose vectors pass one knot, two, or many (a coarse row against a fine shear), counts
+// that leave part of the last vector empty, the sample counted once, the imaginary parts
+// left out, amplitudes, phase runs beyond the series' reach and phases beyond the kernel's.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include "analysis/exact_remainder.h"
+#include "analysis/otf_samples.h"
+
+namespace {
+
+struct row_case {
+  const char* what;
+  int knots;            // intervals + 1, a spacing apart from 0
+  double step, shift;   // of the samples (lattice units)
+  int count, first_sample;
+  double bend;          // of the wavefront's parabolas (lens units per lattice unit squared)
+  double offset;        // added to the wavefront (lens units)
+  bool amplitude, imaginary;
+  int once;
+};
+
+struct row_data {
+  std::vector<double> knot, end, wave[3], across[3], amplitude[3], share, height;
+  otf_samples samples{};
+};
+
+// Parabolas that change from interval to interval, the band's share and height varying.
+row_data make_row(const row_case& c) {
+  row_data r;
+  const int intervals = c.knots - 1;
+  for (int k = 0; k < c.knots; ++k) r.knot.push_back(k);
+  r.end.assign(r.knot.begin() + 1, r.knot.end() - 1);
+  r.end.insert(r.end.end(), 3, std::numeric_limits<double>::infinity());
+  for (int k = 0; k < intervals; ++k) {
+    const double t = 0.37 * k;
+    r.wave[0].push_back(c.bend * (1 + 0.3 * std::sin(t)));
+    r.wave[1].push_back(-0.8 * c.bend * k + 0.01 * std::cos(t));
+    r.wave[2].push_back(c.offset + 0.02 * k);
+    r.across[0].push_back(1e-4 * std::cos(t));
+    r.across[1].push_back(0.003 * std::sin(2 * t));
+    r.across[2].push_back(0.05 + 0.001 * k);
+    r.amplitude[0].push_back(-0.001);
+    r.amplitude[1].push_back(0.002);
+    r.amplitude[2].push_back(0.9 + 0.01 * std::sin(t));
+  }
+  const int padded = (c.count + otf_sample_lanes - 1) / otf_sample_lanes * otf_sample_lanes;
+  r.share.assign(padded, 0.0);
+  r.height.assign(padded, 0.0);
+  for (int s = 0; s < c.count; ++s) {
+    r.share[s] = 0.25 * (1 - 0.1 * std::sin(0.2 * s));
+    r.height[s] = 0.1 * (1 + 0.05 * std::cos(0.3 * s));
+  }
+  otf_samples& q = r.samples;
+  q.count = c.count;
+  q.first_sample = c.first_sample;
+  q.first = 0.2;
+  q.step = c.step;
+  q.shift = c.shift;
+  q.end = r.end.data();
+  q.wave = {r.wave[0].data(), r.wave[1].data(), r.wave[2].data()};
+  q.across = {r.across[0].data(), r.across[1].data(), r.across[2].data()};
+  q.amplitude = c.amplitude ? otf_curve{r.amplitude[0].data(), r.amplitude[1].data(), r.amplitude[2].data()}
+                            : otf_curve{};
+  q.share = r.share.data();
+  q.height = r.height.data();
+  return r;
+}
+
+// The plain loop: sample after sample, each point's interval searched forward.
+void plain_sums(const otf_samples& q, const std::vector<double>& knot, const otf_sum_rule& rule, const double* table,
+                double& re, double& im) {
+  const int last = static_cast<int>(knot.size()) - 2;
+  int k1 = 0, k2 = 0;
+  const auto at = [](const otf_curve& c, int k, double p) { return (c.a[k] * p + c.b[k]) * p + c.c[k]; };
+  const auto slope = [](const otf_curve& c, int k, double p) { return 2 * c.a[k] * p + c.b[k]; };
+  const auto sinc = [](double t) { return t == 0 ? 1.0 : std::sin(t) / t; };
+  for (int s = 0; s < q.count; ++s) {
+    const double p1 = q.first + (q.first_sample + s + 0.5) * q.step, p2 = p1 + q.shift;
+    while (k1 < last && p1 > knot[k1 + 1]) ++k1;
+    while (k2 < last && p2 > knot[k2 + 1]) ++k2;
+    double a = q.share[s];
+    if (q.amplitude.a) a *= at(q.amplitude, k1, p1) * at(q.amplitude, k2, p2);
+    a *= sinc(rule.half_radians_per_path * (slope(q.wave, k1, p1) - slope(q.wave, k2, p2)) * q.step);
+    a *= sinc(rule.half_radians_per_path * (at(q.across, k1, p1) - at(q.across, k2, p2)) * q.height[s] / rule.unit);
+    const double path = at(q.wave, k1, p1) - at(q.wave, k2, p2);
+    const int g = whole_degrees(std::fabs(path) * rule.degrees_per_path);
+    re += (s == rule.once ? 1.0 : rule.twice) * a * table[g + 90];
+    if (rule.imaginary) im += (path >= 0 ? a : -a) * table[g];
+  }
+}
+
+TEST(otf_samples, vector_sums_match_the_plain_loop_and_both_builds_agree_to_the_bit) {
+  double table[452];
+  for (int i = 0; i < 452; ++i) table[i] = std::sin(i * std::numbers::pi / 180.0);
+  const row_case cases[] = {
+      {"a row at four samples a spacing", 12, 0.25, 1.3, 40, 0, 0.002, 0.0, false, true, -1},
+      {"a shear short of a spacing", 12, 0.25, 0.1, 41, 1, 0.002, 0.0, false, true, -1},
+      {"vectors passing many knots", 40, 2.7, 5.0, 13, 0, 0.002, 0.0, false, true, -1},
+      {"one sample", 4, 0.25, 0.5, 1, 3, 0.002, 0.0, false, true, -1},
+      {"a mirrored row, its last sample once", 12, 0.25, 1.3, 23, 0, 0.002, 0.0, false, false, 22},
+      {"apodised", 12, 0.25, 0.7, 38, 2, 0.002, 0.0, true, true, -1},
+      {"phase runs beyond the series", 12, 0.25, 1.3, 40, 0, 0.5, 0.0, false, true, -1},
+      {"phases beyond the kernel's reach", 12, 0.25, 1.3, 17, 0, 0.002, 1e12, false, true, -1},
+      {"nothing to add", 12, 0.25, 1.3, 0, 0, 0.002, 0.0, false, true, -1},
+  };
+  const otf_sample_fn builds[] = {otf_sample_sums_baseline, otf_sample_sums_avx2};
+  const bool avx2 = __builtin_cpu_supports("avx2");
+  for (const row_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    row_data row = make_row(c);
+    const otf_sum_rule rule{360000 / 0.5876, 1000 * std::numbers::pi / 0.5876, 0.05, c.once >= 0 ? 2.0 : 1.0,
+                            c.once, c.imaginary};
+    double plain_re = 0.5, plain_im = -0.25;
+    plain_sums(row.samples, row.knot, rule, table, plain_re, plain_im);
+    double build_re[2] = {0.5, 0.5}, build_im[2] = {-0.25, -0.25};
+    for (int b = 0; b < (avx2 ? 2 : 1); ++b) {
+      SCOPED_TRACE(b == 0 ? "baseline" : "AVX2");
+      builds[b](row.samples, rule, table, build_re[b], build_im[b]);
+      EXPECT_NEAR(build_re[b], plain_re, 1e-12 * (1 + std::fabs(plain_re)));
+      EXPECT_NEAR(build_im[b], plain_im, 1e-12 * (1 + std::fabs(plain_im)));
+      if (!c.imaginary) {
+        EXPECT_EQ(build_im[b], -0.25);
+      }
+    }
+    if (avx2) {
+      EXPECT_EQ(build_re[0], build_re[1]);
+      EXPECT_EQ(build_im[0], build_im[1]);
+    }
+  }
+}
+
+}  // namespace
