@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "Platform/CommonDialogs.h"
+#include "Platform/Profile.h"
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
@@ -42,6 +43,7 @@ constexpr int msg_folder_above_missing = -3961;
 constexpr int msg_folder_name_dot = -3962;
 constexpr int msg_folder_dot_part = -3963;
 constexpr int msg_folder_no_name = -3964;
+constexpr int msg_folder_name_unkept = -3965;
 constexpr int msg_folder_made = -1485;
 constexpr int msg_folder_removed = -1484;
 constexpr int msg_title_open = -1493;
@@ -54,7 +56,7 @@ int prepared(int message, const std::string& path) {
 }
 
 int prepared_with(int message, const std::string& path, const std::string& reason) {
-  sink::msg_format(message, path.c_str(), reason.c_str());
+  sink::msg_format(message, shown_name(path).c_str(), reason.c_str());
   return status_prepared;
 }
 
@@ -134,14 +136,21 @@ std::string folder_name_fault(const std::string& name, bool made) {
   // own name may hold no dot.
   const std::string checked = file_name_part(name.substr(0, name.find_last_not_of('/') + 1));
   if (made && checked.find('.') != std::string::npos)
-    return format_message(sink::msg_text(msg_folder_name_dot), {checked.c_str()});
+    return format_message(sink::msg_text(msg_folder_name_dot), {shown_name(checked).c_str()});
+  // A folder the settings could not keep as a current folder would hold files no command
+  // opens or saves.
+  if (made && !platform::profile_value_storable(name)) return sink::msg_text(msg_folder_name_unkept);
   return {};
 }
 
-// The folder above a path, where making or removing it writes.
-std::string folder_above(std::string path) {
+std::string without_trailing_slashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return folder_part(path);
+  return path;
+}
+
+// The folder above a path, where making or removing it writes; "a//b" lies in "a".
+std::string folder_above(const std::string& path) {
+  return without_trailing_slashes(folder_part(without_trailing_slashes(path)));
 }
 
 // The clause of a refusal for the system's error e on folder path.
@@ -149,9 +158,9 @@ std::string folder_error(const std::string& path, int e, bool made) {
   const char* system_text = std::strerror(e);
   const std::string above = folder_above(path);
   if (e == EACCES || e == EPERM || e == EROFS)
-    return format_message(sink::msg_text(msg_folder_access), {above.c_str(), system_text});
+    return format_message(sink::msg_text(msg_folder_access), {shown_name(above).c_str(), system_text});
   if (made && e == ENOENT)
-    return format_message(sink::msg_text(msg_folder_above_missing), {above.c_str(), system_text});
+    return format_message(sink::msg_text(msg_folder_above_missing), {shown_name(above).c_str(), system_text});
   return system_text;
 }
 
@@ -172,7 +181,7 @@ int make_folder_command() {
     return prepared_with(msg_folder_not_made, name, fault);
   const std::string folder = location_folder(argument_int(0), 0, name);
   struct stat info;
-  if (stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return prepared(msg_folder_exists, folder);
+  if (stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return prepared(msg_folder_exists, shown_name(folder));
   std::vector<std::string> made = argument_int(2) == 1 ? missing_folders_above(folder) : std::vector<std::string>{};
   made.push_back(folder);
   for (std::size_t k = 0; k < made.size(); ++k) {
@@ -182,7 +191,7 @@ int make_folder_command() {
     while (k > 0) rmdir(made[--k].c_str());
     return prepared_with(msg_folder_not_made, folder, reason);
   }
-  sink::msg_box(msg_folder_made, folder.c_str());
+  sink::msg_box(msg_folder_made, shown_name(folder).c_str());
   return 0;
 }
 
@@ -194,7 +203,7 @@ int remove_folder_command() {
   const std::string folder = location_folder(argument_int(0), 0, name);
   if (rmdir(folder.c_str()) != 0)
     return prepared_with(msg_folder_not_removed, folder, folder_error(folder, errno, false));
-  sink::msg_box(msg_folder_removed, folder.c_str());
+  sink::msg_box(msg_folder_removed, shown_name(folder).c_str());
   return 0;
 }
 

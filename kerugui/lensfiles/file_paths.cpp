@@ -101,12 +101,7 @@ std::size_t utf8_character(const std::string& text, std::size_t k) {
 
 }  // namespace
 
-int refuse_unkept_name(const std::string& path, unkept_name_use use) {
-  constexpr int msg_unkept_open = -3941;
-  constexpr int msg_unkept_save = -3942;
-  if (platform::profile_value_storable(path)) return 0;
-  // Shown with the bytes it is refused for as \xNN (a line end would break the message
-  // itself); its letters, UTF-8 ones too, as they are.
+std::string shown_name(const std::string& path) {
   std::string shown;
   for (std::size_t k = 0; k < path.size();) {
     const auto c = static_cast<unsigned char>(path[k]);
@@ -121,7 +116,14 @@ int refuse_unkept_name(const std::string& path, unkept_name_use use) {
     }
     k += n;
   }
-  sink::msg_format(use == unkept_name_use::open ? msg_unkept_open : msg_unkept_save, shown);
+  return shown;
+}
+
+int refuse_unkept_name(const std::string& path, unkept_name_use use) {
+  constexpr int msg_unkept_open = -3941;
+  constexpr int msg_unkept_save = -3942;
+  if (platform::profile_value_storable(path)) return 0;
+  sink::msg_format(use == unkept_name_use::open ? msg_unkept_open : msg_unkept_save, shown_name(path));
   return status_prepared;
 }
 

@@ -28,6 +28,10 @@ std::string file_name_from_title(const std::string& title);
 // The name cannot stand for a file: says why (no name given, or the name); status_prepared.
 int refuse_file_name(const std::string& name);
 
+// A name as a message shows it: a byte that is no printable character of UTF-8 text as \xNN
+// (a line end would break the message itself), its letters, UTF-8 ones too, as they are.
+std::string shown_name(const std::string& path);
+
 // The settings file keeps the paths of the lens and the text files, the recent files and
 // the folders; it cannot keep a line end, another control character or bytes that are not
 // UTF-8 text, and a name holding one could write keys of its own there. 0 when the path

@@ -1,0 +1,41 @@
+"""The folder t of the run, where the folder names' session acts: `setup` makes what a user
+may have there already (a folder, a link to it, a link to nowhere, a folder that is not
+empty, a folder whose name is no UTF-8 text), and every call prints the tree, each name with
+its bytes that are no printable UTF-8 text as \\xNN, a link with its target, a folder with /."""
+import os
+import sys
+
+
+def shown(name):
+    out = ""
+    for ch in os.fsdecode(name):
+        code = ord(ch)
+        if 0xDC80 <= code <= 0xDCFF:
+            out += "\\x%02X" % (code - 0xDC00)
+        elif code < 0x20 or code == 0x7F:
+            out += "\\x%02X" % code
+        else:
+            out += ch
+    return out
+
+
+def tree(folder, prefix=""):
+    for name in sorted(os.listdir(os.fsencode(folder))):
+        path = os.path.join(os.fsencode(folder), name)
+        if os.path.islink(path):
+            print("  %s%s -> %s" % (prefix, shown(name), shown(os.readlink(path))))
+        elif os.path.isdir(path):
+            print("  %s%s/" % (prefix, shown(name)))
+            tree(path, prefix + shown(name) + "/")
+        else:
+            print("  %s%s" % (prefix, shown(name)))
+
+
+if sys.argv[1] == "setup":
+    os.makedirs("t/real")
+    os.makedirs("t/full/inner")
+    os.mkdir(b"t/caf\xe9")
+    os.symlink("real", "t/link")
+    os.symlink("missing", "t/dangle")
+print(sys.argv[1] + ":")
+tree("t")
