@@ -15,6 +15,7 @@
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_compiler.h"
 #include "ccl/general_builtins.h"
+#include "ccl/line_source.h"
 #include "ccl/messages.h"
 #include "ccl/runtime_host.h"
 
@@ -111,10 +112,13 @@ int prepared(int message, const std::string& subject) {
   return status_prepared;
 }
 
-int run_section(const std::string& text, int first_line, bool outermost) {
+// Compiled whole before any of it runs: a section that fails to compile runs nothing, and
+// its error names the file and the line.
+int run_section(const std::string& path, const std::string& text, int first_line, bool outermost) {
   const int saved_areas = ccl_code_area_count;
   ++script_depth;
   ccl_operand result;
+  ccl_line_source = path;
   const int status = ccl_compile_and_run(1, text.c_str(), result, first_line);
   --script_depth;
   if (outermost) ccl_code_area_count = saved_areas;
@@ -169,7 +173,7 @@ int script_builtin() {
         case section_read::absent: continue;
         case section_read::too_long: return prepared(message_too_long, call);
         case section_read::failed: return prepared(msg_cannot_read_file, path);
-        case section_read::found: return text.empty() ? 0 : run_section(text, first_line, outermost);
+        case section_read::found: return text.empty() ? 0 : run_section(path, text, first_line, outermost);
       }
     }
   }
