@@ -1,7 +1,8 @@
-"""The folder t of the run, where the folder names' session acts: `setup` makes what a user
-may have there already (a folder, a link to it, a link to nowhere, a folder that is not
-empty, a folder whose name is no UTF-8 text), and every call prints the tree, each name with
-its bytes that are no printable UTF-8 text as \\xNN, a link with its target, a folder with /."""
+"""The folder t of the run, where the sessions of hostile names act: `setup` makes what a
+user may have there already (a folder, a link to it, a link to nowhere, a folder that is not
+empty, a folder whose name is no UTF-8 text, a file and a link to it), and every call prints
+the tree: each name with its bytes that are no printable UTF-8 text as \\xNN and a backslash
+as \\\\, a link with its target, a folder with /, a file with its first line."""
 import os
 import sys
 
@@ -14,6 +15,8 @@ def shown(name):
             out += "\\x%02X" % (code - 0xDC00)
         elif code < 0x20 or code == 0x7F:
             out += "\\x%02X" % code
+        elif ch == "\\":
+            out += "\\\\"
         else:
             out += ch
     return out
@@ -28,7 +31,9 @@ def tree(folder, prefix=""):
             print("  %s%s/" % (prefix, shown(name)))
             tree(path, prefix + shown(name) + "/")
         else:
-            print("  %s%s" % (prefix, shown(name)))
+            with open(path, "rb") as f:
+                first = f.readline().rstrip(b"\n")
+            print("  %s%s: %s" % (prefix, shown(name), shown(first)))
 
 
 if sys.argv[1] == "setup":
@@ -37,5 +42,10 @@ if sys.argv[1] == "setup":
     os.mkdir(b"t/caf\xe9")
     os.symlink("real", "t/link")
     os.symlink("missing", "t/dangle")
+    os.makedirs("t/sub")
+    with open("t/real/target.cdb", "w") as f:
+        f.write("old\n")
+    os.symlink("real/target.cdb", "t/filelink.cdb")
+    os.symlink("missing.cdb", "t/dangle.cdb")
 print(sys.argv[1] + ":")
 tree("t")
