@@ -22,6 +22,13 @@ namespace {
 
 constexpr int msg_cannot_open = -2225, msg_drawing_failed = -2209, msg_iges_store_full = -2204;
 
+// A file the export cannot write is named: the name may have come from a dialog, a default
+// or a folder the user did not type.
+int refused_export(const std::string& path) {
+  sink::msg_format(msg_cannot_open, path.c_str());
+  return status_prepared;
+}
+
 // One row per export kind: the extension of the proposed name, the file-type code the
 // dialog looks up in the type list, the title and the two descriptors whose choice lists
 // give the dialog its file types and filter texts.
@@ -120,7 +127,7 @@ int export_dxf_command() {
   if (hidden_line) set_cad_coordinate_mode(saved_cv);
   if (status != 0) return status;
   if (failed) return msg_drawing_failed;
-  if (!platform::save_file(path, text)) return msg_cannot_open;
+  if (!platform::save_file(path, text)) return refused_export(path);
   sink::print_formatted("DXF file saved as\n%s\n\n", path.c_str());
   return 0;
 }
@@ -150,7 +157,7 @@ int export_iges_command() {
     sink::msg_box(msg_iges_store_full);
     return 0;
   }
-  if (!platform::save_file(path, text)) return msg_cannot_open;
+  if (!platform::save_file(path, text)) return refused_export(path);
   sink::print_formatted("IGES file saved as\n%s\n\n", path.c_str());
   return 0;
 }
@@ -162,7 +169,7 @@ int export_step_command() {
   update_global_coordinates(-1);
   std::string text;
   step_exporter().write(text, path);
-  if (!platform::save_file(path, text)) return msg_cannot_open;
+  if (!platform::save_file(path, text)) return refused_export(path);
   sink::print_formatted("STEP file saved as\n%s\n\n", path.c_str());
   return 0;
 }
