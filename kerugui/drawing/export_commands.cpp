@@ -4,6 +4,7 @@
 // A file appears only when all of it was made and every byte reached the disk: it is
 // written beside the target and renamed over it.
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "drawing/iges_writer.h"
 #include "drawing/step_exporter.h"
 #include "lens/lens.h"
+#include "lensfiles/file_paths.h"
 #include "lensfiles/lensfiles.h"
 #include "Platform/CommonDialogs.h"
 #include "Platform/SaveFile.h"
@@ -25,7 +27,7 @@ constexpr int msg_cannot_open = -2225, msg_drawing_failed = -2209, msg_iges_stor
 // A file the export cannot write is named: the name may have come from a dialog, a default
 // or a folder the user did not type.
 int refused_export(const std::string& path) {
-  sink::msg_format(msg_cannot_open, path.c_str());
+  sink::msg_format(msg_cannot_open, path.c_str(), write_failure_reason(path, errno).c_str());
   return status_prepared;
 }
 

@@ -1,15 +1,20 @@
 #include "lensfiles/file_paths.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "Platform/Profile.h"
 #include "ccl/ccl.h"
+#include "ccl/command_text.h"
 #include "lens/lens.h"
 #include "base/base.h"
 #include "lensfiles/lens_files.h"
+#include "textout/textout.h"
 
 namespace {
 
@@ -51,7 +56,11 @@ std::string file_name_part(const std::string& path) {
 
 bool valid_file_name(const std::string& name) {
   const std::string last = file_name_part(name);
-  return !last.empty() && last != "." && last != "..";
+  if (last == "." || last == "..") return false;
+  // A name of blanks, or of an extension alone (".len"), would make a file no listing shows
+  // or no user would name.
+  const std::string stem = last.substr(0, last.rfind('.'));
+  return stem.find_first_not_of(" \t") != std::string::npos;
 }
 
 std::string file_name_from_title(const std::string& title) {
@@ -127,9 +136,26 @@ int refuse_unkept_name(const std::string& path, unkept_name_use use) {
   return status_prepared;
 }
 
+std::string write_failure_reason(const std::string& path, int error) {
+  constexpr int msg_link_target = -3966;
+  const std::string reason = std::strerror(error);
+  // A link's own name says nothing of where the write went.
+  char target[PATH_MAX];
+  const ssize_t n = readlink(path.c_str(), target, sizeof target);
+  if (n <= 0 || n >= static_cast<ssize_t>(sizeof target)) return reason;
+  return format_message(sink::msg_text(msg_link_target), {reason.c_str(), shown_name(std::string(target, n)).c_str()});
+}
+
+int refuse_write(const std::string& path, int error) {
+  sink::msg_format(msg_cannot_write_lens_file, shown_name(path).c_str(), write_failure_reason(path, error).c_str());
+  return status_prepared;
+}
+
 int refuse_file_name(const std::string& name) {
   constexpr int msg_no_file_name = -3773;
   if (name.empty()) sink::msg_format(msg_no_file_name, {});
+  // A name that begins or ends in a blank is quoted, so that the blank shows.
+  else if (name.front() == ' ' || name.back() == ' ') sink::msg_format(msg_invalid_name, ccl_quoted_text(name));
   else sink::msg_format(msg_invalid_name, name);
   return status_prepared;
 }

@@ -1,6 +1,6 @@
 """The folder t of the run, where the sessions of hostile names act: `setup` makes what a
 user may have there already (a folder, a link to it, a link to nowhere, a folder that is not
-empty, a folder whose name is no UTF-8 text, a file and a link to it), and every call prints
+empty, a folder whose name is no UTF-8 text, a file and a link to it, a link into a folder that is not there), and every call prints
 the tree: each name with its bytes that are no printable UTF-8 text as \\xNN and a backslash
 as \\\\, a link with its target, a folder with /, a file with its first line."""
 import os
@@ -47,5 +47,6 @@ if sys.argv[1] == "setup":
         f.write("old\n")
     os.symlink("real/target.cdb", "t/filelink.cdb")
     os.symlink("missing.cdb", "t/dangle.cdb")
+    os.symlink("/nonexistent/x.len", "t/nowhere.len")
 print(sys.argv[1] + ":")
 tree("t")
