@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Platform/Profile.h"
@@ -138,7 +139,11 @@ int refuse_unkept_name(const std::string& path, unkept_name_use use) {
 
 std::string write_failure_reason(const std::string& path, int error) {
   constexpr int msg_link_target = -3966;
-  const std::string reason = std::strerror(error);
+  constexpr int msg_not_plain_file = -3967;
+  // A save replaces plain files only; the system's word for the refusal says nothing of why.
+  struct stat info;
+  const bool plain = stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode);
+  const std::string reason = plain ? std::strerror(error) : sink::msg_text(msg_not_plain_file);
   // A link's own name says nothing of where the write went.
   char target[PATH_MAX];
   const ssize_t n = readlink(path.c_str(), target, sizeof target);

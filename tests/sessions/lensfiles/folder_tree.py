@@ -1,9 +1,11 @@
 """The folder t of the run, where the sessions of hostile names act: `setup` makes what a
 user may have there already (a folder, a link to it, a link to nowhere, a folder that is not
-empty, a folder whose name is no UTF-8 text, a file and a link to it, a link into a folder that is not there), and every call prints
-the tree: each name with its bytes that are no printable UTF-8 text as \\xNN and a backslash
-as \\\\, a link with its target, a folder with /, a file with its first line."""
+empty, a folder whose name is no UTF-8 text, a file and a link to it, a link into a folder
+that is not there, a folder and a pipe named as lens files), and every call prints the tree:
+each name with its bytes that are no printable UTF-8 text as \\xNN and a backslash as \\\\,
+a link with its target, a folder with /, a pipe as such, a file with its first line."""
 import os
+import stat
 import sys
 
 
@@ -27,6 +29,8 @@ def tree(folder, prefix=""):
         path = os.path.join(os.fsencode(folder), name)
         if os.path.islink(path):
             print("  %s%s -> %s" % (prefix, shown(name), shown(os.readlink(path))))
+        elif stat.S_ISFIFO(os.lstat(path).st_mode):
+            print("  %s%s (a pipe)" % (prefix, shown(name)))
         elif os.path.isdir(path):
             print("  %s%s/" % (prefix, shown(name)))
             tree(path, prefix + shown(name) + "/")
@@ -48,5 +52,7 @@ if sys.argv[1] == "setup":
     os.symlink("real/target.cdb", "t/filelink.cdb")
     os.symlink("missing.cdb", "t/dangle.cdb")
     os.symlink("/nonexistent/x.len", "t/nowhere.len")
+    os.makedirs("t/dir.len")
+    os.mkfifo("t/pipe.len")
 print(sys.argv[1] + ":")
 tree("t")
