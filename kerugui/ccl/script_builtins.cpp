@@ -151,8 +151,12 @@ int script_builtin() {
     if (!same_ignoring_case(current_script_file, "default")) candidates.emplace_back("default");
     candidates.push_back(call);
   }
+  // A name without an extension of its own gets ".scp"; the dots of its folders ("../x") are
+  // no extension.
   const auto file_name = [](const std::string& candidate) {
-    return candidate + (candidate.find('.') == std::string::npos ? ".scp" : "");
+    const std::size_t slash = candidate.rfind('/');
+    const bool extension = candidate.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
+    return candidate + (extension ? "" : ".scp");
   };
   bool any_file = false;
   for (const std::string& folder : {private_directory + "/scp/", public_directory + "/scp/"}) {
