@@ -24,6 +24,7 @@ namespace {
 constexpr int slot_script = 32;
 constexpr int message_too_long = -186;
 constexpr int message_not_found = -187;
+constexpr int message_zero_byte = -3968;
 constexpr std::size_t section_buffer_size = 8192;
 constexpr int text_parameters = 3;
 constexpr int numeric_parameters = 6;
@@ -177,7 +178,14 @@ int script_builtin() {
         case section_read::absent: continue;
         case section_read::too_long: return prepared(message_too_long, call);
         case section_read::failed: return prepared(msg_cannot_read_file, path);
-        case section_read::found: return text.empty() ? 0 : run_section(path, text, first_line, outermost);
+        case section_read::found:
+          // The compiler reads a text up to its first zero byte: the rest would go unrun and
+          // unsaid.
+          if (const std::size_t zero = text.find('\0'); zero != std::string::npos) {
+            const auto line = first_line + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(zero), '\n');
+            return prepared(message_zero_byte, path + ":" + std::to_string(line));
+          }
+          return text.empty() ? 0 : run_section(path, text, first_line, outermost);
       }
     }
   }

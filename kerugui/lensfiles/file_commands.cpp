@@ -68,6 +68,7 @@ int save_lens_as_dialog() {
   std::string path;
   if (const int status = choose_lens_file(file_dialog_save, msg_title_save_as, path))
     return file_command_status(status);
+  if (!valid_file_name(path, file_name_use::made)) return refuse_file_name(file_name_part(path));
   if (pref_bool(pref_ker_lens_file_extension)) {
     const std::string name = file_name_part(path);
     const auto dot = name.rfind('.');
@@ -95,9 +96,9 @@ int delete_checked(const std::string& path) {
 
 // The file named by the arguments kind, location, sub-folder and name of commands 295,
 // 296, 299, 300, 305 and 306; false with -1476 prepared when the name cannot stand for a file.
-bool named_file(classified_file& file, int& status) {
+bool named_file(classified_file& file, int& status, file_name_use use) {
   const std::string name = text_of(builtin_argument(3));
-  if (!valid_file_name(name)) {
+  if (!valid_file_name(name, use)) {
     status = refuse_file_name(name);
     return false;
   }
@@ -114,7 +115,7 @@ bool typed_by_user() { return ccl_run_nesting <= 1 && ccl_call_depth <= 1; }
 int delete_named_file() {
   classified_file file;
   int status = 0;
-  if (!named_file(file, status)) return status;
+  if (!named_file(file, status, file_name_use::existing)) return status;
   if (!deletable(file.path)) return prepared(msg_cannot_delete, file.path);
   if (typed_by_user() && msg_confirm_loss(msg_delete_question, {file.path}) != 0) return 0;
   return delete_checked(file.path);
@@ -274,7 +275,7 @@ int file_command() {
     case 294: return list_files_command();
     case 295: {
       classified_file file;
-      if (int status = 0; !named_file(file, status)) return status;
+      if (int status = 0; !named_file(file, status, file_name_use::existing)) return status;
       const int status = print_text_file(file.path.c_str(), 0);
       return status == 0 ? 0 : text_file_refused(status, file.path);
     }
@@ -284,7 +285,7 @@ int file_command() {
     case 299:
     case 300: {
       classified_file file;
-      if (int status = 0; !named_file(file, status)) return status;
+      if (int status = 0; !named_file(file, status, file_name_use::made)) return status;
       if (file.kind != kind_lens) return save_editor_text_to(file.path, file.kind);
       if (const int status = save_lens_to(file.path, ccl_command == 299)) return status;
       if (ccl_command == 299 && file.absolute) set_pref_string(pref_current_directory, folder_part(file.path).c_str());
@@ -292,7 +293,7 @@ int file_command() {
     }
     case 301: {
       const std::string name = text_of(builtin_argument(0));
-      if (!valid_file_name(name)) return refuse_file_name(name);
+      if (!valid_file_name(name, file_name_use::made)) return refuse_file_name(name);
       const classified_file file = classify_file(kind_lens, 2, "", name);
       if (shipped_file_kept(file.path)) return status_cancelled;
       if (const int status = write_lens_to_path(file.path, nullptr)) return status;
@@ -315,7 +316,7 @@ int file_command() {
     case 306: {
       const int hint = argument_int(0);
       classified_file file;
-      if (int status = 0; !named_file(file, status)) return status;
+      if (int status = 0; !named_file(file, status, file_name_use::existing)) return status;
       if (file.kind == kind_database) return 0;
       if (file.kind != kind_lens) {
         if (const int status = refuse_unkept_name(file.path, unkept_name_use::open)) return status;

@@ -55,11 +55,12 @@ std::string file_name_part(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool valid_file_name(const std::string& name) {
+bool valid_file_name(const std::string& name, file_name_use use) {
   const std::string last = file_name_part(name);
-  if (last == "." || last == "..") return false;
+  if (last.empty() || last == "." || last == "..") return false;
+  if (use == file_name_use::existing) return true;
   // A name of blanks, or of an extension alone (".len"), would make a file no listing shows
-  // or no user would name.
+  // or no user would name; one that is there already stays within reach.
   const std::string stem = last.substr(0, last.rfind('.'));
   return stem.find_first_not_of(" \t") != std::string::npos;
 }
@@ -140,7 +141,8 @@ int refuse_unkept_name(const std::string& path, unkept_name_use use) {
 std::string write_failure_reason(const std::string& path, int error) {
   constexpr int msg_link_target = -3966;
   constexpr int msg_not_plain_file = -3967;
-  // A save replaces plain files only; the system's word for the refusal says nothing of why.
+  // A pipe, a device or a socket is refused by the save itself, whose word for it says
+  // nothing of why; a folder or a missing file has the system's reason.
   struct stat info;
   const bool plain = stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode);
   const std::string reason = plain ? std::strerror(error) : sink::msg_text(msg_not_plain_file);

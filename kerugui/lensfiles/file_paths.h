@@ -19,9 +19,10 @@ struct classified_file {
 // when it has none, a relative name placed in the location's folder; the path is absolute.
 classified_file classify_file(int kind_hint, int location, const std::string& sub_folder, const std::string& name);
 
-// A name that can stand for a file: its last part is not "." or "..", and what comes before
-// its extension is neither empty nor blank.
-bool valid_file_name(const std::string& name);
+// A name that can stand for a file: its last part is neither empty nor "." or "..", and for
+// a file to be made what comes before its extension is neither empty nor blank.
+enum class file_name_use { existing, made };
+bool valid_file_name(const std::string& name, file_name_use use);
 // A lens title made a file name to offer: characters that a folder, the shell or the
 // settings file would read otherwise become '_', blanks and dots at its ends go; empty when
 // nothing of it is left.

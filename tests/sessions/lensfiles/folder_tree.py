@@ -1,7 +1,8 @@
 """The folder t of the run, where the sessions of hostile names act: `setup` makes what a
 user may have there already (a folder, a link to it, a link to nowhere, a folder that is not
 empty, a folder whose name is no UTF-8 text, a file and a link to it, a link into a folder
-that is not there, a folder and a pipe named as lens files), and every call prints the tree:
+that is not there, a folder and a pipe named as lens files, copies of t/start.len named
+".len" and " .len"), and every call prints the tree:
 each name with its bytes that are no printable UTF-8 text as \\xNN and a backslash as \\\\,
 a link with its target, a folder with /, a pipe as such, a file with its first line."""
 import os
@@ -54,5 +55,10 @@ if sys.argv[1] == "setup":
     os.symlink("/nonexistent/x.len", "t/nowhere.len")
     os.makedirs("t/dir.len")
     os.mkfifo("t/pipe.len")
+    # Lens files under names no save makes any more, made before or by hand.
+    if os.path.exists("t/start.len"):
+        for odd in (".len", " .len"):
+            with open("t/start.len", "rb") as f, open("t/" + odd, "wb") as g:
+                g.write(f.read())
 print(sys.argv[1] + ":")
 tree("t")
