@@ -160,7 +160,10 @@ std::optional<FileDialogResult> scripted_file_dialog(const FileDialogRequest& r)
     std::string extension = r.default_extension;
     if (result.filter_index != r.filter_index && r.on_type_change) extension = r.on_type_change(result.filter_index);
     if (!extension.empty() && !has_extension(result.path)) result.path += "." + extension;
-    const bool exists = std::filesystem::exists(result.path);
+    // A name no file can have (one too long, a part that is no folder) is not there: the
+    // caller's open or write says why.
+    std::error_code error;
+    const bool exists = std::filesystem::exists(result.path, error);
     if (r.mode == FileDialogRequest::Mode::open && r.must_exist && !exists) {
       std::fprintf(stderr, "%s: %s was not found\n", r.title.c_str(), result.path.c_str());
       continue;

@@ -68,8 +68,15 @@ bool sync_folder(const std::string& folder) {
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// How the names of a save's temporary files beside the file named target_name begin.
-std::string temporary_prefix(const std::string& target_name) { return "." + target_name + ".keru-save-"; }
+// How the names of a save's temporary files beside the file named target_name begin. The
+// target's name is cut where the whole would be longer than a name may be: a file whose own
+// name is near that length is saved all the same (another target that begins alike shares
+// the clean-up of killed saves, which only ever removes files no running save holds).
+std::string temporary_prefix(const std::string& target_name) {
+  constexpr const char* mark = ".keru-save-";
+  const std::size_t room = NAME_MAX - temporary_suffix_length - 1 - std::strlen(mark);
+  return "." + target_name.substr(0, room) + mark;
+}
 
 // Whether a name is one that a save makes: the prefix and the six letters or digits of
 // mkostemp.

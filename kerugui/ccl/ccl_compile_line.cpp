@@ -233,8 +233,10 @@ int ccl_compile_and_run(int mode, const char* text, ccl_operand& result, int cac
     compile_failure();
     ccl_error = status;
     report(status, true);
-    return restore(status_cancelled);
   }
+  // What the text runs reports its own place.
+  ccl_line_source.clear();
+  if (status != 0) return restore(status_cancelled);
   if (ccl_code_overflow || ccl_compile_depth >= ccl_max_text_levels || ccl_code_area_count >= ccl_max_code_areas) {
     return restore(status_no_room);
   }

@@ -412,10 +412,15 @@ int ccl_skip_blanks() {
     if (c == '/') {
       const int n = get_char();
       if (n == '*') {
+        // An unclosed comment is reported where it opened: the end of the text says nothing.
+        const int opened_on = ccl_source_line;
         int prev = 0;
         for (;;) {
           const int k = get_char();
-          if (k == 0) return ccl_scan_open_comment;
+          if (k == 0) {
+            ccl_source_line = opened_on;
+            return ccl_scan_open_comment;
+          }
           if (k == '\n' && ccl_source_line != 0) ++ccl_source_line;
           if (prev == '*' && k == '/') break;
           prev = k;

@@ -1,7 +1,8 @@
 #pragma once
 // Where a line given to ccl_compile_line comes from, when it is a numbered part of a source
-// (the edit window's selection): its compile error then names the line. Empty for a typed
-// line, which is no line of a source; ccl_compile_line empties it.
+// (the edit window's selection), or the file of a text given to ccl_compile_and_run with its
+// first line's number (a script section): its compile error then names the line. Empty for
+// a typed line, which is no line of a source; both empty it once the text is compiled.
 
 #include <string>
 

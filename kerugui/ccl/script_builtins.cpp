@@ -15,6 +15,7 @@
 #include "ccl/call_machinery.h"
 #include "ccl/ccl_compiler.h"
 #include "ccl/general_builtins.h"
+#include "ccl/line_source.h"
 #include "ccl/messages.h"
 #include "ccl/runtime_host.h"
 
@@ -23,6 +24,7 @@ namespace {
 constexpr int slot_script = 32;
 constexpr int message_too_long = -186;
 constexpr int message_not_found = -187;
+constexpr int message_zero_byte = -3968;
 constexpr std::size_t section_buffer_size = 8192;
 constexpr int text_parameters = 3;
 constexpr int numeric_parameters = 6;
@@ -111,10 +113,13 @@ int prepared(int message, const std::string& subject) {
   return status_prepared;
 }
 
-int run_section(const std::string& text, int first_line, bool outermost) {
+// Compiled whole before any of it runs: a section that fails to compile runs nothing, and
+// its error names the file and the line.
+int run_section(const std::string& path, const std::string& text, int first_line, bool outermost) {
   const int saved_areas = ccl_code_area_count;
   ++script_depth;
   ccl_operand result;
+  ccl_line_source = path;
   const int status = ccl_compile_and_run(1, text.c_str(), result, first_line);
   --script_depth;
   if (outermost) ccl_code_area_count = saved_areas;
@@ -147,8 +152,12 @@ int script_builtin() {
     if (!same_ignoring_case(current_script_file, "default")) candidates.emplace_back("default");
     candidates.push_back(call);
   }
+  // A name without an extension of its own gets ".scp"; the dots of its folders ("../x") are
+  // no extension.
   const auto file_name = [](const std::string& candidate) {
-    return candidate + (candidate.find('.') == std::string::npos ? ".scp" : "");
+    const std::size_t slash = candidate.rfind('/');
+    const bool extension = candidate.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
+    return candidate + (extension ? "" : ".scp");
   };
   bool any_file = false;
   for (const std::string& folder : {private_directory + "/scp/", public_directory + "/scp/"}) {
@@ -169,7 +178,14 @@ int script_builtin() {
         case section_read::absent: continue;
         case section_read::too_long: return prepared(message_too_long, call);
         case section_read::failed: return prepared(msg_cannot_read_file, path);
-        case section_read::found: return text.empty() ? 0 : run_section(text, first_line, outermost);
+        case section_read::found:
+          // The compiler reads a text up to its first zero byte: the rest would go unrun and
+          // unsaid.
+          if (const std::size_t zero = text.find('\0'); zero != std::string::npos) {
+            const auto line = first_line + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(zero), '\n');
+            return prepared(message_zero_byte, path + ":" + std::to_string(line));
+          }
+          return text.empty() ? 0 : run_section(path, text, first_line, outermost);
       }
     }
   }

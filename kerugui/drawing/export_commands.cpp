@@ -4,6 +4,7 @@
 // A file appears only when all of it was made and every byte reached the disk: it is
 // written beside the target and renamed over it.
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "drawing/iges_writer.h"
 #include "drawing/step_exporter.h"
 #include "lens/lens.h"
+#include "lensfiles/file_paths.h"
 #include "lensfiles/lensfiles.h"
 #include "Platform/CommonDialogs.h"
 #include "Platform/SaveFile.h"
@@ -21,6 +23,13 @@
 namespace {
 
 constexpr int msg_cannot_open = -2225, msg_drawing_failed = -2209, msg_iges_store_full = -2204;
+
+// A file the export cannot write is named: the name may have come from a dialog, a default
+// or a folder the user did not type.
+int refused_export(const std::string& path) {
+  sink::msg_format(msg_cannot_open, path.c_str(), write_failure_reason(path, errno).c_str());
+  return status_prepared;
+}
 
 // One row per export kind: the extension of the proposed name, the file-type code the
 // dialog looks up in the type list, the title and the two descriptors whose choice lists
@@ -120,7 +129,7 @@ int export_dxf_command() {
   if (hidden_line) set_cad_coordinate_mode(saved_cv);
   if (status != 0) return status;
   if (failed) return msg_drawing_failed;
-  if (!platform::save_file(path, text)) return msg_cannot_open;
+  if (!platform::save_file(path, text)) return refused_export(path);
   sink::print_formatted("DXF file saved as\n%s\n\n", path.c_str());
   return 0;
 }
@@ -150,7 +159,7 @@ int export_iges_command() {
     sink::msg_box(msg_iges_store_full);
     return 0;
   }
-  if (!platform::save_file(path, text)) return msg_cannot_open;
+  if (!platform::save_file(path, text)) return refused_export(path);
   sink::print_formatted("IGES file saved as\n%s\n\n", path.c_str());
   return 0;
 }
@@ -162,7 +171,7 @@ int export_step_command() {
   update_global_coordinates(-1);
   std::string text;
   step_exporter().write(text, path);
-  if (!platform::save_file(path, text)) return msg_cannot_open;
+  if (!platform::save_file(path, text)) return refused_export(path);
   sink::print_formatted("STEP file saved as\n%s\n\n", path.c_str());
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "Platform/CommonDialogs.h"
+#include "Platform/Profile.h"
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
@@ -42,6 +43,7 @@ constexpr int msg_folder_above_missing = -3961;
 constexpr int msg_folder_name_dot = -3962;
 constexpr int msg_folder_dot_part = -3963;
 constexpr int msg_folder_no_name = -3964;
+constexpr int msg_folder_name_unkept = -3965;
 constexpr int msg_folder_made = -1485;
 constexpr int msg_folder_removed = -1484;
 constexpr int msg_title_open = -1493;
@@ -54,7 +56,7 @@ int prepared(int message, const std::string& path) {
 }
 
 int prepared_with(int message, const std::string& path, const std::string& reason) {
-  sink::msg_format(message, path.c_str(), reason.c_str());
+  sink::msg_format(message, shown_name(path).c_str(), reason.c_str());
   return status_prepared;
 }
 
@@ -66,6 +68,7 @@ int save_lens_as_dialog() {
   std::string path;
   if (const int status = choose_lens_file(file_dialog_save, msg_title_save_as, path))
     return file_command_status(status);
+  if (!valid_file_name(path, file_name_use::made)) return refuse_file_name(file_name_part(path));
   if (pref_bool(pref_ker_lens_file_extension)) {
     const std::string name = file_name_part(path);
     const auto dot = name.rfind('.');
@@ -93,9 +96,9 @@ int delete_checked(const std::string& path) {
 
 // The file named by the arguments kind, location, sub-folder and name of commands 295,
 // 296, 299, 300, 305 and 306; false with -1476 prepared when the name cannot stand for a file.
-bool named_file(classified_file& file, int& status) {
+bool named_file(classified_file& file, int& status, file_name_use use) {
   const std::string name = text_of(builtin_argument(3));
-  if (!valid_file_name(name)) {
+  if (!valid_file_name(name, use)) {
     status = refuse_file_name(name);
     return false;
   }
@@ -112,7 +115,7 @@ bool typed_by_user() { return ccl_run_nesting <= 1 && ccl_call_depth <= 1; }
 int delete_named_file() {
   classified_file file;
   int status = 0;
-  if (!named_file(file, status)) return status;
+  if (!named_file(file, status, file_name_use::existing)) return status;
   if (!deletable(file.path)) return prepared(msg_cannot_delete, file.path);
   if (typed_by_user() && msg_confirm_loss(msg_delete_question, {file.path}) != 0) return 0;
   return delete_checked(file.path);
@@ -134,14 +137,21 @@ std::string folder_name_fault(const std::string& name, bool made) {
   // own name may hold no dot.
   const std::string checked = file_name_part(name.substr(0, name.find_last_not_of('/') + 1));
   if (made && checked.find('.') != std::string::npos)
-    return format_message(sink::msg_text(msg_folder_name_dot), {checked.c_str()});
+    return format_message(sink::msg_text(msg_folder_name_dot), {shown_name(checked).c_str()});
+  // A folder the settings could not keep as a current folder would hold files no command
+  // opens or saves.
+  if (made && !platform::profile_value_storable(name)) return sink::msg_text(msg_folder_name_unkept);
   return {};
 }
 
-// The folder above a path, where making or removing it writes.
-std::string folder_above(std::string path) {
+std::string without_trailing_slashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return folder_part(path);
+  return path;
+}
+
+// The folder above a path, where making or removing it writes; "a//b" lies in "a".
+std::string folder_above(const std::string& path) {
+  return without_trailing_slashes(folder_part(without_trailing_slashes(path)));
 }
 
 // The clause of a refusal for the system's error e on folder path.
@@ -149,9 +159,9 @@ std::string folder_error(const std::string& path, int e, bool made) {
   const char* system_text = std::strerror(e);
   const std::string above = folder_above(path);
   if (e == EACCES || e == EPERM || e == EROFS)
-    return format_message(sink::msg_text(msg_folder_access), {above.c_str(), system_text});
+    return format_message(sink::msg_text(msg_folder_access), {shown_name(above).c_str(), system_text});
   if (made && e == ENOENT)
-    return format_message(sink::msg_text(msg_folder_above_missing), {above.c_str(), system_text});
+    return format_message(sink::msg_text(msg_folder_above_missing), {shown_name(above).c_str(), system_text});
   return system_text;
 }
 
@@ -172,7 +182,7 @@ int make_folder_command() {
     return prepared_with(msg_folder_not_made, name, fault);
   const std::string folder = location_folder(argument_int(0), 0, name);
   struct stat info;
-  if (stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return prepared(msg_folder_exists, folder);
+  if (stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return prepared(msg_folder_exists, shown_name(folder));
   std::vector<std::string> made = argument_int(2) == 1 ? missing_folders_above(folder) : std::vector<std::string>{};
   made.push_back(folder);
   for (std::size_t k = 0; k < made.size(); ++k) {
@@ -182,7 +192,7 @@ int make_folder_command() {
     while (k > 0) rmdir(made[--k].c_str());
     return prepared_with(msg_folder_not_made, folder, reason);
   }
-  sink::msg_box(msg_folder_made, folder.c_str());
+  sink::msg_box(msg_folder_made, shown_name(folder).c_str());
   return 0;
 }
 
@@ -194,7 +204,7 @@ int remove_folder_command() {
   const std::string folder = location_folder(argument_int(0), 0, name);
   if (rmdir(folder.c_str()) != 0)
     return prepared_with(msg_folder_not_removed, folder, folder_error(folder, errno, false));
-  sink::msg_box(msg_folder_removed, folder.c_str());
+  sink::msg_box(msg_folder_removed, shown_name(folder).c_str());
   return 0;
 }
 
@@ -265,7 +275,7 @@ int file_command() {
     case 294: return list_files_command();
     case 295: {
       classified_file file;
-      if (int status = 0; !named_file(file, status)) return status;
+      if (int status = 0; !named_file(file, status, file_name_use::existing)) return status;
       const int status = print_text_file(file.path.c_str(), 0);
       return status == 0 ? 0 : text_file_refused(status, file.path);
     }
@@ -275,7 +285,7 @@ int file_command() {
     case 299:
     case 300: {
       classified_file file;
-      if (int status = 0; !named_file(file, status)) return status;
+      if (int status = 0; !named_file(file, status, file_name_use::made)) return status;
       if (file.kind != kind_lens) return save_editor_text_to(file.path, file.kind);
       if (const int status = save_lens_to(file.path, ccl_command == 299)) return status;
       if (ccl_command == 299 && file.absolute) set_pref_string(pref_current_directory, folder_part(file.path).c_str());
@@ -283,7 +293,7 @@ int file_command() {
     }
     case 301: {
       const std::string name = text_of(builtin_argument(0));
-      if (!valid_file_name(name)) return refuse_file_name(name);
+      if (!valid_file_name(name, file_name_use::made)) return refuse_file_name(name);
       const classified_file file = classify_file(kind_lens, 2, "", name);
       if (shipped_file_kept(file.path)) return status_cancelled;
       if (const int status = write_lens_to_path(file.path, nullptr)) return status;
@@ -306,7 +316,7 @@ int file_command() {
     case 306: {
       const int hint = argument_int(0);
       classified_file file;
-      if (int status = 0; !named_file(file, status)) return status;
+      if (int status = 0; !named_file(file, status, file_name_use::existing)) return status;
       if (file.kind == kind_database) return 0;
       if (file.kind != kind_lens) {
         if (const int status = refuse_unkept_name(file.path, unkept_name_use::open)) return status;

@@ -1,15 +1,21 @@
 #include "lensfiles/file_paths.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "Platform/Profile.h"
 #include "ccl/ccl.h"
+#include "ccl/command_text.h"
 #include "lens/lens.h"
 #include "base/base.h"
 #include "lensfiles/lens_files.h"
+#include "textout/textout.h"
 
 namespace {
 
@@ -49,9 +55,14 @@ std::string file_name_part(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool valid_file_name(const std::string& name) {
+bool valid_file_name(const std::string& name, file_name_use use) {
   const std::string last = file_name_part(name);
-  return !last.empty() && last != "." && last != "..";
+  if (last.empty() || last == "." || last == "..") return false;
+  if (use == file_name_use::existing) return true;
+  // A name of blanks, or of an extension alone (".len"), would make a file no listing shows
+  // or no user would name; one that is there already stays within reach.
+  const std::string stem = last.substr(0, last.rfind('.'));
+  return stem.find_first_not_of(" \t") != std::string::npos;
 }
 
 std::string file_name_from_title(const std::string& title) {
@@ -101,12 +112,7 @@ std::size_t utf8_character(const std::string& text, std::size_t k) {
 
 }  // namespace
 
-int refuse_unkept_name(const std::string& path, unkept_name_use use) {
-  constexpr int msg_unkept_open = -3941;
-  constexpr int msg_unkept_save = -3942;
-  if (platform::profile_value_storable(path)) return 0;
-  // Shown with the bytes it is refused for as \xNN (a line end would break the message
-  // itself); its letters, UTF-8 ones too, as they are.
+std::string shown_name(const std::string& path) {
   std::string shown;
   for (std::size_t k = 0; k < path.size();) {
     const auto c = static_cast<unsigned char>(path[k]);
@@ -121,13 +127,42 @@ int refuse_unkept_name(const std::string& path, unkept_name_use use) {
     }
     k += n;
   }
-  sink::msg_format(use == unkept_name_use::open ? msg_unkept_open : msg_unkept_save, shown);
+  return shown;
+}
+
+int refuse_unkept_name(const std::string& path, unkept_name_use use) {
+  constexpr int msg_unkept_open = -3941;
+  constexpr int msg_unkept_save = -3942;
+  if (platform::profile_value_storable(path)) return 0;
+  sink::msg_format(use == unkept_name_use::open ? msg_unkept_open : msg_unkept_save, shown_name(path));
+  return status_prepared;
+}
+
+std::string write_failure_reason(const std::string& path, int error) {
+  constexpr int msg_link_target = -3966;
+  constexpr int msg_not_plain_file = -3967;
+  // A pipe, a device or a socket is refused by the save itself, whose word for it says
+  // nothing of why; a folder or a missing file has the system's reason.
+  struct stat info;
+  const bool plain = stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode);
+  const std::string reason = plain ? std::strerror(error) : sink::msg_text(msg_not_plain_file);
+  // A link's own name says nothing of where the write went.
+  char target[PATH_MAX];
+  const ssize_t n = readlink(path.c_str(), target, sizeof target);
+  if (n <= 0 || n >= static_cast<ssize_t>(sizeof target)) return reason;
+  return format_message(sink::msg_text(msg_link_target), {reason.c_str(), shown_name(std::string(target, n)).c_str()});
+}
+
+int refuse_write(const std::string& path, int error) {
+  sink::msg_format(msg_cannot_write_lens_file, shown_name(path).c_str(), write_failure_reason(path, error).c_str());
   return status_prepared;
 }
 
 int refuse_file_name(const std::string& name) {
   constexpr int msg_no_file_name = -3773;
   if (name.empty()) sink::msg_format(msg_no_file_name, {});
+  // A name that begins or ends in a blank is quoted, so that the blank shows.
+  else if (name.front() == ' ' || name.back() == ' ') sink::msg_format(msg_invalid_name, ccl_quoted_text(name));
   else sink::msg_format(msg_invalid_name, name);
   return status_prepared;
 }

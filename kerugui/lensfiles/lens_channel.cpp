@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "Platform/SaveFile.h"
 #include "base/base.h"
 #include "lens/lens.h"
+#include "lensfiles/file_paths.h"
 
 std::uint16_t lens_checksums[3];
 int checksum_channel = sum_none;
@@ -97,7 +99,7 @@ void reset_lens_channel() {
 
 int open_lens_output(const std::string& path) {
   output = {};
-  if (path.empty() || path.back() == '/') return prepared(msg_cannot_write_lens_file, path);
+  if (path.empty() || path.back() == '/') return refuse_write(path, path.empty() ? ENOENT : EISDIR);
   output.open = true;
   output.path = path;
   return 0;
@@ -113,8 +115,9 @@ int close_lens_output() {
   if (!output.open) return 0;
   const std::string path = output.path;
   const bool ok = platform::save_file(path, output.header + output.body);
+  const int error = errno;
   output = {};
-  return ok ? 0 : prepared(msg_cannot_write_lens_file, path);
+  return ok ? 0 : refuse_write(path, error);
 }
 
 void put_lens_char(char ch) {

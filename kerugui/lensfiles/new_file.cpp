@@ -101,7 +101,7 @@ int refuse_unwritable_folder(const std::string& path) {
 
 int new_lens_file() {
   const std::string given = text_of(builtin_argument(0));
-  if (!valid_file_name(given)) return refuse_file_name(given);
+  if (!valid_file_name(given, file_name_use::made)) return refuse_file_name(given);
   const std::string path = new_lens_path(given);
   const int kind = argument_int(1);
   const int surfaces = kind == 0 ? argument_int(2) : kind == 2 ? 2 : 0;

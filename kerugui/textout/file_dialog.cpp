@@ -168,7 +168,9 @@ int file_dialog(file_prompt& p) {
 
 bool replace_declined(const std::string& path) {
   std::error_code error;
-  if (!std::filesystem::exists(path, error) && !error) return false;
+  // A name the system cannot look up (one too long, a folder that cannot be searched) names
+  // no file to lose: the write that follows fails with its own reason.
+  if (!std::filesystem::exists(path, error)) return false;
   // A folder is no file to replace: the write that follows fails with its own reason.
   if (std::filesystem::is_directory(path, error)) return false;
   const char* text = msg_lookup(msg_replace_existing, nullptr);

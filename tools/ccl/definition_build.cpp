@@ -769,7 +769,9 @@ bool compile_procedure(procedure_source& p, long local_stack, amo_code_procedure
     // too many values, not the value after the last it takes).
     const std::string subject = ccl_error_subject.empty() ? token : ccl_error_subject;
     ccl_error_subject.clear();
-    errors.add(at, "error " + std::to_string(status) + " in procedure " + p.head.words[2] + " near '" + token + "'" +
+    // The end of the text is near no token.
+    const std::string near = token.empty() ? "" : " near '" + token + "'";
+    errors.add(at, "error " + std::to_string(status) + " in procedure " + p.head.words[2] + near +
                        status_text(status, subject));
     return false;
   }

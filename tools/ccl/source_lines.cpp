@@ -42,6 +42,12 @@ bool read_source_lines(const std::string& path, std::vector<source_line>& lines,
     line.file = name;
     line.number = number;
     line.text = raw;
+    // The compiler reads a procedure's text up to its first zero byte: the rest would be
+    // dropped without a word.
+    if (raw.find('\0') != std::string::npos) {
+      errors.add(line, "holds a zero byte (NUL), which no source line holds");
+      good = false;
+    }
     std::size_t k = 0;
     while (k < raw.size()) {
       if (std::isspace(static_cast<unsigned char>(raw[k]))) {

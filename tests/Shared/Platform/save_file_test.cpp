@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +124,16 @@ TEST_F(SaveFileTest, ASaveRemovesTheTemporaryFilesOfEarlierSavesThatWereKilled) 
   EXPECT_EQ(entries(),
             (std::vector<std::string>{".lens.len.keru-save-a1B2c", ".lens.len.keru-save-a1B2c3~",
                                       ".other.len.keru-save-a1B2c3", "lens.len", "lens.len.keru-save-a1B2c3"}));
+}
+
+// A name as long as the system allows leaves no room for the temporary file's own marks:
+// the save still replaces the file whole and leaves nothing beside it.
+TEST_F(SaveFileTest, AFileWithTheLongestNameIsSavedWhole) {
+  const std::string name(NAME_MAX, 'n');
+  write(path(name), "old");
+  ASSERT_TRUE(save_file(path(name), "new"));
+  EXPECT_EQ(contents(path(name)), "new");
+  EXPECT_EQ(entries(), std::vector<std::string>{name});
 }
 
 // A save of another process is running (it has made its temporary file and waits): a save of

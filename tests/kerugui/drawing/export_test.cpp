@@ -40,9 +40,10 @@ TEST_F(export_test, names_are_taken_beside_the_lens_or_as_given_and_nothing_is_l
   const fs::path absolute = fs::path(private_) / "elsewhere.dxf";
   EXPECT_EQ(run("export_dxf 1, 0, 0, 0, 0, 0, \"" + absolute.string() + "\""), 0);
   EXPECT_EQ(file_text(absolute), file_text(folder_ / "sub" / "lens.dxf"));
-  // A missing folder or an empty name: -2225 and no file, no confirmation.
+  // A missing folder or an empty name: -2225 naming the file, and no file, no confirmation.
   printed();
-  EXPECT_EQ(run("export_dxf 1, 0, 0, 0, 0, 0, \"missing/lens.dxf\""), -2225);
+  EXPECT_EQ(run("export_dxf 1, 0, 0, 0, 0, 0, \"missing/lens.dxf\""), status_prepared);
+  EXPECT_TRUE(reported("formatted", -2225));
   EXPECT_FALSE(fs::exists(folder_ / "missing"));
   EXPECT_EQ(printed().find("saved as"), std::string::npos);
   // A drawing that fails (a range beyond the lens) writes nothing either.

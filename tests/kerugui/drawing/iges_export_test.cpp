@@ -176,7 +176,8 @@ TEST_F(iges_test, the_export_is_the_same_in_every_locale_and_refuses_a_missing_f
     EXPECT_EQ(comma, plain);
   }
   EXPECT_NE(printed().find("IGES file saved as\n" + (folder_ / "a.igs").string()), std::string::npos);
-  EXPECT_EQ(run("export_iges 1, 0, 0, 0, 0, \"missing/lens.igs\""), -2225);
+  EXPECT_EQ(run("export_iges 1, 0, 0, 0, 0, \"missing/lens.igs\""), status_prepared);
+  EXPECT_TRUE(reported("formatted", -2225));
   EXPECT_FALSE(fs::exists(folder_ / "missing"));
 }
 

@@ -178,7 +178,8 @@ TEST_F(step_test, a_degenerate_element_is_reported_and_left_out_and_a_missing_fo
   const std::string text = exported();
   EXPECT_EQ(count(text, "MANIFOLD_SOLID_BREP("), 0);
   EXPECT_NE(printed().find("<box -2203>"), std::string::npos);
-  EXPECT_EQ(run("export_step 0, \"missing/lens.stp\""), -2225);
+  EXPECT_EQ(run("export_step 0, \"missing/lens.stp\""), status_prepared);
+  EXPECT_TRUE(reported("formatted", -2225));
   EXPECT_FALSE(fs::exists(folder_ / "missing"));
 }
 
