@@ -121,6 +121,10 @@ def main():
         said = [l for l in refusal.splitlines() if l and not l.startswith("> ")]
         if not said or (reason and not any(reason in l for l in said)):
             problems.append("refused without a reason: " + repr(said))
+        # Nor does it echo a row it did not do, such as the gradient record a row on a surface
+        # without one would have made.
+        if any(l.startswith("GDT ") for l in said):
+            problems.append("echoes a gradient record it did not keep: " + repr(said))
         if problems:
             failures.append(f"{what} ({typed_row(state, line)}, {state} lens entry): " + "; ".join(problems) + "\n" + refusal + "\n" +
                             before + "\n" + after)
