@@ -16,6 +16,7 @@
 #include "Platform/Timers.h"
 #include "Platform/Window.h"
 #include "QevGlobals/QevEntryPoint.h"
+#include "QevGlobals/QevText.h"
 #include "SysUtilities/StringUtil.h"
 #include "anagraphics/anagraphics.h"
 #include "base/base.h"
@@ -158,7 +159,9 @@ void run_command_step() {
   const int reader = std::exchange(input_line_pending, false) ? program_input_reader : 0;
   text_window_switched = true;
   window_command_stored = false;
-  const bool ran = QevRunEntryPoint(ConvertMultibytetoW(line), [&line, reader] {
+  // A line of bytes that are no UTF-8 (a title in an older code page) runs as typed; only
+  // the name a failure's report would give it shows them replaced.
+  const bool ran = QevRunEntryPoint(QevUtf8ToWideLenient(line), [&line, reader] {
     if (sheet_cell_input(line.c_str())) return;
     refused_lens_line_begins(reader);
     ccl_line_reader = reader;
