@@ -18,6 +18,8 @@ namespace lens_sheet_detail {
 
 namespace {
 
+constexpr int msg_text_cut = -115;
+
 bool replaces_whole_lens(int c) { return c == 305 || c == 308 || c == 316 || c == 879 || c == 880; }
 
 int word_count(const std::string& t) {
@@ -44,20 +46,33 @@ int run_whole_lens_command(const char* t) {
   return common_tail(0, 0, false);
 }
 
+// The line as the title cell takes a new text: without the blanks around it, cut to the
+// title's length with a word when longer.
+int typed_title(const std::string& t) {
+  const auto first = t.find_first_not_of(' ');
+  std::string title = first == std::string::npos ? std::string() : t.substr(first, t.find_last_not_of(' ') + 1 - first);
+  if (title.size() >= lens_title_capacity) {
+    title.resize(lens_title_capacity - 1);
+    msg_report_error(msg_text_cut);
+  }
+  take_title(title);
+  return common_tail(0, field_title, false);
+}
+
 }  // namespace
 
 int typed_command_event(const cell_event_record& event) {
   if (!event.value.p) return 0;
   const std::string t = static_cast<const char*>(event.value.p);
-  // Run as a command a bare number does nothing and would vanish: on the title it is the
-  // title a user editing that text means; a button or a row number takes none.
+  // What is typed on the title is the title, whatever the command language would make of
+  // it (a number, an expression, a command word): run, it would vanish or change something
+  // else while the user meant the title.
+  if (event.field_code == field_title) return typed_title(t);
+  // Run as a command a bare number does nothing and would vanish: a button or a row number
+  // takes none.
   if (reads_as_number(t)) {
-    if (event.field_code != field_title) {
-      sink::msg_format(msg_cell_takes_no_value, {});
-      return status_prepared;
-    }
-    take_title(t.substr(t.find_first_not_of(' ')));
-    return common_tail(0, event.field_code, false);
+    sink::msg_format(msg_cell_takes_no_value, {});
+    return status_prepared;
   }
   const int script = ccl_find_command("execute_scpfile");
   const std::string name = first_word(t);
