@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""The lens sheet's object, field and aperture cells take what their typed commands take and
-refuse what they refuse, with the same words: each cell (entrance beam radius, object NA,
-image axial slope, image NA, f-number, object height, field angle, image height) is given
-a valid value, 0, a negative one, a huge one, a tiny one, a text and an expression, once
-typed as its command (EBR 0) and once typed on the cell, outside lens entry and inside LEN
-... END. The lens saved after each is the
-same file both ways, and the words the program says are the same (the typed command's echo
-aside, which the sheet does not show).
+"""The lens sheet's object, field and aperture cells and the system-data sheet's pressure take
+what their typed commands take and refuse what they refuse, with the same words: each cell
+(entrance beam radius, object NA, image axial slope, image NA, f-number, object height, field
+angle, image height, air pressure) is given a valid value, 0, a negative one, 90, a huge one,
+a tiny one, a text and an expression, once typed as its command (EBR 0) and once typed on
+the cell, outside lens entry and inside LEN ... END. The lens saved after each is the same
+file both ways, and the words the program says are the same (the typed command's echo
+aside, which the sheets do not show).
 
 The lens's object is at infinity, where the angle the field cell takes (the chief ray's at
 the entrance pupil) is the angle ANG takes (to the last bits: numbers are compared within
@@ -23,21 +23,26 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import run_session  # noqa: E402
 
-# (the cell, the line that makes the sheet show it, the key from the title to it, its command)
+# The lens sheet opened with the cursor on its title, and the key from there to a cell.
+LENS_SHEET = ['new_lens 0, 1, 0, ""', "\x1bclick heading 2 8", "\x1bkey Down"]
+# (the cell, the line that makes the sheet show it, the lines that open the sheet and reach
+# the cell, its command)
 CELLS = [
-    ("entrance beam radius", "EBR 2", "Down", "EBR"),
-    ("object NA", "NAO 0.05", "Down", "NAO"),
-    ("image axial slope", "PUK -0.05", "Down", "PUK"),
-    ("image NA", "NAP 0.05", "Down", "NAP"),
-    ("f-number", "FNO 4", "Down", "FNO"),
-    ("object height", "OBH -3", "Right", "OBH"),
-    ("field angle", "ANG 5", "Right", "ANG"),
-    ("image height", "GIH 2", "Right", "GIH"),
+    ("entrance beam radius", "EBR 2", LENS_SHEET, "EBR"),
+    ("object NA", "NAO 0.05", LENS_SHEET, "NAO"),
+    ("image axial slope", "PUK -0.05", LENS_SHEET, "PUK"),
+    ("image NA", "NAP 0.05", LENS_SHEET, "NAP"),
+    ("f-number", "FNO 4", LENS_SHEET, "FNO"),
+    ("object height", "OBH -3", LENS_SHEET + ["\x1bkey Right"], "OBH"),
+    ("field angle", "ANG 5", LENS_SHEET + ["\x1bkey Right"], "ANG"),
+    ("image height", "GIH 2", LENS_SHEET + ["\x1bkey Right"], "GIH"),
+    # The system-data sheet's pressure cell (its ninth row).
+    ("air pressure", "PRE 1", ["condition_sheet 6", "\x1bclick cell 9 36"], "PRE"),
 ]
 # Where the value is typed: the lines before it and after it. Inside lens entry the media
 # are not known yet, and the NA and f-number have no bound but zero.
 STATES = {"outside": ([], []), "inside LEN ... END": (["LEN"], ["END"])}
-VALUES = ["0.3", "0", "-0.2", "1e30", "-95", "1e-45", "abc", "2*3"]
+VALUES = ["0.3", "0", "-0.2", "90", "1e30", "-95", "1e-45", "abc", "2*3"]
 # The lens every row starts from: a singlet, its object at infinity.
 LENS = ['LEN NEW "Cells"', "EBR 2", "NXT", "RD 30", "TH 2", "GLA N-BK7", "NXT", "RD -30", "TH 50", "END",
         "file_save_under_quiet lens current . base.len"]
@@ -48,14 +53,13 @@ ECHO = re.compile(r"^[A-Z]{3} +(-?[0-9.]|--)")
 
 
 def row_lines(index, cell, value, way, state):
-    _, shows, key, command = cell
+    _, shows, reach, command = cell
     lead, tail = STATES[state]
     lines = ["open lens current . base.len no", shows] + lead + [MARK % (way, index)]
     if way == "typed":
         lines.append(f"{command} {value}")
     else:
-        lines += ['new_lens 0, 1, 0, ""', "\x1bclick heading 2 8", KEY + "Down"] + ([KEY + key] if key != "Down" else [])
-        lines += [value, KEY + "Ctrl+Enter"]
+        lines += reach + [value, KEY + "Ctrl+Enter"]
     return lines + tail + [MARK % (way + " end", index), f"file_save_under_quiet lens current . {way}{index}.len"]
 
 
