@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """What is typed on the lens sheet's title cell is the title: a number, an expression, a
 name the command language knows, a command (which must not run), quotes, ';', '//', a line
-longer than the title holds, a control byte, bytes that are no UTF-8. After each the sheet is
-closed, the lens listed (its title line and its surfaces), saved and opened again: the title
-is the one expected, the surfaces are the sample's as they were, and the lens read back
-lists the same title.
+longer than the title holds, an empty line, control bytes, bytes that are no UTF-8; with
+the sheet opened outside lens entry and inside LEN ... END. After each the sheet is closed,
+the lens listed (its title line and its surfaces), saved and opened again: the title is
+the one expected, the surfaces are the sample's as they were, and the lens read back lists
+the same title.
 
 The expected title is the line as a text cell takes it: without the blanks around it, a
 quote pair around the whole text being no part of it (as in LEN NEW "Doublet"), cut to the
@@ -52,13 +53,20 @@ KEY = b"\x1bkey "
 MARK = b'printf "@@ row %d\\n"'
 
 
-def typed(index, text):
+# Where the sheet is opened: the lines before it and after it. Inside LEN ... END the line
+# typed on the title must not end the entry, nor run as one of its rows.
+STATES = {"outside": ([], []), "inside LEN ... END": ([b"LEN"], [b"END"])}
+
+
+def typed(index, text, state):
     """One row: the sample opened, its sheet opened with the cursor on the title, the text
     typed, the sheet closed, the lens listed, saved, opened again and listed."""
     name = b"title%d.len" % index
-    return [b"open lens current . triplet.len no", b'new_lens 0, 1, 0, ""', b"\x1bclick heading 2 8", text,
-            KEY + b"Ctrl+Enter", MARK % index, b"list_surfaces_radius", b"file_save_under_quiet lens current . " + name,
-            b"open lens current . " + name + b" no", MARK % (index + 1000), b"list_surfaces_radius"]
+    lead, tail = STATES[state]
+    return ([b"open lens current . triplet.len no"] + lead +
+            [b'new_lens 0, 1, 0, ""', b"\x1bclick heading 2 8", text, KEY + b"Ctrl+Enter"] + tail +
+            [MARK % index, b"list_surfaces_radius", b"file_save_under_quiet lens current . " + name,
+             b"open lens current . " + name + b" no", MARK % (index + 1000), b"list_surfaces_radius"])
 
 
 def listing(output, index):
@@ -86,7 +94,8 @@ def saved_title(text):
 
 def main():
     program = os.path.abspath(sys.argv[1])
-    lines = [line for index, (text, _) in enumerate(ROWS) for line in typed(index, text)] + [b"quit"]
+    cases = [(text, title, state) for state in STATES for text, title in ROWS]
+    lines = [line for index, (text, _, state) in enumerate(cases) for line in typed(index, text, state)] + [b"quit"]
     # The sample listed before any row, for its surfaces.
     lines = [b"open lens current . triplet.len no", MARK % 9999, b"list_surfaces_radius"] + lines
     master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
@@ -102,12 +111,12 @@ def main():
         output = subprocess.run([program], input=b"".join(line + b"\n" for line in lines), stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, cwd=root, env=environment, timeout=240).stdout
         saved = []
-        for index in range(len(ROWS)):
+        for index in range(len(cases)):
             path = os.path.join(root, "title%d.len" % index)
             saved.append(open(path, "rb").read() if os.path.exists(path) else b"")
     _, sample = listing(output, 9999)
     failures = []
-    for index, (text, title) in enumerate(ROWS):
+    for index, (text, title, state) in enumerate(cases):
         shown, surfaces = listing(output, index)
         reread, reread_surfaces = listing(output, index + 1000)
         said = output.split(b"@@ row %d\n" % index, 1)[0].rsplit(b"new_lens 0, 1", 1)[-1]
@@ -122,7 +131,7 @@ def main():
         if (b"The text was cut to the cell width." in said) != (len(text.strip(b" ")) > len(title) + 2):
             problems.append("a text cut without a word, or one not cut with one")
         if problems:
-            failures.append(f"{text!r} typed on the title: " + "; ".join(problems) + "\n" + said.decode("utf-8", "replace"))
+            failures.append(f"{text!r} typed on the title, {state}: " + "; ".join(problems) + "\n" + said.decode("utf-8", "replace"))
     if failures:
         failures.append("---- whole transcript ----\n" + output.decode("utf-8", "replace"))
     return run_session.table_verdict(failures)
