@@ -91,7 +91,10 @@ bool refused_value(int command, double v) {
       const double bound = entering ? 1e40 : first_index(object ? 0 : image_surface - 1);
       // An NA within 1e-40 of zero traces no axial ray, as zero would not.
       if (std::fabs(v) <= tiny) return refuse(object ? msg_nao_zero : msg_nap_zero, {});
-      return std::fabs(v) > bound && refuse(object ? msg_object_na_bound : msg_nap_bound, {bound});
+      // The object's axial ray leaves at the NA's sine over the index: at the index itself
+      // it grazes, and the set-up has no slope for it.
+      if (object) return !(std::fabs(v) < bound) && refuse(msg_object_na_bound, {bound});
+      return std::fabs(v) > bound && refuse(msg_nap_bound, {bound});
     }
     case cmd_fno: {
       const double n = first_index(image_surface - 1);
