@@ -1,6 +1,7 @@
-// Commands typed into the lens spreadsheet: they run at the cell's surface like typed lines;
-// a command that replaces the whole lens keeps an undo copy of its own so that a failure
-// brings the previous lens back and a success becomes what Cancel returns to.
+// Commands typed into the lens spreadsheet: they run at the cell's surface like typed lines
+// (on the title, whatever is typed is the title); a command that replaces the whole lens
+// keeps an undo copy of its own so that a failure brings the previous lens back and a
+// success becomes what Cancel returns to.
 
 #include <cctype>
 #include <cstring>
