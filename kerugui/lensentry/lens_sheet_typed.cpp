@@ -70,8 +70,9 @@ int typed_command_event(const cell_event_record& event) {
   // else while the user meant the title.
   if (event.field_code == field_title) return typed_title(t);
   // Run as a command a bare number does nothing and would vanish: a button or a row number
-  // takes none.
-  if (reads_as_number(t)) {
+  // takes none. On a number cell it comes here only when the compiler did not read it (1e400),
+  // and running it says why.
+  if (reads_as_number(t) && event.value_type != 1 && event.value_type != 2) {
     sink::msg_format(msg_cell_takes_no_value, {});
     return status_prepared;
   }

@@ -3,10 +3,10 @@
 what their typed commands take and refuse what they refuse, with the same words: each cell
 (entrance beam radius, object NA, image axial slope, image NA, f-number, object height, field
 angle, image height, air pressure) is given a valid value, 0, a negative one, 90, a huge one,
-a tiny one, a text and an expression, once typed as its command (EBR 0) and once typed on
-the cell, outside lens entry and inside LEN ... END. The lens saved after each is the same
-file both ways, and the words the program says are the same (the typed command's echo
-aside, which the sheets do not show).
+a tiny one, one beyond the numbers (which the compiler refuses), a text and an expression,
+once typed as its command (EBR 0) and once typed on the cell, outside lens entry and inside
+LEN ... END. The lens saved after each is the same file both ways, and the words the program
+says are the same (the typed command's echo aside, which the sheets do not show).
 
 The lens's object is at infinity, where the angle the field cell takes (the chief ray's at
 the entrance pupil) is the angle ANG takes (to the last bits: numbers are compared within
@@ -42,7 +42,7 @@ CELLS = [
 # Where the value is typed: the lines before it and after it. Inside lens entry the media
 # are not known yet, and the NA and f-number have no bound but zero.
 STATES = {"outside": ([], []), "inside LEN ... END": (["LEN"], ["END"])}
-VALUES = ["0.3", "0", "-0.2", "90", "1e30", "-95", "1e-45", "abc", "2*3"]
+VALUES = ["0.3", "0", "-0.2", "90", "1e30", "-95", "1e-45", "1e400", "abc", "2*3"]
 # The lens every row starts from: a singlet, its object at infinity.
 LENS = ['LEN NEW "Cells"', "EBR 2", "NXT", "RD 30", "TH 2", "GLA N-BK7", "NXT", "RD -30", "TH 50", "END",
         "file_save_under_quiet lens current . base.len"]
