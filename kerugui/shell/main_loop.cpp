@@ -69,6 +69,7 @@ std::deque<platform::Message> kept_other_program_lines;
 constexpr int message_quit_line = -57;
 constexpr int message_ends_unsaved = -3972;
 constexpr int message_out_of_date = -165;
+constexpr int msg_line_holds_nul = -3915;
 constexpr int message_start_procedure = -72;
 
 }  // namespace
@@ -162,6 +163,12 @@ void run_command_step() {
   // A line of bytes that are no UTF-8 (a title in an older code page) runs as typed; only
   // the name a failure's report would give it shows them replaced.
   const bool ran = QevRunEntryPoint(QevUtf8ToWideLenient(line), [&line, reader] {
+    // Read up to a NUL byte, the line would run a part of itself.
+    if (line.find('\0') != std::string::npos) {
+      sink::msg_format(msg_line_holds_nul, {});
+      msg_report_error(status_prepared);
+      return;
+    }
     if (sheet_cell_input(line.c_str())) return;
     refused_lens_line_begins(reader);
     ccl_line_reader = reader;

@@ -13,8 +13,9 @@ beyond the notes), a glass name no catalog knows (also at a surface beyond the i
 which must not grow the lens for a row that is refused), system values no lens can use (a zero
 entrance beam, a negative pressure, a lens unit of 0 mm or below, a field angle of 90 degrees
 or more), wavelength and weight rows with a value below what they take (refused whole, not
-half taken) and a move below surface 0. The program runs headless once for the table: each case builds its lens twice,
-without the command and with it, and saves and lists it after each.
+half taken), a move below surface 0 and a line holding a NUL byte (of which nothing runs,
+not the part before it). The program runs headless once for the table: each case builds its
+lens twice, without the command and with it, and saves and lists it after each.
 
 Usage: refused_commands.py <kerugui>
 """
@@ -60,6 +61,7 @@ REFUSED = [
     ("weights with one below 0", "WW 1 -1 1", "must not be negative"),
     ("one weight below 0", "weight 2 -1", "must not be negative"),
     ("move to a surface below 0", "surface -1", "must not be below 0"),
+    ("a typed line holding a NUL byte", "TH 9\x00 8", "may not hold a NUL byte"),
 ]
 # Where a command is typed: the lines before it and after it that make the lens around it.
 STATES = {

@@ -32,6 +32,7 @@ ROWS = [
     (b"TH 5; TH 6", b"TH 5; TH 6"),
     (b"open lens current . triplet.len", b"open lens current . triplet.len"),
     (b"LEN NEW", b"LEN NEW"),
+    (b'LEN NEW "z"', b'LEN NEW "z"'),
     (b"END", b"END"),
     (b"*TH 5", b"*TH 5"),
     (b"Cooke; f/4", b"Cooke; f/4"),
@@ -45,6 +46,8 @@ ROWS = [
     (b"tab\there", b"tab\there"),
     # The command line takes no control byte but the tab: the line typed holds none.
     (b"bell\x07", b"bell"),
+    # A NUL byte: the line is refused whole, the title stays the sample's.
+    (b"ti\x00tle", b"Triplet"),
     (b"", b""),
     (b"caf\xe9 cr\xe8me", b"caf\xe9 cr\xe8me"),
     (b"Objektiv f\xc3\xbcr", b"Objektiv f\xc3\xbcr"),
@@ -130,6 +133,8 @@ def main():
             problems.append("the surfaces differ from the sample's")
         if (b"The text was cut to the cell width." in said) != (len(text.strip(b" ")) > len(title) + 2):
             problems.append("a text cut without a word, or one not cut with one")
+        if (b"\x00" in text) != (b"may not hold a NUL byte" in said):
+            problems.append("a NUL byte refused without its word, or a word without one")
         if problems:
             failures.append(f"{text!r} typed on the title, {state}: " + "; ".join(problems) + "\n" + said.decode("utf-8", "replace"))
     if failures:
