@@ -42,7 +42,8 @@ constexpr int msg_nao_zero = -663, msg_nap_bound = -1367, msg_nap_zero = -1368;
 constexpr int msg_puk_zero = -1369, msg_fno_bound = -1370, msg_fno_zero = -1371;
 constexpr int msg_confirm_temperature = -491;
 constexpr int msg_ebr_zero = -3997, msg_negative_pressure = -3998, msg_field_angle_bound = -3999;
-constexpr int msg_unit_not_positive = -3916;
+constexpr int msg_unit_not_positive = -3916, msg_below_absolute_zero = -3914;
+constexpr double absolute_zero = -273.15;
 constexpr double right_angle = 90;
 constexpr double tiny = 1e-40;
 constexpr double degree = 0.017453292519943295;
@@ -83,6 +84,7 @@ bool refused_value(int command, double v) {
     case cmd_uni: return !(v > 0) && refuse(msg_unit_not_positive, {v});
     case cmd_ebr: return std::fabs(v) <= tiny && refuse(msg_ebr_zero, {});
     case cmd_pre: return v < 0 && refuse(msg_negative_pressure, {v});
+    case cmd_tem: return !(v >= absolute_zero) && refuse(msg_below_absolute_zero, {v});
     case cmd_ang: return std::fabs(v) >= right_angle && refuse(msg_field_angle_bound, {v});
     case cmd_puk: return std::fabs(v) <= tiny && refuse(msg_puk_zero, {});
     case cmd_nao:

@@ -259,7 +259,10 @@ bool value_event(const cell_event_record& event) {
         indices_changed = 1;
       }
       return true;
-    case f_temperature: set_temperature(v); return true;
+    case f_temperature:
+      if (system_value_refused(f_temperature, v)) return false;
+      set_temperature(v);
+      return true;
     case f_global_surface:
       if (v == std::floor(v) && v >= 1 && v <= image_surface) global_coord_surface = static_cast<int>(v);
       return true;

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""The lens sheet's object, field and aperture cells and the system-data sheet's pressure take
-what their typed commands take and refuse what they refuse, with the same words: each cell
-(entrance beam radius, object NA, image axial slope, image NA, f-number, object height, field
-angle, image height, air pressure) is given a valid value, 0, a negative one, 90, a huge one,
-a tiny one, one beyond the numbers (which the compiler refuses), a text and an expression,
-once typed as its command (EBR 0) and once typed on the cell, outside lens entry and inside
-LEN ... END. The lens saved after each is the same file both ways, and the words the program
-says are the same (the typed command's echo aside, which the sheets do not show).
+"""The lens sheet's object, field and aperture cells and the system-data sheet's pressure and
+temperature take what their typed commands take and refuse what they refuse, with the same
+words: each cell (entrance beam radius, object NA, image axial slope, image NA, f-number,
+object height, field angle, image height, air pressure, temperature) is given a valid value,
+0, a negative one, 90, a huge one, a tiny one, one beyond the numbers (which the compiler
+refuses), a text and an expression, once typed as its command (EBR 0) and once typed on the
+cell, outside lens entry and inside LEN ... END. The lens saved after each is the same file
+both ways, and the words the program says are the same (the typed command's echo aside,
+which the sheets do not show). A temperature taken asks whether the solves go, answered No
+both ways.
 
 The lens's object is at infinity, where the angle the field cell takes (the chief ray's at
 the entrance pupil) is the angle ANG takes (to the last bits: numbers are compared within
@@ -38,6 +40,7 @@ CELLS = [
     ("image height", "GIH 2", LENS_SHEET + ["\x1bkey Right"], "GIH"),
     # The system-data sheet's pressure cell (its ninth row).
     ("air pressure", "PRE 1", ["condition_sheet 6", "\x1bclick cell 9 36"], "PRE"),
+    ("temperature", "TEM 20", ["condition_sheet 6", "\x1bclick cell 9 18"], "TEM"),
 ]
 # Where the value is typed: the lines before it and after it. Inside lens entry the media
 # are not known yet, and the NA and f-number have no bound but zero.
