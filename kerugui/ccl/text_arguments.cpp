@@ -25,7 +25,8 @@ constexpr int message_unknown_preference = -116;
 constexpr std::size_t shortest_reference = 10;
 constexpr std::size_t longest_reference = 57;
 
-bool blank(char c) { return static_cast<signed char>(c) <= 32; }
+// A control byte or a blank; the bytes of a UTF-8 character (0x80 and up) are text.
+bool blank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 bool is_text_descriptor(const ccl_arg_descriptor* d) { return !d || (d->value_type & 0x30) != 0; }
 

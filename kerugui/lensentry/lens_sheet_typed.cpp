@@ -48,14 +48,12 @@ int run_whole_lens_command(const char* t) {
 }
 
 // The line as the title cell takes a new text: without the blanks around it, cut to the
-// title's length with a word when longer.
+// title's length (a character left out whole) with a word when longer.
 int typed_title(const std::string& t) {
   const auto first = t.find_first_not_of(' ');
-  std::string title = first == std::string::npos ? std::string() : t.substr(first, t.find_last_not_of(' ') + 1 - first);
-  if (title.size() >= lens_title_capacity) {
-    title.resize(lens_title_capacity - 1);
-    msg_report_error(msg_text_cut);
-  }
+  const std::string title =
+      first == std::string::npos ? std::string() : t.substr(first, t.find_last_not_of(' ') + 1 - first);
+  if (title.size() >= lens_title_capacity) msg_report_error(msg_text_cut);
   take_title(title);
   return common_tail(0, field_title, false);
 }

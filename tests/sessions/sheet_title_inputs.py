@@ -51,8 +51,19 @@ ROWS = [
     (b"", b""),
     (b"caf\xe9 cr\xe8me", b"caf\xe9 cr\xe8me"),
     (b"Objektiv f\xc3\xbcr", b"Objektiv f\xc3\xbcr"),
+    # Words that begin or end in a letter beyond ASCII: the letter's bytes are no blanks.
+    ("ü".encode(), "ü".encode()),
+    ("üa".encode(), "üa".encode()),
+    ("ab üü".encode(), "ab üü".encode()),
+    ("Ø 50".encode(), "Ø 50".encode()),
+    # Cut where a letter of two bytes would be cut in two: the letter is left out whole, as a
+    # text the sheet takes and as a line the command language reads (a comment after 2*3).
+    ("abcdefghijklmnopqrstuvwxyz12345üü".encode(), b"abcdefghijklmnopqrstuvwxyz12345"),
+    ("2*3 // abcdefghijklmnopqrstuvwxü".encode(), b"2*3 // abcdefghijklmnopqrstuvwx"),
 ]
 KEY = b"\x1bkey "
+# What the title holds: 32 bytes.
+TITLE_BYTES = 32
 MARK = b'printf "@@ row %d\\n"'
 
 
@@ -131,7 +142,7 @@ def main():
             problems.append(f"listed, the title is {shown!r}, read back {reread!r}")
         if not sample or surfaces[1:] != sample[1:] or reread_surfaces[1:] != sample[1:]:
             problems.append("the surfaces differ from the sample's")
-        if (b"The text was cut to the cell width." in said) != (len(text.strip(b" ")) > len(title) + 2):
+        if (b"The text was cut to the cell width." in said) != (len(text.strip(b" ")) > TITLE_BYTES):
             problems.append("a text cut without a word, or one not cut with one")
         if (b"\x00" in text) != (b"may not hold a NUL byte" in said):
             problems.append("a NUL byte refused without its word, or a word without one")
