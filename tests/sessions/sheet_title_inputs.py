@@ -9,7 +9,7 @@ the same title.
 
 The expected title is the line as a text cell takes it: without the blanks around it, a
 quote pair around the whole text being no part of it (as in LEN NEW "Doublet"), cut to the
-title's 32 characters (with a word when cut).
+title's 32 bytes (with a word when cut; a letter that would be cut in two left out whole).
 
 Usage: sheet_title_inputs.py <kerugui>
 """
