@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <utility>
 
 #include "base/base.h"
 #include "ccl/ccl.h"
@@ -192,10 +191,8 @@ int button_event(int field) {
 // ends the dialog.
 int close_event(int sub_code) {
   const int entry = lens_catalog.selected;
-  const int status = sub_code != 0 || entry < 0 ? 0 : insert_catalog_lens(entry, lens_sheet_suspended != 0);
-  // Nothing inserted: the lens entry goes on at its own surface, not at the one named.
-  if (lens_catalog.entry_surface >= 0) current_surface = std::exchange(lens_catalog.entry_surface, -1);
-  return status;
+  if (sub_code != 0 || entry < 0) return 0;
+  return insert_catalog_lens(entry, lens_sheet_suspended != 0);
 }
 
 int field_text(cell_event_record& event, int field) {
@@ -272,8 +269,6 @@ int catalog_lens_command() {
   if (ccl_command == 503) {
     const int surface = argument_int(0);
     if (const int status = refuse_outside(surface, 0, image_surface)) return status;
-    const bool typed_entry = ccl_flag_test(flag_lens_entry_open) && !ccl_flag_test(flag_lens_echo_off);
-    if (typed_entry && lens_catalog.entry_surface < 0) lens_catalog.entry_surface = current_surface;
     current_surface = surface;
   } else if (current_surface == 0) {
     return refuse(msg_object_surface, 0);

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "base/base.h"
@@ -154,15 +153,6 @@ int refuse_unread_item(const catalog_lens_entry& e, const std::string& item, con
   return status_prepared;
 }
 
-// A typed lens entry goes on at the surface it was at, moved by the surfaces inserted at or
-// before it: after a record inserted at that surface, the user's surface behind the record.
-void resume_entry(int first, int inserted) {
-  int surface = lens_catalog.entry_surface >= 0 ? std::exchange(lens_catalog.entry_surface, -1) : first;
-  if (surface >= first) surface += inserted;
-  current_surface = surface - 1;
-  next_surface_command();
-}
-
 }  // namespace
 
 // A record inserts surfaces: a row that starts, ends or replaces the lens (LEN, its END, an
@@ -293,6 +283,6 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   set_pref_bool(pref_output_enabled, echo);
   if (new_lens_from_catalog) place_new_lens_object();
   finish();
-  if (typed_entry) resume_entry(first, inserted);
+  if (typed_entry) next_surface_command();
   return 0;
 }

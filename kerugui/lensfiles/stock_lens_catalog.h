@@ -42,9 +42,6 @@ struct lens_catalog_state {
   std::int32_t central_focal_length = 0, focal_length_range = 0, central_diameter = 0, diameter_range = 0;
   double display[4] = {};  // the four window values as the dialog shows them, millimetres
   int previewed_surfaces = 0;
-  // The surface a typed lens entry was at when stock_lens_at named another to insert at: the
-  // entry goes on there (moved by what is inserted before it) once the dialog closes; -1 none.
-  int entry_surface = -1;
 };
 extern lens_catalog_state lens_catalog;
 
