@@ -90,9 +90,10 @@ bool refused_value(int command, double v) {
     case cmd_nao:
     case cmd_nap: {
       const bool object = command == cmd_nao;
-      const double bound = entering ? 1e40 : first_index(object ? 0 : image_surface - 1);
       // An NA within 1e-40 of zero traces no axial ray, as zero would not.
       if (std::fabs(v) <= tiny) return refuse(object ? msg_nao_zero : msg_nap_zero, {});
+      if (entering) return false;
+      const double bound = first_index(object ? 0 : image_surface - 1);
       // The object's axial ray leaves at the NA's sine over the index: at the index itself
       // it grazes, and the set-up has no slope for it.
       if (object) return !(std::fabs(v) < bound) && refuse(msg_object_na_bound, {bound});
