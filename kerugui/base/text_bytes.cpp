@@ -1,4 +1,4 @@
-#include "base/text_cut.h"
+#include "base/text_bytes.h"
 
 std::size_t whole_characters(std::string_view text, std::size_t n) {
   const auto byte = [text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
