@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "base/base.h"
 #include "ccl/amo_access.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/choice_lists.h"
@@ -42,12 +43,13 @@ int bisect(const std::vector<unsigned char>& table, const char* name) {
   return -1;
 }
 
-// Scans the name at the start of a text: leading blanks and control bytes (bytes of 0x80
-// and above count as blanks), then "_" or a letter, then letters, digits and "_", lower-cased.
+// Scans the name at the start of a text: leading blanks and control bytes, then "_" or a
+// letter, then letters, digits and "_", lower-cased. A byte of 0x80 and above is no blank: a
+// word that begins with a letter beyond ASCII is no name (ÉLEN is not LEN).
 // Returns the position after the name, or null when there is none or it is too long.
 const char* scan_name(const char* text, std::string& name) {
   const char* p = text;
-  while (*p && static_cast<signed char>(*p) <= 32) ++p;
+  while (*p && blank_byte(*p)) ++p;
   if (*p != '_' && !std::isalpha(static_cast<unsigned char>(*p))) return nullptr;
   name.clear();
   while (*p == '_' || std::isalnum(static_cast<unsigned char>(*p))) {

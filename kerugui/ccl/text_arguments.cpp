@@ -25,8 +25,6 @@ constexpr int message_unknown_preference = -116;
 constexpr std::size_t shortest_reference = 10;
 constexpr std::size_t longest_reference = 57;
 
-bool blank(char c) { return static_cast<signed char>(c) <= 32; }
-
 bool is_text_descriptor(const ccl_arg_descriptor* d) { return !d || (d->value_type & 0x30) != 0; }
 
 }  // namespace
@@ -59,10 +57,10 @@ int ccl_text_limits(const ccl_arg_descriptor* d, const char* text) {
 
 char* strip_argument_text(char* text) {
   char* first = text;
-  while (*first && blank(*first)) ++first;
+  while (*first && blank_byte(*first)) ++first;
   if (*first == '"') ++first;
   char* end = first + std::strlen(first);
-  while (end > first && blank(end[-1])) --end;
+  while (end > first && blank_byte(end[-1])) --end;
   if (end > first && end[-1] == '"' && !(end - 1 > first && end[-2] == '\\')) --end;
   *end = '\0';
   return first;

@@ -76,7 +76,8 @@ int run_setup() {
 int setup_unless_typed() { return typed_entry_open() ? 0 : run_setup(); }
 
 void copy_field(char* field, int size, const std::string& text) {
-  const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
+  std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
+  if (n < text.size()) n = whole_characters(text, n);
   std::memcpy(field, text.data(), n);
   field[n] = '\0';
 }

@@ -55,7 +55,8 @@ int run_setup();
 // The set-up unless typed entry is open (then END does it).
 int setup_unless_typed();
 
-// Copies a text into a field of the given size (terminator included), cut to fit.
+// Copies a text into a field of the given size (terminator included), cut to fit: a UTF-8
+// character that would be cut in two is left out whole.
 void copy_field(char* field, int size, const std::string& text);
 // Upper-cased, blank-padded glass name of 10 characters.
 std::string glass_field(const std::string& name);

@@ -42,9 +42,9 @@ enum command_number : int {
 
 constexpr int msg_no_coefficients_for_wavelength = -1397;
 constexpr int msg_coefficient = -595, msg_no_coefficients = -596, msg_bad_slot = -666;
-constexpr int msg_step_too_small = -592;
+constexpr int msg_step_too_small = -592, msg_step_too_small_no_gradient = -3917;
 constexpr int msg_not_positive = -3960, msg_axial_kinds_only = -3978;
-constexpr int kind_grid = 11, kind_user_profile = 12, kind_rational = 13;
+constexpr int kind_wood = 2, kind_grid = 11, kind_user_profile = 12, kind_rational = 13;
 constexpr int most_user_profile = 9999;
 constexpr int grid_block = 28, rational_block = 12, axial_terms = 12;
 constexpr double default_reference_wavelength = 0.58756;
@@ -71,6 +71,8 @@ int rows_of_kind(int kind) {
     default: return 0;
   }
 }
+
+bool usable_step(double v) { return std::fabs(v) >= least_step && std::isfinite(v); }
 
 double* zeros(int n) {
   return static_cast<double*>(std::calloc(static_cast<std::size_t>(std::max(n, 1)), sizeof(double)));
@@ -250,35 +252,63 @@ int record_operation(int surface, int command, int slot) {
   return 0;
 }
 
+// The surface's record made anew, of kind k; a failed allocation is told at once.
+int make_record(int surface, int k, int count) {
+  surface_record& r = surface_at(surface);
+  free_gradient_record(r);
+  r.grin_record = new_record(k, count);
+  if (r.grin_record) return 0;
+  sink::msg_box(msg_special_data_no_memory, {});
+  return msg_special_data_no_memory;
+}
+
+void echo_kind_row(int k, int count) {
+  if (flag(flag_lens_echo_off)) return;
+  if (k == kind_user_profile) sink::print_formatted("%s %d\n", kind_rows[k - 1], count);
+  else sink::print_formatted("%s\n", kind_rows[k - 1]);
+}
+
+// A row on a surface without a gradient gives it a Wood record to hold the value. Refused,
+// the row leaves the surface as it was and says nothing of a record it did not keep: it is
+// tried on the new record unheard first, and only when taken echoed after the record's kind
+// (every row sets values, so running it again sets the same ones).
+int row_on_new_record(int surface, int command, int slot) {
+  if (command == cmd_step && !usable_step(argument_double(0))) {
+    sink::msg_format(msg_step_too_small_no_gradient, {argument_double(0), least_step});
+    return status_prepared;
+  }
+  if (const int failed = make_record(surface, kind_wood, 0)) return failed;
+  const bool heard = !flag(flag_lens_echo_off);
+  ccl_flag_set(flag_lens_echo_off);
+  const int status = record_operation(surface, command, slot);
+  if (heard) ccl_flag_clear(flag_lens_echo_off);
+  if (status != 0) {
+    free_gradient_record(surface_at(surface));
+    return status;
+  }
+  if (!heard) return 0;
+  echo_kind_row(kind_wood, 0);
+  return record_operation(surface, command, slot);
+}
+
 bool takes_wavelength_tag(int command) { return command == cmd_nr1 || (command >= cmd_nr2 && command <= cmd_nz4); }
 
 }  // namespace
 
 int create_gradient_record(int surface, int kind, int count) {
   quiet_when_generated quiet;
-  surface_record& r = surface_at(surface);
-  free_gradient_record(r);
-  const int k = kind == 0 ? 2 : kind;
-  r.grin_record = new_record(k, count);
-  int status = 0;
-  if (!r.grin_record) {
-    sink::msg_box(msg_special_data_no_memory, {});
-    status = msg_special_data_no_memory;
-  }
-  if (!flag(flag_lens_echo_off)) {
-    if (k == kind_user_profile) sink::print_formatted("%s %d\n", kind_rows[k - 1], count);
-    else sink::print_formatted("%s\n", kind_rows[k - 1]);
-  }
+  const int k = kind == 0 ? kind_wood : kind;
+  const int status = make_record(surface, k, count);
+  echo_kind_row(k, count);
   return status;
 }
 
 int set_gradient_step(grin_record& g, double v) {
-  const double step = std::fabs(v);
-  if (!(step >= least_step) || !std::isfinite(step)) {
+  if (!usable_step(v)) {
     sink::msg_format(msg_step_too_small, {v, least_step, g.step});
     return status_prepared;
   }
-  g.step = step;
+  g.step = std::fabs(v);
   return 0;
 }
 
@@ -316,11 +346,8 @@ int gradient_medium_command() {
         if (const int refused = refuse_outside(argument_int(1), 0, most_user_profile)) return refused;
       status = create_gradient_record(surface, k >= 1 && k <= 13 ? k : 1, argument_int(1));
     } else {
-      // A row refused on a surface without a gradient leaves it without one.
-      const bool created = !surface_at(surface).grin_record;
-      if (created) status = create_gradient_record(surface, 0, 0);
-      if (status == 0) status = record_operation(surface, command, slot);
-      if (status != 0 && created) free_gradient_record(surface_at(surface));
+      status = surface_at(surface).grin_record ? record_operation(surface, command, slot)
+                                               : row_on_new_record(surface, command, slot);
     }
   }
   if (status == 0 && flag(flag_lens_echo_off)) status = run_setup();

@@ -90,6 +90,14 @@ int save_restore_wavelengths(int restore);
 // thickness and aperture) that the thermal expansion would spoil, else they become fixed.
 int confirm_temperature_change();
 
+// The real values of the typed system-data commands (UNI, OBH, ANG, GIH, TEM, PRE, EBR, NAO,
+// PUK, NAP, FNO by their numbers 474-484), for the sheets' cells, which take what the
+// commands take: a value the command refuses is shown in its box (true; 1 from the setter)
+// and nothing changes; otherwise the setter sets it as the command does (0; not for TEM,
+// whose cell asks about the solves itself).
+bool system_value_refused(int command, double v);
+int set_system_value(int command, double v);
+
 // Makes surface n current as the at-surface commands do (nothing beyond the capacity).
 void go_to_surface(int n);
 // Where a typed lens entry goes on after surfaces were inserted into its lens from surface

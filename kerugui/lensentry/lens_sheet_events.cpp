@@ -212,7 +212,12 @@ int glass_entry(const char* text) {
   return status;
 }
 
-double or_default(double v, double fallback) { return std::fabs(v) < tiny ? fallback : v; }
+// A value refused with its command's word: nothing changed, and the cell shows its value
+// again in place of the one typed.
+void refused_cell(bool& tail) {
+  tail = false;
+  draw_sheet();
+}
 
 // One value typed into a cell. Returns the status and whether the common tail follows.
 int value_entry(const cell_event_record& event, bool& tail, bool& setup) {
@@ -233,11 +238,12 @@ int value_entry(const cell_event_record& event, bool& tail, bool& setup) {
     case 1: set_curvature_data(s, event.sub_code == 1 ? 7 : 0, 0, 0.0, 1.0, radius_to_curvature(v)); return 0;
     case 10: set_curvature_data(s, event.sub_code == 1 ? 7 : 0, 0, 0.0, 1.0, v); return 0;
     case 494: enter_wavelength_value(event.row, v); return 0;
-    case 475:
-      object_height = std::fabs(v) <= tiny ? -1e14 : v;
-      field_spec = 0;
-      return 0;
     case 476: {
+      // The angle typed is the chief ray's at the entrance pupil: refused as ANG refuses it.
+      if (system_value_refused(event.field_code, v)) {
+        refused_cell(tail);
+        return 0;
+      }
       const double th0 = surface_at(0).TH;
       field_angle = std::fabs(v) <= tiny
                         ? 9.999999999462034e-07
@@ -245,23 +251,16 @@ int value_entry(const cell_event_record& event, bool& tail, bool& setup) {
       field_spec = 1;
       return 0;
     }
-    case 477: gaussian_image_height = or_default(v, 1); return 0;
+    case 475:
+    case 477:
     case 480:
-      ebr_setting = std::fabs(v) < tiny ? 1 : std::fabs(v);
-      aperture_spec = 0;
+    case 481:
+    case 482:
+    case 483:
+    case 484:
+      // The object, field and aperture cells take what their typed commands take.
+      if (set_system_value(event.field_code, v) != 0) refused_cell(tail);
       return 0;
-    case 481: {
-      const surface_record& object = surface_at(0);
-      const double bound = std::max(1.0, object.index_after ? object.index_after[0] : 1.0);
-      if (std::fabs(v) <= bound) {
-        object_na = v;
-        aperture_spec = 1;
-      }
-      return 0;
-    }
-    case 482: image_axial_slope = or_default(v, -0.05); return 0;
-    case 483: image_na = or_default(v, 0.05); return 0;
-    case 484: f_number = or_default(v, 10); return 0;
     case 3: set_thickness_data(s, 0, 0, 0, 0.0, 1.0, 0.0, v); return 0;
     case 5: {
       surface_record& r = surface_at(s);

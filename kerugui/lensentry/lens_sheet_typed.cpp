@@ -1,6 +1,7 @@
-// Commands typed into the lens spreadsheet: they run at the cell's surface like typed lines;
-// a command that replaces the whole lens keeps an undo copy of its own so that a failure
-// brings the previous lens back and a success becomes what Cancel returns to.
+// Commands typed into the lens spreadsheet: they run at the cell's surface like typed lines
+// (on the title, whatever is typed is the title); a command that replaces the whole lens
+// keeps an undo copy of its own so that a failure brings the previous lens back and a
+// success becomes what Cancel returns to.
 
 #include <cctype>
 #include <cstring>
@@ -17,6 +18,8 @@
 namespace lens_sheet_detail {
 
 namespace {
+
+constexpr int msg_text_cut = -115;
 
 bool replaces_whole_lens(int c) { return c == 305 || c == 308 || c == 316 || c == 879 || c == 880; }
 
@@ -44,20 +47,32 @@ int run_whole_lens_command(const char* t) {
   return common_tail(0, 0, false);
 }
 
+// The line as the title cell takes a new text: without the blanks around it, cut to the
+// title's length (a character left out whole) with a word when longer.
+int typed_title(const std::string& t) {
+  const auto first = t.find_first_not_of(' ');
+  const std::string title =
+      first == std::string::npos ? std::string() : t.substr(first, t.find_last_not_of(' ') + 1 - first);
+  if (title.size() >= lens_title_capacity) msg_report_error(msg_text_cut);
+  take_title(title);
+  return common_tail(0, field_title, false);
+}
+
 }  // namespace
 
 int typed_command_event(const cell_event_record& event) {
   if (!event.value.p) return 0;
   const std::string t = static_cast<const char*>(event.value.p);
-  // Run as a command a bare number does nothing and would vanish: on the title it is the
-  // title a user editing that text means; a button or a row number takes none.
-  if (reads_as_number(t)) {
-    if (event.field_code != field_title) {
-      sink::msg_format(msg_cell_takes_no_value, {});
-      return status_prepared;
-    }
-    take_title(t.substr(t.find_first_not_of(' ')));
-    return common_tail(0, event.field_code, false);
+  // What is typed on the title is the title, whatever the command language would make of
+  // it (a number, an expression, a command word): run, it would vanish or change something
+  // else while the user meant the title.
+  if (event.field_code == field_title) return typed_title(t);
+  // Run as a command a bare number does nothing and would vanish: a button or a row number
+  // takes none. On a number cell it comes here only when the compiler did not read it (1e400),
+  // and running it says why.
+  if (reads_as_number(t) && event.value_type != 1 && event.value_type != 2) {
+    sink::msg_format(msg_cell_takes_no_value, {});
+    return status_prepared;
   }
   const int script = ccl_find_command("execute_scpfile");
   const std::string name = first_word(t);

@@ -95,11 +95,10 @@ bool surface_move_row(const ccl_constant_call& call) {
 }
 
 bool numbered_surface_row(const ccl_constant_call& call) {
-  if (slot_of(call) >= first_at_surface_slot && slot_of(call) <= last_at_surface_slot) return true;
-  // AST with a number of 1 or more puts the stop on that surface; below 1 it only echoes.
-  return call.command == cmd_stop && !call.arguments.empty() &&
-         call.arguments.front().kind == ccl_constant_argument::number && call.arguments.front().value >= 1;
+  return slot_of(call) >= first_at_surface_slot && slot_of(call) <= last_at_surface_slot;
 }
+
+bool stop_row(const ccl_constant_call& call) { return call.command == cmd_stop; }
 
 bool lens_wide_row(const ccl_constant_call& call) {
   return std::find(std::begin(lens_wide_slots), std::end(lens_wide_slots), slot_of(call)) != std::end(lens_wide_slots);

@@ -63,9 +63,12 @@ bool lens_wide_row(const ccl_constant_call& call);
 // The call inserts, deletes, reverses, groups or moves to surfaces by their numbers in the
 // lens: in rows of surfaces brought into a lens it would reach surfaces outside them.
 bool surface_move_row(const ccl_constant_call& call);
-// The call sets data of a surface named by its number (RD 1 77, AST 4), not of the current
-// one: in rows of surfaces brought into a lens that surface is outside them.
+// The call sets data of a surface named by its number (RD 1 77), not of the current one: in
+// rows of surfaces brought into a lens that surface is outside them.
 bool numbered_surface_row(const ccl_constant_call& call);
+// The call is an AST row: with a number it puts the lens's stop there, bare on the current
+// surface. Rows of surfaces brought into a lens would take the user's stop away from it.
+bool stop_row(const ccl_constant_call& call);
 
 // Runs a call of a lens_row_reading as it was read (compiled and checked once: what was
 // checked is what runs): the call's status.

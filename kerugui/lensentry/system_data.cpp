@@ -42,6 +42,8 @@ constexpr int msg_nao_zero = -663, msg_nap_bound = -1367, msg_nap_zero = -1368;
 constexpr int msg_puk_zero = -1369, msg_fno_bound = -1370, msg_fno_zero = -1371;
 constexpr int msg_confirm_temperature = -491;
 constexpr int msg_ebr_zero = -3997, msg_negative_pressure = -3998, msg_field_angle_bound = -3999;
+constexpr int msg_unit_not_positive = -3916, msg_below_absolute_zero = -3914;
+constexpr double absolute_zero = -273.15;
 constexpr double right_angle = 90;
 constexpr double tiny = 1e-40;
 constexpr double degree = 0.017453292519943295;
@@ -66,41 +68,44 @@ void echo_unit(double v) {
   else print_real_line(v);
 }
 
-// The aperture commands; a refused value is shown in a box and nothing changes (result 1).
-int aperture_value(int command, double v) {
+bool refuse(int message, message_args args) {
+  sink::msg_box(message, args);
+  return true;
+}
+
+// A value the command refuses, shown in a box before anything changes: true when refused. A
+// negative beam radius, NA or f-number is taken as its size by the set-up and so stands.
+// While a lens is being entered its media are not known yet: the NA and f-number have no
+// bound but zero.
+bool refused_value(int command, double v) {
   const bool entering = flag(flag_lens_entry_open);
   switch (command) {
-    case cmd_nao: {
-      const double bound = entering ? 1e40 : first_index(0);
-      if (v == 0) return sink::msg_box(msg_nao_zero, {}), 1;
-      if (std::fabs(v) > bound) return sink::msg_box(msg_object_na_bound, {bound}), 1;
-      object_na = v;
-      aperture_spec = 1;
-      return 0;
-    }
-    case cmd_puk:
-      if (std::fabs(v) <= tiny) return sink::msg_box(msg_puk_zero, {}), 1;
-      image_axial_slope = v;
-      aperture_spec = 2;
-      return 0;
+    // A unit of 0 mm or less scales every length of the lens to nothing or turns it over.
+    case cmd_uni: return !(v > 0) && refuse(msg_unit_not_positive, {v});
+    case cmd_ebr: return std::fabs(v) <= tiny && refuse(msg_ebr_zero, {});
+    case cmd_pre: return v < 0 && refuse(msg_negative_pressure, {v});
+    case cmd_tem: return !(v >= absolute_zero) && refuse(msg_below_absolute_zero, {v});
+    case cmd_ang: return std::fabs(v) >= right_angle && refuse(msg_field_angle_bound, {v});
+    case cmd_puk: return std::fabs(v) <= tiny && refuse(msg_puk_zero, {});
+    case cmd_nao:
     case cmd_nap: {
-      const double bound = entering ? 1e40 : first_index(image_surface - 1);
-      if (v == 0) return sink::msg_box(msg_nap_zero, {}), 1;
-      if (std::fabs(v) > bound) return sink::msg_box(msg_nap_bound, {bound}), 1;
-      image_na = v;
-      aperture_spec = 3;
-      return 0;
+      const bool object = command == cmd_nao;
+      // An NA within 1e-40 of zero traces no axial ray, as zero would not.
+      if (std::fabs(v) <= tiny) return refuse(object ? msg_nao_zero : msg_nap_zero, {});
+      if (entering) return false;
+      const double bound = first_index(object ? 0 : image_surface - 1);
+      // The object's axial ray leaves at the NA's sine over the index: at the index itself
+      // it grazes, and the set-up has no slope for it.
+      if (object) return !(std::fabs(v) < bound) && refuse(msg_object_na_bound, {bound});
+      return std::fabs(v) > bound && refuse(msg_nap_bound, {bound});
     }
     case cmd_fno: {
       const double n = first_index(image_surface - 1);
       const double bound = entering ? 1e-40 : (n == 0 ? 1e-40 : 0.5 / n);
-      if (v == 0) return sink::msg_box(msg_fno_zero, {}), 1;
-      if (std::fabs(v) < bound) return sink::msg_box(msg_fno_bound, {bound}), 1;
-      f_number = v;
-      aperture_spec = 4;
-      return 0;
+      if (v == 0) return refuse(msg_fno_zero, {});
+      return std::fabs(v) < bound && refuse(msg_fno_bound, {bound});
     }
-    default: return 0;
+    default: return false;
   }
 }
 
@@ -144,18 +149,9 @@ bool set_temperature(double v) {
   return true;
 }
 
-// A value no lens can use, shown in a box before anything changes: true when refused. A
-// negative beam radius, NA or f-number is taken as its size by the set-up and so stands.
-bool unusable_value(int command, double v) {
-  if (command == cmd_ebr && std::fabs(v) <= tiny) return sink::msg_box(msg_ebr_zero, {}), true;
-  if (command == cmd_pre && v < 0) return sink::msg_box(msg_negative_pressure, {v}), true;
-  if (command == cmd_ang && std::fabs(v) >= right_angle) return sink::msg_box(msg_field_angle_bound, {v}), true;
-  return false;
-}
-
 // 0 done, 1 refused (shown already, nothing more to do).
 int real_command(int command, double v) {
-  if (unusable_value(command, v)) return 1;
+  if (refused_value(command, v)) return 1;
   switch (command) {
     case cmd_uni:
       lens_unit_mm = v;
@@ -186,10 +182,20 @@ int real_command(int command, double v) {
       aperture_spec = 0;
       break;
     case cmd_nao:
+      object_na = v;
+      aperture_spec = 1;
+      break;
     case cmd_puk:
+      image_axial_slope = v;
+      aperture_spec = 2;
+      break;
     case cmd_nap:
+      image_na = v;
+      aperture_spec = 3;
+      break;
     case cmd_fno:
-      if (aperture_value(command, v) != 0) return 1;
+      f_number = v;
+      aperture_spec = 4;
       break;
     default: return 0;
   }
@@ -265,6 +271,13 @@ void text_command(int command, const std::string& text) {
 }
 
 }  // namespace
+
+bool system_value_refused(int command, double v) { return refused_value(command, v); }
+
+int set_system_value(int command, double v) {
+  quiet_when_generated quiet;
+  return real_command(command, v);
+}
 
 int system_data_command() {
   int status = 0;

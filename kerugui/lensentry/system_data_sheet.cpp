@@ -249,14 +249,19 @@ bool value_event(const cell_event_record& event) {
   const double v = event.value_type == 1 ? event.value.i : event.value.d;
   switch (event.field_code) {
     case f_units:
-      if (v > 0) lens_unit_mm = v;
-      return true;
-    case f_temperature: set_temperature(v); return true;
     case f_pressure:
-      if (v >= 0) {
+      // Taken and refused as UNI and PRE take and refuse them, with their words.
+      if (system_value_refused(event.field_code, v)) return false;
+      if (event.field_code == f_units) {
+        lens_unit_mm = v;
+      } else {
         air_pressure = v;
         indices_changed = 1;
       }
+      return true;
+    case f_temperature:
+      if (system_value_refused(f_temperature, v)) return false;
+      set_temperature(v);
       return true;
     case f_global_surface:
       if (v == std::floor(v) && v >= 1 && v <= image_surface) global_coord_surface = static_cast<int>(v);

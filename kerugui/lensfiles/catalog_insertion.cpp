@@ -157,11 +157,12 @@ int refuse_unread_item(const catalog_lens_entry& e, const std::string& item, con
 
 // A record inserts surfaces: a row that starts, ends or replaces the lens (LEN, its END, an
 // operand or variable block), changes the whole system (beam, field, units, wavelengths,
-// conditions), inserts, deletes, reverses, groups or renumbers surfaces or sets data of a
-// surface by its number (which reaches the user's own) is no part of a bought lens, and
-// refuses the record.
+// conditions), inserts, deletes, reverses, groups or renumbers surfaces, sets data of a
+// surface by its number (which reaches the user's own) or moves the stop (the user's, bare
+// AST too) is no part of a bought lens, and refuses the record.
 bool outside_stock_lens(const ccl_constant_call& call) {
-  return lens_frame_row(call) || lens_wide_row(call) || surface_move_row(call) || numbered_surface_row(call);
+  return lens_frame_row(call) || lens_wide_row(call) || surface_move_row(call) || numbered_surface_row(call) ||
+         stop_row(call);
 }
 
 int insert_catalog_lens(int entry, bool from_sheet) {

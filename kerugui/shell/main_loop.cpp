@@ -16,6 +16,7 @@
 #include "Platform/Timers.h"
 #include "Platform/Window.h"
 #include "QevGlobals/QevEntryPoint.h"
+#include "QevGlobals/QevText.h"
 #include "SysUtilities/StringUtil.h"
 #include "anagraphics/anagraphics.h"
 #include "base/base.h"
@@ -70,6 +71,7 @@ std::deque<platform::Message> kept_other_program_lines;
 constexpr int message_quit_line = -57;
 constexpr int message_ends_unsaved = -3972;
 constexpr int message_out_of_date = -165;
+constexpr int msg_line_holds_nul = -3915;
 constexpr int message_start_procedure = -72;
 
 }  // namespace
@@ -179,7 +181,15 @@ void run_command_step() {
   const int reader = std::exchange(pending_line_reader, 0);
   text_window_switched = true;
   window_command_stored = false;
-  const bool ran = QevRunEntryPoint(ConvertMultibytetoW(line), [&line, reader] {
+  // A line of bytes that are no UTF-8 (a title in an older code page) runs as typed; only
+  // the name a failure's report would give it shows them replaced.
+  const bool ran = QevRunEntryPoint(QevUtf8ToWideLenient(line), [&line, reader] {
+    // Read up to a NUL byte, the line would run a part of itself.
+    if (line.find('\0') != std::string::npos) {
+      sink::msg_format(msg_line_holds_nul, {});
+      msg_report_error(status_prepared);
+      return;
+    }
     if (!(reader > 0 && lens_rows_wait_for_end(reader)) && sheet_cell_input(line.c_str())) return;
     refused_lens_line_begins(reader);
     ccl_line_reader = reader;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/base.h"
 #include "ccl/ccl.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/textout.h"
@@ -45,8 +46,6 @@ std::string pending_line;
 std::string input_line;
 int prompt_line_state = 0;
 std::string prompt_copy;
-
-bool is_blank(char c) { return static_cast<signed char>(c) <= 32; }
 
 int ring_index(int k) { return (history_start + k) % history_size; }
 
@@ -100,9 +99,9 @@ void activate_command_window() {
 void trim_question_mark(std::string& line) {
   const std::size_t q = line.rfind('?');
   if (q == std::string::npos) return;
-  if (!std::all_of(line.begin() + static_cast<std::ptrdiff_t>(q) + 1, line.end(), is_blank)) return;
+  if (!std::all_of(line.begin() + static_cast<std::ptrdiff_t>(q) + 1, line.end(), blank_byte)) return;
   std::size_t end = q;
-  while (end > 0 && is_blank(line[end - 1])) --end;
+  while (end > 0 && blank_byte(line[end - 1])) --end;
   line.resize(end);
 }
 
@@ -300,7 +299,7 @@ void append_prompted_arguments(const char* text, int quoted) {
   if (prompted_argument_count <= 0) return;
   const std::size_t q = pending_line.find('?');
   if (q != std::string::npos) {
-    if (!std::all_of(pending_line.begin() + static_cast<std::ptrdiff_t>(q) + 1, pending_line.end(), is_blank)) {
+    if (!std::all_of(pending_line.begin() + static_cast<std::ptrdiff_t>(q) + 1, pending_line.end(), blank_byte)) {
       prompted_argument_count = 0;
       return;
     }

@@ -11,10 +11,12 @@ holds (refused for their size, not as "not an integer"), rows the lens has no pl
 image surface beyond the surface array, a surface row on the object surface, a system note
 beyond the notes), a glass name no catalog knows (also at a surface beyond the image surface,
 which must not grow the lens for a row that is refused), system values no lens can use (a zero
-entrance beam, a negative pressure, a field angle of 90 degrees or more), wavelength and weight
-rows with a value below what they take (refused whole, not half taken) and a move below
-surface 0. The program runs headless once for the table: each case builds its lens twice,
-without the command and with it, and saves and lists it after each.
+entrance beam, a negative pressure, a temperature below absolute zero, a lens unit of 0 mm or
+below, a field angle of 90 degrees or more), wavelength and weight rows with a value below
+what they take (refused whole, not half taken), a move below surface 0 and a line holding a
+NUL byte (of which nothing runs, not the part before it). The program runs headless once for
+the table: each case builds its lens twice, without the command and with it, and saves and
+lists it after each.
 
 Usage: refused_commands.py <kerugui>
 """
@@ -50,6 +52,9 @@ REFUSED = [
     ("one-line surface with a glass no catalog knows", 'surface_line 1 50 4 "NOSUCHGLASS" 3', "not found"),
     ("entrance beam radius 0", "EBR 0", "must not be zero"),
     ("air pressure below 0", "PRE -1", "must not be below 0"),
+    ("temperature below absolute zero", "TEM -300", "below absolute zero"),
+    ("lens unit of 0 mm", "UNI 0", "must be above 0 mm"),
+    ("lens unit below 0 mm", "UNI -25.4", "must be above 0 mm"),
     ("field angle of 90 degrees", "ANG 90", "below 90 degrees"),
     ("field angle beyond -90 degrees", "ANG -200", "below 90 degrees"),
     ("wavelength set with one below 0", "WV 1 -0.5", "must be positive"),
@@ -58,6 +63,7 @@ REFUSED = [
     ("weights with one below 0", "WW 1 -1 1", "must not be negative"),
     ("one weight below 0", "weight 2 -1", "must not be negative"),
     ("move to a surface below 0", "surface -1", "must not be below 0"),
+    ("a typed line holding a NUL byte", "TH 9\x00 8", "may not hold a NUL byte"),
 ]
 # Where a command is typed: the lines before it and after it that make the lens around it.
 STATES = {
@@ -121,6 +127,10 @@ def main():
         said = [l for l in refusal.splitlines() if l and not l.startswith("> ")]
         if not said or (reason and not any(reason in l for l in said)):
             problems.append("refused without a reason: " + repr(said))
+        # Nor does it echo a row it did not do, such as the gradient record a row on a surface
+        # without one would have made.
+        if any(l.startswith("GDT ") for l in said):
+            problems.append("echoes a gradient record it did not keep: " + repr(said))
         if problems:
             failures.append(f"{what} ({typed_row(state, line)}, {state} lens entry): " + "; ".join(problems) + "\n" + refusal + "\n" +
                             before + "\n" + after)

@@ -52,7 +52,7 @@ void new_cell_text(const char* typed) {
   text = buffer;
   const int width = std::max(current_cell.width, 0);
   if (static_cast<int>(text.size()) > width) {
-    text.resize(static_cast<std::size_t>(width));
+    text.resize(whole_characters(text, static_cast<std::size_t>(width)));
     msg_report_error(msg_text_cut);
   }
   std::snprintf(entered_text.data(), entered_text.size(), "%s", text.c_str());

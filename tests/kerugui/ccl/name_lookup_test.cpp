@@ -25,7 +25,10 @@ TEST_F(name_lookup, CommandNameAtTheStartOfAText) {
   const std::pair<const char*, int> cases[] = {
       {"th", 3},
       {"  \t THICKNESS 5 10", 3},
-      {"\x85\xA0trace;", 5},
+      // Bytes of 0x80 and above are text (UTF-8), never blanks: a word that begins with one is
+      // no name, not the name after it.
+      {"\x85\xA0trace;", -1},
+      {"\xC3\x89trace", -1},
       {"Spot(1)", 4},
       {"fp", 0x2001},
       {"3d", -1},

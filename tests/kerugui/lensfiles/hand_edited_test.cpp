@@ -39,6 +39,14 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
+// Surface rows, one a line, without the stop's row.
+std::string without_stop_row(const std::string& rows) {
+  std::string out;
+  for (const std::string& r : lines_of(rows))
+    if (r.compare(0, 3, "AST") != 0 || (r.size() > 3 && r[3] != ' ')) out += r + "\n";
+  return out;
+}
+
 bool is_header(const std::string& row) { return row.rfind("// KERU", 0) == 0; }
 
 // Every blank outside double quotes replaced by blanks (two blanks, a tab).
@@ -190,11 +198,13 @@ class hand_edited : public row_entries_test {
   }
 
   // A reader of lens rows: whether it reads a whole lens file (else a lens's surface rows),
-  // how it reads a text into the small lens (0 when it read it) and the message it refuses
-  // a form with.
+  // whether those rows may put the stop (a stock record may not: a bought lens has no say
+  // over the user's stop), how it reads a text into the small lens (0 when it read it) and
+  // the message it refuses a form with.
   struct reader {
     const char* name;
     bool whole_file;
+    bool puts_stop;
     std::function<int(hand_edited& t, const std::string& text)> read;
     int (*message)(const refused_form& f);
   };
@@ -203,21 +213,21 @@ class hand_edited : public row_entries_test {
   static int record_message(const refused_form& f) { return f.record_message; }
   static const std::vector<reader>& readers() {
     static const std::vector<reader> all = {
-        {"open", true, [](hand_edited& t, const std::string& text) { return read_path(t.write_file("edited.len", text)); },
+        {"open", true, true, [](hand_edited& t, const std::string& text) { return read_path(t.write_file("edited.len", text)); },
          file_message},
-        {"file_insert", true,
+        {"file_insert", true, true,
          [](hand_edited& t, const std::string& text) {
            t.write_file("inserted.len", text);
            return run("file_insert lens current . inserted.len 1");
          },
          file_message},
-        {"the sheet's paste", false,
+        {"the sheet's paste", false, true,
          [](hand_edited&, const std::string& text) {
            paste(text);
            return reported("formatted", msg_paste_refused) ? -1 : 0;
          },
          paste_message},
-        {"a stock record", false,
+        {"a stock record", false, false,
          [](hand_edited& t, const std::string& text) {
            EXPECT_EQ(t.open_one_lens_catalog("edit", "KE-2", text), 0);
            return insert_catalog_lens(0, false);
@@ -241,7 +251,7 @@ TEST_F(hand_edited, EveryReaderGivesEveryFormOneVerdict) {
     const std::string surfaces = surface_rows(file);
     for (const reader& r : readers()) {
       SCOPED_TRACE(r.name);
-      const std::string clean = r.whole_file ? file : surfaces;
+      const std::string clean = r.whole_file ? file : r.puts_stop ? surfaces : without_stop_row(surfaces);
       small_lens();
       const std::string host = lens_text();
       recorded_output.clear();
