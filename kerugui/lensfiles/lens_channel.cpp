@@ -1,6 +1,7 @@
 #include "lensfiles/lens_channel.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +86,10 @@ std::uint16_t crc16_update(std::uint16_t sum, std::string_view text) {
   return sum;
 }
 
+std::string path_with_reason(const std::string& path, int error) {
+  return error ? path + " (" + std::strerror(error) + ")" : path;
+}
+
 void reset_lens_channel() {
   output = {};
   lens_checksums[0] = lens_checksums[1] = lens_checksums[2] = 0;
@@ -113,8 +118,9 @@ int close_lens_output() {
   if (!output.open) return 0;
   const std::string path = output.path;
   const bool ok = platform::save_file(path, output.header + output.body);
+  const int error = errno;
   output = {};
-  return ok ? 0 : prepared(msg_cannot_write_lens_file, path);
+  return ok ? 0 : prepared(msg_cannot_write_lens_file, path_with_reason(path, error));
 }
 
 void put_lens_char(char ch) {
