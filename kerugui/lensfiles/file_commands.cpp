@@ -103,10 +103,20 @@ bool named_file(classified_file& file, int& status) {
   return true;
 }
 
+// The run and call depths of a typed line's `execute` while it runs its text: that text is
+// the user's too.
+struct typed_level {
+  int nesting = 0;
+  int calls = 0;
+};
+typed_level typed_base;
+
 // Typed by the user on the command line, as opposed to run by a procedure or a file: a
-// typed line runs as one string at the top level; lens files, procedures and scripts run
-// their commands deeper.
-bool typed_by_user() { return ccl_run_nesting <= 1 && ccl_call_depth <= 1; }
+// typed line runs as one string at the top level (or one level below a typed `execute`);
+// lens files, procedures and scripts run their commands deeper.
+bool typed_by_user() {
+  return ccl_run_nesting <= typed_base.nesting + 1 && ccl_call_depth <= typed_base.calls + 1;
+}
 
 // Command 296. Typed, it asks first; a procedure that deletes has asked in its own way.
 int delete_named_file() {
@@ -338,4 +348,13 @@ int file_command() {
     }
     default: return 0;
   }
+}
+
+int execute_line(const std::string& text) {
+  if (!typed_by_user()) return ccl_execute_string(text.c_str(), 0);
+  const typed_level outer = typed_base;
+  typed_base = {ccl_run_nesting, ccl_call_depth};
+  const int status = ccl_execute_string(text.c_str(), 0);
+  typed_base = outer;
+  return status;
 }
