@@ -196,7 +196,7 @@ bool stand_in_ready(const std::string& path, std::string& reason) {
   std::error_code error;
   if (fs::exists(fs::symlink_status(path, error))) return false;
   fs::create_directories(parent_part(path), error);
-  if (!fs::create_directory(path, error) && error) {
+  if (error || (!fs::create_directory(path, error) && error)) {
     reason = error.message();
     return false;
   }
@@ -211,7 +211,7 @@ bool stand_in_ready(const std::string& path, std::string& reason) {
 // else the program ends, saying why.
 bool use_stand_in_folder(const std::string& named, const std::string& reason) {
   const std::string program_folder = public_parent_directory + "/private";
-  const std::string per_user = ConvertToMultibyte(GetProductDataFolder(false)) + "/private";
+  const std::string per_user = ConvertToMultibyte(GetProductDataFolderPath()) + "/private";
   std::string tried;
   for (const std::string& candidate : {program_folder, per_user}) {
     if (candidate == named) continue;
@@ -340,7 +340,12 @@ bool read_program_folders() {
 std::string offered_private_folder(const std::string& program_folder) {
   const std::string beside = program_folder + "/private";
   if (accessible(beside) || ::access(program_folder.c_str(), W_OK | X_OK) == 0) return beside;
-  return ConvertToMultibyte(GetProductDataFolder(false)) + "/private";
+  // Made here when it can be, so that the folder offered can be made in it; when it cannot
+  // (a read-only home), the offer's refusal says why.
+  const std::string per_user = ConvertToMultibyte(GetProductDataFolderPath());
+  std::error_code error;
+  fs::create_directories(per_user, error);
+  return per_user + "/private";
 }
 
 std::string clean_folder_text(const std::string& text) {
