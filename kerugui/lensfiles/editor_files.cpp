@@ -1,6 +1,5 @@
 // The file commands of the text editor (309, 312-314, 299/300 for text kinds), a file name
 // chosen into a variable (318) and the lens as text in item 133 (302).
-#include <cerrno>
 #include <cstring>
 
 #include "Platform/MessageBox.h"
@@ -74,8 +73,7 @@ int type_argument() {
 
 // The editor's text into path; the message of the save shown.
 int write_editor_text(const std::string& path, int type) {
-  if (!platform::save_file(path, editor_text_without_cr()))
-    return prepared(msg_cannot_write_lens_file, path_with_reason(path, errno));
+  if (!platform::save_file(path, editor_text_without_cr())) return prepared(msg_cannot_write_lens_file, path);
   if (type == kind_ccl && pref_bool(pref_ccl_auto_compile)) ccl_classify_source(path.c_str());
   sink::msg_box(msg_text_saved, path.c_str());
   return 0;

@@ -113,7 +113,8 @@ typed_level typed_base;
 
 // Typed by the user on the command line, as opposed to run by a procedure or a file: a
 // typed line runs as one string at the top level (or one level below a typed `execute`);
-// lens files, procedures and scripts run their commands deeper.
+// lens files, procedures and scripts run their commands deeper, also when a typed `execute`
+// starts them (`execute "scp ..."`).
 bool typed_by_user() {
   return ccl_run_nesting <= typed_base.nesting + 1 && ccl_call_depth <= typed_base.calls + 1;
 }
@@ -352,9 +353,14 @@ int file_command() {
 
 int execute_line(const std::string& text) {
   if (!typed_by_user()) return ccl_execute_string(text.c_str(), 0);
-  const typed_level outer = typed_base;
-  typed_base = {ccl_run_nesting, ccl_call_depth};
-  const int status = ccl_execute_string(text.c_str(), 0);
-  typed_base = outer;
-  return status;
+  // Put back however the text ends, a throw included: a level left raised would count every
+  // later procedure's line at that depth as typed.
+  struct raised_level {
+    typed_level outer = typed_base;
+    raised_level() { typed_base = {ccl_run_nesting, ccl_call_depth}; }
+    ~raised_level() { typed_base = outer; }
+    raised_level(const raised_level&) = delete;
+    raised_level& operator=(const raised_level&) = delete;
+  } raised;
+  return ccl_execute_string(text.c_str(), 0);
 }

@@ -1,7 +1,6 @@
 #include "lensfiles/lens_channel.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -86,10 +85,6 @@ std::uint16_t crc16_update(std::uint16_t sum, std::string_view text) {
   return sum;
 }
 
-std::string path_with_reason(const std::string& path, int error) {
-  return error ? path + " (" + std::strerror(error) + ")" : path;
-}
-
 void reset_lens_channel() {
   output = {};
   lens_checksums[0] = lens_checksums[1] = lens_checksums[2] = 0;
@@ -118,9 +113,8 @@ int close_lens_output() {
   if (!output.open) return 0;
   const std::string path = output.path;
   const bool ok = platform::save_file(path, output.header + output.body);
-  const int error = errno;
   output = {};
-  return ok ? 0 : prepared(msg_cannot_write_lens_file, path_with_reason(path, error));
+  return ok ? 0 : prepared(msg_cannot_write_lens_file, path);
 }
 
 void put_lens_char(char ch) {

@@ -30,9 +30,6 @@ int open_lens_output(const std::string& path);
 // Writes header and rows and renames: 0, or status_prepared with -1502 prepared (nothing replaced).
 // Nothing open: 0.
 int close_lens_output();
-// A path a write failed on, with the system's reason after it, so that the user can tell a
-// full disk from a folder they may not write.
-std::string path_with_reason(const std::string& path, int error);
 bool lens_output_open();
 // Drops what the output holds without writing it.
 void discard_lens_output();

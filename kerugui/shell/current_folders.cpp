@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int message_not_current = -1541;
+constexpr int message_no_folder = -3938, message_link_to_nothing = -3937;
 constexpr int text_folder_kind = 2, lens_folder_kind = 1;
 
 // Why a path cannot be the current folder, or nothing when it can: it must be a folder the
@@ -24,10 +25,10 @@ std::string folder_fault(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     const int error = errno;
-    if (error == ENOENT && ::lstat(path.c_str(), &info) == 0) return "it is a link to a missing target";
+    if (error == ENOENT && ::lstat(path.c_str(), &info) == 0) return sink::msg_text(message_link_to_nothing);
     return std::strerror(error);
   }
-  if (!S_ISDIR(info.st_mode)) return "it is no folder";
+  if (!S_ISDIR(info.st_mode)) return sink::msg_text(message_no_folder);
   if (::access(path.c_str(), X_OK) != 0) return std::strerror(errno);
   return {};
 }
