@@ -115,9 +115,7 @@ typed_level typed_base;
 // typed line runs as one string at the top level (or one level below a typed `execute`);
 // lens files, procedures and scripts run their commands deeper, also when a typed `execute`
 // starts them (`execute "scp ..."`).
-bool typed_by_user() {
-  return ccl_run_nesting <= typed_base.nesting + 1 && ccl_call_depth <= typed_base.calls + 1;
-}
+bool typed_by_user() { return ccl_run_nesting <= typed_base.nesting + 1 && ccl_call_depth <= typed_base.calls + 1; }
 
 // Command 296. Typed, it asks first; a procedure that deletes has asked in its own way.
 int delete_named_file() {
