@@ -104,7 +104,9 @@ std::wstring GetPublicDocumentsFolder(bool trailingSeparator) {
 
 std::wstring GetIniFilePath() {
   std::wstring& path = IniFilePath();
-  if (path.empty()) path = GetProductDataFolder(true) + kIniFileName;
+  // Naming the file makes no folder: a per-user folder that cannot be made is the start's to
+  // report, and a reader of a missing file takes its defaults.
+  if (path.empty()) path = GetProductDataFolderPath() + L"/" + kIniFileName;
   return path;
 }
 

@@ -27,7 +27,7 @@ std::wstring GetProductDataFolderPath();
 // Nothing is created.
 std::wstring GetPublicDocumentsFolder(bool trailingSeparator);
 
-// The per-user INI file "KERUx64.ini" in the product's folder, unless SetIniFilePath named
-// another. SetIniFilePath with an empty path goes back to the per-user default.
+// The per-user INI file "KERUx64.ini" in the product's folder (not created here), unless
+// SetIniFilePath named another. SetIniFilePath with an empty path goes back to the per-user default.
 std::wstring GetIniFilePath();
 void SetIniFilePath(const std::wstring& path);

@@ -106,10 +106,19 @@ bool named_file(classified_file& file, int& status, file_name_use use) {
   return true;
 }
 
+// The run and call depths of a typed line's `execute` while it runs its text: that text is
+// the user's too.
+struct typed_level {
+  int nesting = 0;
+  int calls = 0;
+};
+typed_level typed_base;
+
 // Typed by the user on the command line, as opposed to run by a procedure or a file: a
-// typed line runs as one string at the top level; lens files, procedures and scripts run
-// their commands deeper.
-bool typed_by_user() { return ccl_run_nesting <= 1 && ccl_call_depth <= 1; }
+// typed line runs as one string at the top level (or one level below a typed `execute`);
+// lens files, procedures and scripts run their commands deeper, also when a typed `execute`
+// starts them (`execute "scp ..."`).
+bool typed_by_user() { return ccl_run_nesting <= typed_base.nesting + 1 && ccl_call_depth <= typed_base.calls + 1; }
 
 // Command 296. Typed, it asks first; a procedure that deletes has asked in its own way.
 int delete_named_file() {
@@ -348,4 +357,18 @@ int file_command() {
     }
     default: return 0;
   }
+}
+
+int execute_line(const std::string& text) {
+  if (!typed_by_user()) return ccl_execute_string(text.c_str(), 0);
+  // Put back however the text ends, a throw included: a level left raised would count every
+  // later procedure's line at that depth as typed.
+  struct raised_level {
+    typed_level outer = typed_base;
+    raised_level() { typed_base = {ccl_run_nesting, ccl_call_depth}; }
+    ~raised_level() { typed_base = outer; }
+    raised_level(const raised_level&) = delete;
+    raised_level& operator=(const raised_level&) = delete;
+  } raised;
+  return ccl_execute_string(text.c_str(), 0);
 }

@@ -65,3 +65,6 @@ void update_recent_files(const std::string& path);
 // and No dropping it. 0 lets it go, else the status that keeps it (Cancel, the answer taken
 // when no one is there, or a save that did not happen).
 int editor_text_settled();
+// Runs text as a command line (`execute`). Run from a line the user typed, it counts as typed:
+// what asks before it deletes or overwrites asks there too.
+int execute_line(const std::string& text);

@@ -1,7 +1,11 @@
 #include "shell/current_folders.h"
 
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Platform/MessageBox.h"
 #include "base/base.h"
@@ -12,7 +16,22 @@
 namespace {
 
 constexpr int message_not_current = -1541;
+constexpr int message_no_folder = -3938, message_link_to_nothing = -3937;
 constexpr int text_folder_kind = 2, lens_folder_kind = 1;
+
+// Why a path cannot be the current folder, or nothing when it can: it must be a folder the
+// user may enter. A link whose target is gone is told apart from a name that is not there.
+std::string folder_fault(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    const int error = errno;
+    if (error == ENOENT && ::lstat(path.c_str(), &info) == 0) return sink::msg_text(message_link_to_nothing);
+    return std::strerror(error);
+  }
+  if (!S_ISDIR(info.st_mode)) return sink::msg_text(message_no_folder);
+  if (::access(path.c_str(), X_OK) != 0) return std::strerror(errno);
+  return {};
+}
 
 }  // namespace
 
@@ -24,9 +43,8 @@ int show_current_directories() {
     // working folder is never moved.
     const std::string now =
         path_in_folder(current_folder(kind == text_folder_kind ? folder_kind::text : folder_kind::lens), folder);
-    std::error_code ec;
-    if (!std::filesystem::is_directory(now, ec)) {
-      sink::msg_format(message_not_current, folder);
+    if (const std::string fault = folder_fault(now); !fault.empty()) {
+      sink::msg_format(message_not_current, now, fault);
       return status_prepared;
     }
     if (kind != text_folder_kind) set_pref_string(pref_current_directory, now.c_str());

@@ -8,6 +8,7 @@
 #include <optional>
 #include <system_error>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Platform/Application.h"
@@ -95,8 +96,10 @@ bool copy_folder_tree(const fs::path& source, const fs::path& target, bool exist
 // Dialog 2002: the user names the private folder. false when it was cancelled. Headless
 // nobody is there to press OK, and typed lines are commands, not answers: a scripted dialog
 // answer names the folder (an empty one cancels), else the offered folder is taken as the
-// default button would take it, so that a first start without a display does not wait.
-bool ask_private_folder() {
+// default button would take it, so that a first start without a display does not wait;
+// unanswered tells that no answer named it.
+bool ask_private_folder(bool& unanswered) {
+  unanswered = false;
   if (platform::is_headless()) {
     const std::optional<std::string> answer = platform::next_dialog_answer();
     if (answer && answer->empty()) {
@@ -104,6 +107,7 @@ bool ask_private_folder() {
       return false;
     }
     if (answer) private_directory = *answer;
+    unanswered = !answer;
     std::fprintf(stderr, "%s -> %s\n", private_folder_question, private_directory.c_str());
     return true;
   }
@@ -135,29 +139,118 @@ bool ask_private_folder() {
   return true;
 }
 
-bool open_private_folder_dialog() {
+// Why a folder cannot be the private folder, or nothing when it can: the user's files are
+// written into it.
+std::string private_folder_fault(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::strerror(errno);
+  if (!S_ISDIR(info.st_mode)) return "it is no folder";
+  if (::access(path.c_str(), W_OK | X_OK) != 0) return std::string("it cannot be written: ") + std::strerror(errno);
+  return {};
+}
+
+// Why a folder named in the dialog was refused: relative, holding files, or not to be made.
+std::string refusal_reason(const std::string& path) {
+  if (!IsAbsolutePath(path)) return "it is no full path";
+  std::error_code error;
+  if (fs::is_directory(path, error) && visible_entries(path)) return "it holds files already";
+  const std::string fault = private_folder_fault(path);
+  if (!fault.empty()) return fault;
+  return std::strerror(ENOENT);
+}
+
+enum class asked { made, cancelled, refused };
+
+// The dialog loop of a missing private folder. Headless, a folder that no answer named and that
+// cannot be made is refused at once: asking again would only offer it again.
+asked open_private_folder_dialog(std::string& reason) {
   std::string refused;
   for (;;) {
     errno = 0;
-    if (!ask_private_folder()) {
+    bool unanswered = false;
+    if (!ask_private_folder(unanswered)) {
       const int error = errno;
       error_box("OpenPrivateDirDlg failed with error " + std::to_string(error) + ": " + std::strerror(error),
                 platform::Buttons::ok);
-      return false;
+      return asked::cancelled;
     }
     private_directory = clean_folder_text(private_directory);
     // A relative name would place the folder wherever the program happened to start.
-    if (IsAbsolutePath(private_directory) && fill_private_folder(private_directory)) return true;
-    // Headless, with no answer left the question gives the same folder again: asking once
-    // more would never end.
-    if (platform::is_headless() && private_directory == refused) return false;
+    if (IsAbsolutePath(private_directory) && fill_private_folder(private_directory)) return asked::made;
+    reason = refusal_reason(private_directory);
+    if (platform::is_headless() && (unanswered || private_directory == refused)) return asked::refused;
     refused = private_directory;
     const std::string text =
         "Could not create the folder.\n\nPlease enter another folder name.\n\n"
         "The folder name must be a full pathname to an empty directory.\n\n"
         "Select 'Retry' to try again or 'Cancel' to exit KERU.";
-    if (error_box(text, platform::Buttons::retry_cancel) == platform::answer_cancel) return false;
+    if (error_box(text, platform::Buttons::retry_cancel) == platform::answer_cancel) return asked::cancelled;
   }
+}
+
+// A folder that can stand in for an unusable private folder: one that is usable already, or a
+// missing one made and filled (with its parent: the per-user folder need not exist under -P).
+bool stand_in_ready(const std::string& path, std::string& reason) {
+  reason = private_folder_fault(path);
+  if (reason.empty()) return true;
+  std::error_code error;
+  if (fs::exists(fs::symlink_status(path, error))) return false;
+  fs::create_directories(parent_part(path), error);
+  if (error || (!fs::create_directory(path, error) && error)) {
+    reason = error.message();
+    return false;
+  }
+  if (fill_private_folder(path)) return true;
+  reason = "it cannot be filled";
+  return false;
+}
+
+// The private folder named (in the INI file, or in the dialog headless) cannot be used: the
+// default one stands in and is named, so that the user knows where the files go. When no
+// other can be made, a named folder that exists is used as it is and what fails is said;
+// else the program ends, saying why.
+bool use_stand_in_folder(const std::string& named, const std::string& reason) {
+  const std::string program_folder = public_parent_directory + "/private";
+  const std::string per_user = ConvertToMultibyte(GetProductDataFolderPath()) + "/private";
+  std::string tried;
+  for (const std::string& candidate : {program_folder, per_user}) {
+    if (candidate == named) continue;
+    std::string why;
+    if (stand_in_ready(candidate, why)) {
+      error_box("The private folder " + named + " cannot be used (" + reason + ").\n\nKERU uses the private folder " +
+                    candidate + ".",
+                platform::Buttons::ok);
+      private_directory = candidate;
+      return true;
+    }
+    tried += "\n" + candidate + " (" + why + ")";
+  }
+  std::error_code error;
+  if (fs::is_directory(named, error)) {
+    error_box("The private folder " + named + " cannot be used (" + reason + "), and no other can be made:" + tried +
+                  "\n\nKERU uses it as it is; files saved there are not written.",
+              platform::Buttons::ok);
+    private_directory = named;
+    return true;
+  }
+  error_box("No private folder can be used:\n" + named + " (" + reason + ")" + tried + "\n\nKERU is closing.",
+            platform::Buttons::ok);
+  return false;
+}
+
+// The private folder in use: the INI file's (or the default), asked for when it is missing.
+bool settle_private_folder() {
+  const std::string named = private_directory;
+  std::string reason;
+  if (!accessible(named)) {
+    switch (open_private_folder_dialog(reason)) {
+      case asked::made: return true;
+      case asked::cancelled: return false;
+      case asked::refused: return use_stand_in_folder(private_directory, reason);
+    }
+  }
+  reason = private_folder_fault(named);
+  return reason.empty() || use_stand_in_folder(named, reason);
 }
 
 }  // namespace
@@ -198,7 +291,7 @@ std::string absolute_ini_path(const std::string& path) {
   return CombinePath(ConvertToMultibyte(GetCWD()), path);
 }
 
-bool choose_ini_file(const std::wstring& p_value) {
+void choose_ini_file(const std::wstring& p_value) {
   if (!p_value.empty()) {
     SetIniFilePath(p_value);
   } else {
@@ -206,16 +299,18 @@ bool choose_ini_file(const std::wstring& p_value) {
     std::error_code error;
     fs::create_directories(folder, error);
     if (error || !fs::is_directory(folder, error)) {
+      // Nobody is asked: the run goes on as it would without a settings file.
       error_box("The per-user folder " + folder + " cannot be made (" + (error ? error.message() : "not a folder") +
                     "), so the settings have no place.\n\nMake its parent folder writable, or name a settings "
-                    "file with -P.\n\nKERU is closing.",
+                    "file with -P.\n\nKERU starts with the default settings; changes to them are not kept.",
                 platform::Buttons::ok);
-      return false;
+      ini_file_path = absolute_ini_path(ConvertToMultibyte(GetIniFilePath()));
+      return;
     }
   }
   const std::wstring path = GetIniFilePath();
   ini_file_path = absolute_ini_path(ConvertToMultibyte(path));
-  if (FileExists(path)) return true;
+  if (FileExists(path)) return;
   const std::string master = master_copy_folder() + "/" + ConvertToMultibyte(GetFileNamePart(path));
   std::error_code error;
   if (!fs::copy_file(master, ini_file_path, error)) {
@@ -225,7 +320,6 @@ bool choose_ini_file(const std::wstring& p_value) {
                   " must be writable.\n\nKERU starts with the default settings; changes to them are not kept.",
               platform::Buttons::ok);
   }
-  return true;
 }
 
 bool read_program_folders() {
@@ -235,7 +329,7 @@ bool read_program_folders() {
   public_parent_directory = parent_part(public_directory);
   private_directory = read_key("Private_directory");
   if (private_directory.empty()) private_directory = offered_private_folder(public_parent_directory);
-  if (!accessible(private_directory) && !open_private_folder_dialog()) return false;
+  if (!settle_private_folder()) return false;
   write_key("Private_directory", private_directory);
   if (read_key("Current_text_directory").empty())
     write_key("Current_text_directory", default_folder(folder_kind::text));
@@ -246,7 +340,12 @@ bool read_program_folders() {
 std::string offered_private_folder(const std::string& program_folder) {
   const std::string beside = program_folder + "/private";
   if (accessible(beside) || ::access(program_folder.c_str(), W_OK | X_OK) == 0) return beside;
-  return ConvertToMultibyte(GetProductDataFolder(false)) + "/private";
+  // Made here when it can be, so that the folder offered can be made in it; when it cannot
+  // (a read-only home), the offer's refusal says why.
+  const std::string per_user = ConvertToMultibyte(GetProductDataFolderPath());
+  std::error_code error;
+  fs::create_directories(per_user, error);
+  return per_user + "/private";
 }
 
 std::string clean_folder_text(const std::string& text) {

@@ -11,9 +11,9 @@ std::string master_copy_folder();
 
 // Uses the -P value when given, else the per-user INI file; copies the master INI file
 // there when the file is missing. A settings file that cannot be made there is reported,
-// naming its folder, and the run goes on with the default settings; a per-user folder that
-// cannot be made at all is reported and gives false: the program then ends with exit code 1.
-bool choose_ini_file(const std::wstring& p_value);
+// naming its folder, and the run goes on with the default settings, as it does when the
+// per-user folder itself cannot be made.
+void choose_ini_file(const std::wstring& p_value);
 // Whether the file at path can be this program's INI file: a regular text file whose lines
 // are blank, comments, "key=value" entries under a section, or sections the program reads.
 // An empty file can. A -P file that cannot is refused, so that the settings written at
@@ -22,8 +22,10 @@ bool is_program_ini_file(const std::string& path);
 // Absolute form of a path: relative ones are joined to the current folder.
 std::string absolute_ini_path(const std::string& path);
 
-// Fills the four folders. Returns false when the user gave up: the program then ends with
-// exit code 1.
+// Fills the four folders. A private folder that is missing is asked for; one that cannot be
+// used (a file, a folder the user cannot write, or headless a missing one that cannot be
+// made) gives way to the default private folder, which is named. Returns false when the user
+// gave up or no private folder can be had (said): the program then ends with exit code 1.
 bool read_program_folders();
 
 // The private folder a first start offers: "private" beside the public folder (in the

@@ -94,7 +94,8 @@ int start_and_run(int argc, char** argv, bool ends_process) {
   // display the command line on screen is the only input.
   if (platform::is_headless()) platform::start_console_input();
   if (const char* answers = std::getenv("KERU_BOX_ANSWERS")) report_unknown_answers(queue_box_answers(answers));
-  if (!choose_ini_file(command_line_options.ini_file) || !read_program_folders()) return exit_start_failed;
+  choose_ini_file(command_line_options.ini_file);
+  if (!read_program_folders()) return exit_start_failed;
   install_shell_services();
   const int status = ccl_startup(true, create_main_window);
   if (status != 0) {

@@ -12,6 +12,7 @@
 #include "ccl/ccl.h"
 #include "graphics/graphics.h"
 #include "graphics/whole_window.h"
+#include "lensfiles/lensfiles.h"
 #include "shell/shell_builtins.h"
 #include "shell/slot_windows.h"
 #include "textout/textout.h"
@@ -97,7 +98,7 @@ int window_update_commands() {
       if (!gfx_window_open(n)) return status_no_stored_command;
       return run_update(n);
     }
-    case 111: return ccl_execute_string(text_of(builtin_argument(0)).c_str(), 0);
+    case 111: return execute_line(text_of(builtin_argument(0)));
     default: return 0;
   }
 }
