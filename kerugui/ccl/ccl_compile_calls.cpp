@@ -501,6 +501,7 @@ int ccl_compile_call(bool value_wanted, bool increment_pending) {
     }
   }
   if (increment_pending) return ccl_compile_fail(status_not_variable);
+  ccl_remember_call_name(c.id, call_name);
   const bool function = c.id & ccl_function_id;
   ccl_emit((function ? ccl_pc_function_call : ccl_pc_command_call) + c.type);
   ccl_emit_be16(function ? (c.id & 0x1FFF) : c.id);

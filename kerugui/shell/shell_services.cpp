@@ -1,5 +1,6 @@
 #include "shell/shell_services.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -37,8 +38,10 @@ namespace {
 
 std::deque<int> box_answers;
 
-int next_box_answer(std::uint32_t) {
-  if (box_answers.empty()) return 0;
+// An answer naming none of the box's buttons is meant for a later question: it stays.
+int next_box_answer(std::uint32_t, const std::vector<int>& buttons) {
+  if (box_answers.empty() || std::find(buttons.begin(), buttons.end(), box_answers.front()) == buttons.end())
+    return 0;
   const int answer = box_answers.front();
   box_answers.pop_front();
   return answer;

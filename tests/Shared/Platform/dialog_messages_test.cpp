@@ -76,7 +76,7 @@ TEST_F(DialogMessagesTest, AQuestionWhoseYesWritesAFileTakesNoWhenNoOneAnswers) 
   testing::internal::CaptureStderr();
   EXPECT_EQ(message_box(no_window, "The lens has changed. Save it?", "KERU", style), answer_no);
   EXPECT_EQ(message_box(no_window, "Save the changes to parts.cdb?", "KERU", dropping), answer_cancel);
-  set_scripted_answer_source([](std::uint32_t) { return answer_yes; });
+  set_scripted_answer_source([](std::uint32_t, const std::vector<int>&) { return answer_yes; });
   EXPECT_EQ(message_box(no_window, "The lens has changed. Save it?", "KERU", style), answer_yes);
   EXPECT_EQ(message_box(no_window, "Save the changes to parts.cdb?", "KERU", dropping), answer_yes);
   set_scripted_answer_source({});
@@ -103,7 +103,7 @@ TEST_F(DialogMessagesTest, BoxesTakeTheirButtonsAmongTheDialogAnswersInOrder) {
   EXPECT_EQ(pending_dialog_answers(), 0u);
   // A list of the boxes' own leaves the dialogs' answers alone.
   queue_dialog_answers("cancel");
-  set_scripted_answer_source([](std::uint32_t) { return 0; });
+  set_scripted_answer_source([](std::uint32_t, const std::vector<int>&) { return 0; });
   EXPECT_EQ(message_box(no_window, "Save it?", "KERU", style), answer_yes);
   EXPECT_EQ(pending_dialog_answers(), 1u);
   set_scripted_answer_source({});

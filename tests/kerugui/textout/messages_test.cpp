@@ -32,7 +32,9 @@ class messages : public ccl_fixture {
                     {-200, 0, std::string(200, 'r')},
                     {-201, 1, "Line %d has %5.2f mm in %s"},
                     {-202, 2, "Zeros %1d and %s"},
-                    {-285, 2, "Table file %s not found."}});
+                    {-285, 2, "Table file %s not found."},
+                    {-286, 0, "Delete the column %s?"},
+                    {-287, 0, "Change the type? Values may be lost."}});
     ASSERT_EQ(amo_load_messages(), 0);
     set_report_sink(text_output_sink());
     keep_sink_answers();
@@ -111,9 +113,18 @@ TEST_F(messages, QuestionsGetTheContinueTextAndTheAnswer) {
   EXPECT_EQ(msg_confirm(-285, {"x"}), -9999);
   EXPECT_EQ(asked, "Table file x not found. Continue?");
   answer = true;
-  // The question alone is asked once, not after itself.
-  EXPECT_EQ(msg_confirm(0), 0);
-  EXPECT_EQ(asked, "Continue?");
+  // A text that asks already is the one question; the question alone is asked once.
+  const struct {
+    int n;
+    const char* asked;
+  } cases[] = {{0, "Continue?"},
+               {-286, "Delete the column B?"},
+               {-287, "Change the type? Values may be lost."},
+               {-285, "Table file B? not found. Continue?"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(msg_confirm(c.n, {c.n == -285 ? "B?" : "B"}), 0) << c.n;
+    EXPECT_EQ(asked, c.asked) << c.n;
+  }
   EXPECT_EQ(message_box_active, 0);
 }
 
