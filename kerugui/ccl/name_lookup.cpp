@@ -156,9 +156,11 @@ const char* command_report_name(int id) {
     command_name_buffer[ccl_max_name_length] = '\0';
     return command_name_buffer;
   }
-  const char* title = command_title_name(id);
-  const std::size_t length = std::strlen(title);
-  return length > 1 && title[length - 1] == '_' ? reverse_lookup(id, false, true) : title;
+  // A numbered form's base ("wv_" of WV1) is written with its number: the name is without the "_".
+  reverse_lookup(id, false, true);
+  const std::size_t length = std::strlen(command_name_buffer);
+  if (length > 1 && command_name_buffer[length - 1] == '_') command_name_buffer[length - 1] = '\0';
+  return command_name_buffer;
 }
 
 void ccl_remember_call_name(int id, const std::string& written) { call_names[id] = written; }

@@ -15,9 +15,10 @@ int ccl_find_command(const char* text);
 int ccl_find_command_in_context(const char* text, int letter);
 const char* command_title_name(int id);
 // The name a report shows for a command or function: the name the compiled text last
-// called it by, as written there (the one the user typed, not another alias of the index);
-// for one that ran by number only, its title name, a numbered form's base ("sno_") given as
-// the plain name.
+// called it by, as written there (the one the user typed, not another alias of the index).
+// One called only from code compiled beforehand (a procedure) or run by number gets the
+// shorter of its names, the one a user types (surface, not current_surface; sno, not the
+// numbered form's base sno_).
 const char* command_report_name(int id);
 void ccl_remember_call_name(int id, const std::string& written);
 // New definitions may give the ids other commands: the names remembered go.
