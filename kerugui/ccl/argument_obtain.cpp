@@ -24,6 +24,7 @@ void (*ccl_keep_prompted_answer)(const char* text, int quoted) = nullptr;
 namespace {
 
 constexpr int status_bad_default = -37;
+constexpr int status_answers_refused = -3976;
 constexpr int style_none = 0;
 constexpr int style_silent = 2;
 constexpr int style_unless_rule = 4;
@@ -174,6 +175,13 @@ std::string shown_number(const ccl_value& v, double x) {
   return text;
 }
 
+// A number of its own, not an array, a text or a choice from a list: an empty answer can
+// never be one.
+bool takes_plain_number(const ccl_arg_descriptor* d) {
+  const int type = d->value_type & 3;
+  return (type == ccl_type_int || type == ccl_type_double) && (d->value_type & 0x30) == 0 && d->choice_source == 0;
+}
+
 void keep_answer_in_history(const ccl_arg_descriptor* d, const std::string& answer) {
   constexpr int flag_quoted = 8;
   if (ccl_keep_prompted_answer) ccl_keep_prompted_answer(answer.c_str(), d->flags & flag_quoted);
@@ -245,6 +253,12 @@ int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v)
                  ? ccl_prompt_function(prompt.c_str(), show_default ? shown.c_str() : nullptr, answer, d->flags)
                  : status_cancelled;
     if (status != 0) break;
+    // An empty line where a number is wanted and none is offered is no answer: it ends the
+    // question as Esc does, on screen as where lines come without keys (piped in headless).
+    if (answer.find_first_not_of(' ') == std::string::npos && shown.empty() && takes_plain_number(d)) {
+      status = status_cancelled;
+      break;
+    }
     if (show_default && answer == shown) {
       keep_answer_in_history(d, answer);
       break;
@@ -268,6 +282,12 @@ int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v)
     }
     const std::string offered = show_default ? shown : std::string();
     if (answer == offered && refused == answer) break;
+    // Where lines come without keys (piped in headless) there is no Esc: a second wrong
+    // answer in a row ends the question, said once, rather than taking every line after it.
+    if (refused && ccl_host.answers_without_keys && ccl_host.answers_without_keys()) {
+      status = status_answers_refused;
+      break;
+    }
     refused = answer;
   }
   // The question is over: its prompt and the report of a wrong answer go.
