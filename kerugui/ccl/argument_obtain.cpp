@@ -17,6 +17,7 @@
 #include "ccl/runtime_host.h"
 #include "ccl/text_arguments.h"
 #include "ccl/messages.h"
+#include "ccl/name_lookup.h"
 
 int (*ccl_prompt_function)(const char* prompt, const char* shown, std::string& answer, int flags) = nullptr;
 void (*ccl_keep_prompted_answer)(const char* text, int quoted) = nullptr;
@@ -24,7 +25,7 @@ void (*ccl_keep_prompted_answer)(const char* text, int quoted) = nullptr;
 namespace {
 
 constexpr int status_bad_default = -37;
-constexpr int status_answers_refused = -3976;
+constexpr int status_answer_is_command = -3976;
 constexpr int style_none = 0;
 constexpr int style_silent = 2;
 constexpr int style_unless_rule = 4;
@@ -282,10 +283,11 @@ int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v)
     }
     const std::string offered = show_default ? shown : std::string();
     if (answer == offered && refused == answer) break;
-    // Where lines come without keys (piped in headless) there is no Esc: a second wrong
-    // answer in a row ends the question, said once, rather than taking every line after it.
-    if (refused && ccl_host.answers_without_keys && ccl_host.answers_without_keys()) {
-      status = status_answers_refused;
+    // Where lines come without keys (piped in headless) there is no Esc: a refused line that
+    // names a command is the script going on, not an answer, and ends the question, said
+    // once, rather than the question taking every command after it.
+    if (ccl_find_command(answer.c_str()) >= 0 && ccl_host.answers_without_keys && ccl_host.answers_without_keys()) {
+      status = status_answer_is_command;
       break;
     }
     refused = answer;
