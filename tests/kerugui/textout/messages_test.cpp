@@ -208,16 +208,20 @@ TEST_F(reports_after_commands, APreparedTextFollowsTheHeaderAndTheArgument) {
   EXPECT_EQ(reports()[0], "2:Error in sfr: \nArgument 2: Table file parts.cdb not found.");
 }
 
-TEST_F(reports_after_commands, AFunctionKeepsItsSuffixAndASubjectIsShortened) {
+// A function called as fn_xy is named so, suffix and all.
+TEST_F(reports_after_commands, AFunctionIsNamedAsCalledAndASubjectIsShortened) {
   ccl_error = -7;
   ccl_current_call = 0x2001;
+  ccl_remember_call_name(0x2001, "fn_xy");
   ccl_error_subject = std::string(60, 's');
   report_command_status();
   EXPECT_EQ(reports()[0], "2:Error in fn_xy: \nCannot open " + std::string(42, 's') + "....");
   EXPECT_TRUE(ccl_error_subject.empty());
 }
 
+// Callers no call named (compiled beforehand) go by their shorter names.
 TEST_F(reports_after_commands, TheTracebackNamesTheInnermostCallerFirst) {
+  ccl_forget_call_names();
   ccl_error = -285;
   ccl_command = 5;
   ccl_call_depth = 2;
@@ -227,7 +231,7 @@ TEST_F(reports_after_commands, TheTracebackNamesTheInnermostCallerFirst) {
   report_command_status();
   EXPECT_EQ(reports()[0], "2:Error in sfr: \nTable file t.cdb not found.");
   print_newline();
-  EXPECT_EQ(area_lines(1), (std::vector<std::string>{"Called from:", "   fn_xy", "   outer", ""}));
+  EXPECT_EQ(area_lines(1), (std::vector<std::string>{"Called from:", "   fn", "   outer", ""}));
 }
 
 TEST_F(reports_after_commands, ANumberedPlaceholderReadsZerosNotTheSubject) {
