@@ -2,7 +2,8 @@
 """Message boxes, headless: the answers scripted for them and the one question each asks.
 
 Scripted answers: each row is one headless run on the sample triplet opened from its file and
-changed, with one word in the boxes' own answers (KERU_BOX_ANSWERS). A box of one button set is
+changed, with one word in the boxes' own answers (KERU_BOX_ANSWERS), or in the dialogs' answers
+(KERU_DIALOG_ANSWERS), which boxes take from by the same rule while they have none of their own. A box of one button set is
 shown, then `quit` asks whether to save the changed lens. The row holds when the box took the
 word where it names one of its buttons, and its own default otherwise (OK for a plain notice or
 question, the safe answer for one whose OK or Yes loses something), and when a word it did not
@@ -56,31 +57,35 @@ def box_answer(output, text):
 
 def scripted_answer_rows(program):
     failures = []
-    for what, shows, dialogs, text, buttons, default, writes in BOXES:
-        for word in WORDS:
-            named = word.capitalize() if word != "ok" else "OK"
-            taken = named if named in buttons else default
-            left = None if named in buttons else named
-            output, written, _ = exit_questions.run(program, CHANGED + shows, ["quit"], word, dialogs,
-                                                    {"triplet.len": "lensentry", "window.len": "lensentry"})
-            problems = []
-            answer, rest = box_answer(output, text)
-            if answer != taken:
-                problems.append(f"the box took {answer!r}, not {taken!r}")
-            expected_files = {writes} if writes and taken in ("Yes", "OK") else set()
-            if text != SAVE_QUESTION and not expected_files:
-                # The lens is still changed: the save question at the end takes the word left,
-                # when it names one of its buttons, else No.
-                final = left if left in ("Yes", "No", "Cancel") else "No"
-                end_answer, _ = box_answer(rest, SAVE_QUESTION)
-                if end_answer != final:
-                    problems.append(f"the save question at the end took {end_answer!r}, not {final!r}")
-                if final == "Yes":
-                    expected_files = {"triplet.len"}
-            if written != expected_files:
-                problems.append(f"files written {sorted(written)}, not {sorted(expected_files)}")
-            if problems:
-                failures.append(f"{what}, answer {word}: " + "; ".join(problems) + "\n" + output)
+    rows = [(box, word, "boxes") for box in BOXES for word in WORDS]
+    # Without answers of their own the boxes take theirs from the dialogs' list, by the same
+    # rule (the file dialog of Save as would take a word left over as a name: not here).
+    rows += [(box, word, "dialogs") for box in BOXES if box[2] is None for word in WORDS]
+    for (what, shows, dialogs, text, buttons, default, writes), word, via in rows:
+        named = word.capitalize() if word != "ok" else "OK"
+        taken = named if named in buttons else default
+        left = None if named in buttons else named
+        boxes, dialog_answers = (word, dialogs) if via == "boxes" else (None, word)
+        output, written, _ = exit_questions.run(program, CHANGED + shows, ["quit"], boxes, dialog_answers,
+                                                {"triplet.len": "lensentry", "window.len": "lensentry"})
+        problems = []
+        answer, rest = box_answer(output, text)
+        if answer != taken:
+            problems.append(f"the box took {answer!r}, not {taken!r}")
+        expected_files = {writes} if writes and taken in ("Yes", "OK") else set()
+        if text != SAVE_QUESTION and not expected_files:
+            # The lens is still changed: the save question at the end takes the word left,
+            # when it names one of its buttons, else No.
+            final = left if left in ("Yes", "No", "Cancel") else "No"
+            end_answer, _ = box_answer(rest, SAVE_QUESTION)
+            if end_answer != final:
+                problems.append(f"the save question at the end took {end_answer!r}, not {final!r}")
+            if final == "Yes":
+                expected_files = {"triplet.len"}
+        if written != expected_files:
+            problems.append(f"files written {sorted(written)}, not {sorted(expected_files)}")
+        if problems:
+            failures.append(f"{what}, {via}' answer {word}: " + "; ".join(problems) + "\n" + output)
     return failures
 
 
