@@ -183,6 +183,21 @@ bool takes_plain_number(const ccl_arg_descriptor* d) {
   return (type == ccl_type_int || type == ccl_type_double) && (d->value_type & 0x30) == 0 && d->choice_source == 0;
 }
 
+// A line that begins with the name of a command or procedure that gives no result: in an
+// expression it can only be refused.
+bool calls_statement(const std::string& line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string::npos || !(std::isalpha(static_cast<unsigned char>(line[first])) || line[first] == '_'))
+    return false;
+  const int id = ccl_find_command(line.c_str() + first);
+  if (id < 0) return false;
+  if (id & ccl_function_id) {
+    const std::size_t row = static_cast<std::size_t>(id & 0x1FFF);
+    return row < ccl_function_rows.size() && (ccl_function_rows[row].kind & 3) == 0;
+  }
+  return static_cast<std::size_t>(id) < ccl_command_rows.size() && (ccl_command_rows[static_cast<std::size_t>(id)].kind & 3) == 0;
+}
+
 void keep_answer_in_history(const ccl_arg_descriptor* d, const std::string& answer) {
   constexpr int flag_quoted = 8;
   if (ccl_keep_prompted_answer) ccl_keep_prompted_answer(answer.c_str(), d->flags & flag_quoted);
@@ -260,6 +275,22 @@ int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v)
       status = status_cancelled;
       break;
     }
+    // Where lines come without keys (piped in headless) there is no Esc: a line that calls a
+    // command with no result can be no number, and is the script going on. It ends the
+    // question, said once and naming the line, rather than the question taking every
+    // command after it.
+    if (takes_plain_number(d) && calls_statement(answer) && ccl_host.answers_without_keys &&
+        ccl_host.answers_without_keys()) {
+      // The command named as typed: the rest of the line is not run.
+      const std::size_t first = answer.find_first_not_of(' ');
+      const std::size_t end = answer.find_first_not_of(
+          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_", first);
+      ccl_error_subject = answer.substr(first, end == std::string::npos ? std::string::npos : end - first);
+      const reports_under_prompt under_prompt;
+      amo_report_error(status_answer_is_command);
+      status = status_cancelled;
+      break;
+    }
     if (show_default && answer == shown) {
       keep_answer_in_history(d, answer);
       break;
@@ -283,13 +314,6 @@ int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v)
     }
     const std::string offered = show_default ? shown : std::string();
     if (answer == offered && refused == answer) break;
-    // Where lines come without keys (piped in headless) there is no Esc: a refused line that
-    // names a command is the script going on, not an answer, and ends the question, said
-    // once, rather than the question taking every command after it.
-    if (ccl_find_command(answer.c_str()) >= 0 && ccl_host.answers_without_keys && ccl_host.answers_without_keys()) {
-      status = status_answer_is_command;
-      break;
-    }
     refused = answer;
   }
   // The question is over: its prompt and the report of a wrong answer go.
