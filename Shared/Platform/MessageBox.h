@@ -50,10 +50,14 @@ BoxStyle decode_box_style(std::uint32_t style);
 int message_box(Window owner, const std::string& text, const std::string& caption, const BoxStyle& style,
                 std::uint32_t id = 0);
 
-// Where headless boxes find scripted answers: a function of the box id that returns a
-// button answer, or a value of 0 or less for "none scripted". While none is set, a box takes
-// the next of the dialogs' answers (CommonDialogs.h) when it names one of its buttons.
-void set_scripted_answer_source(std::function<int(std::uint32_t id)> source);
+// Where headless boxes find scripted answers: a function of the box id and the box's buttons
+// (answers_of) that returns the answer, or a value of 0 or less for "none scripted". An
+// answer that is none of the box's buttons counts as none, so a source that keeps a list
+// takes its next answer only when it names one of them and leaves it otherwise for the
+// question it is meant for. While none is set, a box takes the next of the dialogs' answers
+// (CommonDialogs.h) when it names one of its buttons.
+using ScriptedAnswerSource = std::function<int(std::uint32_t id, const std::vector<int>& buttons)>;
+void set_scripted_answer_source(ScriptedAnswerSource source);
 
 // The answer a word names: ok, cancel, yes, no, retry, abort or ignore, in any case.
 std::optional<int> button_answer(const std::string& word);

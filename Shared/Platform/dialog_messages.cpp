@@ -43,7 +43,7 @@ void InstallWin32DialogMessages(const std::wstring& programName) {
   CQevErrors::InitializeErrorHandling(programName);
   CQevMessages::SetMessageHandler(&handler);
   platform::set_scripted_answer_source(
-      [](uint32_t id) { return static_cast<int>(CQevMessages::GetTestDisplayMessageBoxReturn(id)); });
+      [](uint32_t id, const std::vector<int>&) { return static_cast<int>(CQevMessages::GetTestDisplayMessageBoxReturn(id)); });
 }
 
 platform::Window GetMessageBoxOwner() {

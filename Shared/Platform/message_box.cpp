@@ -20,8 +20,8 @@ namespace platform {
 
 namespace {
 
-std::function<int(std::uint32_t)>& scripted_source() {
-  static std::function<int(std::uint32_t)> source;
+ScriptedAnswerSource& scripted_source() {
+  static ScriptedAnswerSource source;
   return source;
 }
 
@@ -97,7 +97,7 @@ BoxStyle decode_box_style(std::uint32_t style) {
   return s;
 }
 
-void set_scripted_answer_source(std::function<int(std::uint32_t id)> source) { scripted_source() = std::move(source); }
+void set_scripted_answer_source(ScriptedAnswerSource source) { scripted_source() = std::move(source); }
 
 std::optional<int> button_answer(const std::string& word) {
   for (int a : {answer_ok, answer_cancel, answer_yes, answer_no, answer_retry, answer_abort, answer_ignore}) {
@@ -123,8 +123,8 @@ int message_box(Window owner, const std::string& text, const std::string& captio
         std::find(answers.begin(), answers.end(), answer_no) != answers.end())
       answer = answer_no;
     if (scripted_source()) {
-      const int scripted = scripted_source()(id);
-      if (scripted > 0) answer = scripted;
+      const int scripted = scripted_source()(id, answers);
+      if (std::find(answers.begin(), answers.end(), scripted) != answers.end()) answer = scripted;
     } else if (const std::optional<int> scripted = take_button_answer(answers)) {
       answer = *scripted;
     }

@@ -17,6 +17,7 @@
 #include "ccl/runtime_host.h"
 #include "ccl/text_arguments.h"
 #include "ccl/messages.h"
+#include "ccl/name_lookup.h"
 
 int (*ccl_prompt_function)(const char* prompt, const char* shown, std::string& answer, int flags) = nullptr;
 void (*ccl_keep_prompted_answer)(const char* text, int quoted) = nullptr;
@@ -24,6 +25,7 @@ void (*ccl_keep_prompted_answer)(const char* text, int quoted) = nullptr;
 namespace {
 
 constexpr int status_bad_default = -37;
+constexpr int status_answer_is_command = -3976;
 constexpr int style_none = 0;
 constexpr int style_silent = 2;
 constexpr int style_unless_rule = 4;
@@ -174,6 +176,28 @@ std::string shown_number(const ccl_value& v, double x) {
   return text;
 }
 
+// A number of its own, not an array, a text or a choice from a list: an empty answer can
+// never be one.
+bool takes_plain_number(const ccl_arg_descriptor* d) {
+  const int type = d->value_type & 3;
+  return (type == ccl_type_int || type == ccl_type_double) && (d->value_type & 0x30) == 0 && d->choice_source == 0;
+}
+
+// A line that begins with the name of a command or procedure that gives no result: in an
+// expression it can only be refused.
+bool calls_statement(const std::string& line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string::npos || !(std::isalpha(static_cast<unsigned char>(line[first])) || line[first] == '_'))
+    return false;
+  const int id = ccl_find_command(line.c_str() + first);
+  if (id < 0) return false;
+  if (id & ccl_function_id) {
+    const std::size_t row = static_cast<std::size_t>(id & 0x1FFF);
+    return row < ccl_function_rows.size() && (ccl_function_rows[row].kind & 3) == 0;
+  }
+  return static_cast<std::size_t>(id) < ccl_command_rows.size() && (ccl_command_rows[static_cast<std::size_t>(id)].kind & 3) == 0;
+}
+
 void keep_answer_in_history(const ccl_arg_descriptor* d, const std::string& answer) {
   constexpr int flag_quoted = 8;
   if (ccl_keep_prompted_answer) ccl_keep_prompted_answer(answer.c_str(), d->flags & flag_quoted);
@@ -245,6 +269,28 @@ int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v)
                  ? ccl_prompt_function(prompt.c_str(), show_default ? shown.c_str() : nullptr, answer, d->flags)
                  : status_cancelled;
     if (status != 0) break;
+    // An empty line where a number is wanted and none is offered is no answer: it ends the
+    // question as Esc does, on screen as where lines come without keys (piped in headless).
+    if (answer.find_first_not_of(' ') == std::string::npos && shown.empty() && takes_plain_number(d)) {
+      status = status_cancelled;
+      break;
+    }
+    // Where lines come without keys (piped in headless) there is no Esc: a line that calls a
+    // command with no result can be no number, and is the script going on. It ends the
+    // question, said once and naming the line, rather than the question taking every
+    // command after it.
+    if (takes_plain_number(d) && calls_statement(answer) && ccl_host.answers_without_keys &&
+        ccl_host.answers_without_keys()) {
+      // The command named as typed: the rest of the line is not run.
+      const std::size_t first = answer.find_first_not_of(' ');
+      const std::size_t end = answer.find_first_not_of(
+          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_", first);
+      ccl_error_subject = answer.substr(first, end == std::string::npos ? std::string::npos : end - first);
+      const reports_under_prompt under_prompt;
+      amo_report_error(status_answer_is_command);
+      status = status_cancelled;
+      break;
+    }
     if (show_default && answer == shown) {
       keep_answer_in_history(d, answer);
       break;

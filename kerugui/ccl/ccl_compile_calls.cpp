@@ -501,13 +501,18 @@ int ccl_compile_call(bool value_wanted, bool increment_pending) {
     }
   }
   if (increment_pending) return ccl_compile_fail(status_not_variable);
+  ccl_remember_call_name(c.id, call_name);
   const bool function = c.id & ccl_function_id;
   ccl_emit((function ? ccl_pc_function_call : ccl_pc_command_call) + c.type);
   ccl_emit_be16(function ? (c.id & 0x1FFF) : c.id);
   adjust_dialog_mode(c, value_wanted);
   if (!function && c.context != 0 && change_context(c.context) != 0) return ccl_error;
   if (!function && c.type == 0) {
-    if (value_wanted) return ccl_compile_fail(status_value_of_command);
+    if (value_wanted) {
+      // Named as written: a numbered form's base ("avx_") is no name the user typed.
+      ccl_error_subject = call_name;
+      return ccl_compile_fail(status_value_of_command);
+    }
     ccl_stmt_command = true;
   }
   if (function && c.type == 0) ccl_stmt_command = true;

@@ -256,6 +256,7 @@ void resize_work_areas(const definition_tables& t) {
 }
 
 void install_tables(definition_tables& t, bool with_rules) {
+  ccl_forget_call_names();
   ccl_name_index = std::move(t.name_index);
   ccl_command_rows = std::move(t.command_rows);
   ccl_arg_descriptors = std::move(t.descriptors);

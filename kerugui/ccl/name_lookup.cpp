@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <unordered_map>
 
 #include "base/base.h"
 #include "ccl/amo_access.h"
@@ -20,6 +21,7 @@ constexpr std::size_t text_copy_length = 255;
 char command_name_buffer[ccl_max_name_length + 1];
 std::string skipped_keyword;
 bool skipped_keyword_read = false;
+std::unordered_map<int, std::string> call_names;
 
 const char* name_at(const std::vector<unsigned char>& table, int k) {
   return reinterpret_cast<const char*>(table.data() + amo_get_u16be(table.data() + 2 * k));
@@ -149,6 +151,23 @@ int ccl_find_command_in_context(const char* text, int letter) {
 
 const char* command_title_name(int id) { return reverse_lookup(id, true, true); }
 const char* command_full_name(int id) { return reverse_lookup(id, true, false); }
+
+const char* command_report_name(int id) {
+  if (const auto written = call_names.find(id); written != call_names.end()) {
+    std::strncpy(command_name_buffer, written->second.c_str(), ccl_max_name_length);
+    command_name_buffer[ccl_max_name_length] = '\0';
+    return command_name_buffer;
+  }
+  // A numbered form's base ("wv_" of WV1) is written with its number: the name is without the "_".
+  reverse_lookup(id, false, true);
+  const std::size_t length = std::strlen(command_name_buffer);
+  if (length > 1 && command_name_buffer[length - 1] == '_') command_name_buffer[length - 1] = '\0';
+  return command_name_buffer;
+}
+
+void ccl_remember_call_name(int id, const std::string& written) { call_names[id] = written; }
+
+void ccl_forget_call_names() { call_names.clear(); }
 const char* command_abbreviation(int id) { return reverse_lookup(id, false, true); }
 
 char* command_name_short(int command) {
@@ -213,4 +232,5 @@ void ccl_reset_name_lookup() {
   skipped_keyword.clear();
   skipped_keyword_read = false;
   command_name_buffer[0] = '\0';
+  ccl_forget_call_names();
 }

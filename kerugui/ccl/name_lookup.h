@@ -14,6 +14,15 @@ int find_name_id(const std::vector<unsigned char>& table, const char* name);
 int ccl_find_command(const char* text);
 int ccl_find_command_in_context(const char* text, int letter);
 const char* command_title_name(int id);
+// The name a report shows for a command or function: the name the compiled text last
+// called it by, as written there (the one the user typed, not another alias of the index).
+// One called only from code compiled beforehand (a procedure) or run by number gets the
+// shorter of its names, the one a user types (surface, not current_surface; sno, not the
+// numbered form's base sno_).
+const char* command_report_name(int id);
+void ccl_remember_call_name(int id, const std::string& written);
+// New definitions may give the ids other commands: the names remembered go.
+void ccl_forget_call_names();
 const char* command_full_name(int id);
 const char* command_abbreviation(int id);
 // The same in a buffer the caller may change.

@@ -31,6 +31,8 @@ struct ccl_runtime_host {
   int (*pending_action)() = nullptr;
   int* interaction_active = nullptr;
   bool (*main_loop_running)() = nullptr;
+  // Answers come as lines without keys (headless): no Esc can end a question.
+  bool (*answers_without_keys)() = nullptr;
   // Where a report goes: the message line while the main loop runs, else the report sink's
   // plain box.
   void (*show_message_line)(int level, const char* text) = nullptr;

@@ -1,5 +1,6 @@
 #include "shell/shell_services.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -37,8 +38,10 @@ namespace {
 
 std::deque<int> box_answers;
 
-int next_box_answer(std::uint32_t) {
-  if (box_answers.empty()) return 0;
+// An answer naming none of the box's buttons is meant for a later question: it stays.
+int next_box_answer(std::uint32_t, const std::vector<int>& buttons) {
+  if (box_answers.empty() || std::find(buttons.begin(), buttons.end(), box_answers.front()) == buttons.end())
+    return 0;
   const int answer = box_answers.front();
   box_answers.pop_front();
   return answer;
@@ -75,6 +78,7 @@ void install_shell_services() {
   ccl_host.program_title = program_hooks.program_title;
   ccl_host.app_prefix = program_hooks.app_prefix;
   ccl_host.main_loop_running = loop_running;
+  ccl_host.answers_without_keys = platform::is_headless;
   ccl_host.show_message_line = show_message_line;
   ccl_host.close_splash = close_splash;
   ccl_host.interaction_active = &interaction_active;

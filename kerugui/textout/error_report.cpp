@@ -34,11 +34,11 @@ std::string report_header() {
   }
   if (ccl_current_call >= 0) {
     std::string header = msg_lookup(msg_error_in_call, nullptr);
-    return header + command_title_name(ccl_current_call) + ": ";
+    return header + command_report_name(ccl_current_call) + ": ";
   }
   if (ccl_command >= 0) {
     std::string header = msg_lookup(msg_error_in_command, nullptr);
-    return header + command_title_name(ccl_command) + ": ";
+    return header + command_report_name(ccl_command) + ": ";
   }
   return std::string(msg_lookup(msg_error, nullptr)) + ": ";
 }
@@ -74,7 +74,7 @@ void print_command_traceback(int depth) {
   msg_print(msg_called_from);
   print_newline();
   for (int level = std::min(depth, ccl_max_call_depth + 1) - 1; level >= 0; --level) {
-    print_formatted("   %s\n", command_title_name(ccl_call_ids[static_cast<std::size_t>(level)]));
+    print_formatted("   %s\n", command_report_name(ccl_call_ids[static_cast<std::size_t>(level)]));
   }
 }
 

@@ -174,12 +174,16 @@ int confirm_with(bool (*ask)(const char*), int n, message_args args) {
   message_box_active = 1;
   if (n == 0) n = continue_question;
   std::string text = message_text(n, args);
-  // A one-line text is asked with the question after it; the question alone once, as a
-  // question of its own.
+  // A one-line text that only tells is asked with the question after it; one that asks
+  // already is the question, and a second would leave the user unsure which OK answers.
+  // Whether it asks is the message's own text, not a name put into it ("a?.len").
+  // The question alone is asked once, as a question of its own.
   if (n == continue_question) {
     const std::size_t first = text.find_first_not_of(' ');
     text.erase(0, first == std::string::npos ? text.size() : first);
-  } else if (text.find('\n') == std::string::npos) text += msg_lookup(continue_question, nullptr);
+  } else if (text.find('\n') == std::string::npos && std::strchr(msg_lookup(n, nullptr), '?') == nullptr) {
+    text += msg_lookup(continue_question, nullptr);
+  }
   msg_buffer = cut(text, message_buffer_size);
   const bool ok = !ask || ask(msg_buffer.c_str());
   message_box_active = 0;

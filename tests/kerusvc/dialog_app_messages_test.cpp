@@ -44,7 +44,7 @@ TEST_F(DialogAppMessagesTest, TheDialogGrowsThirteenPixelsALine) {
 
 TEST_F(DialogAppMessagesTest, ErrorsWithAPresetAnswerShowAnOkBox) {
   CQevDialogAppMessages handler;
-  platform::set_scripted_answer_source([](uint32_t) { return 1; });
+  platform::set_scripted_answer_source([](uint32_t, const std::vector<int>&) { return 1; });
   testing::internal::CaptureStderr();
   handler.SetPresetAnswer(true, 2);
   EXPECT_FALSE(handler.DisplayErrorMessage(L"broken", L"kerugui", true));

@@ -62,7 +62,7 @@ TEST_F(CommonDialogsTest, SavingOverAFileAsksFirst) {
   const std::string existing = scratch_folder() + "existing.len";
   std::ofstream(existing) << "x";
   for (int reply : {answer_no, answer_yes}) {
-    set_scripted_answer_source([reply](std::uint32_t) { return reply; });
+    set_scripted_answer_source([reply](std::uint32_t, const std::vector<int>&) { return reply; });
     queue_dialog_answers(existing + ";" + scratch_folder() + "fresh");
     testing::internal::CaptureStderr();
     const auto r = file_dialog(save_lens());

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include "Platform/CommonDialogs.h"
 #include "Platform/DialogMessages.h"
 #include "Platform/MessageBox.h"
@@ -76,7 +79,7 @@ TEST_F(DialogMessagesTest, AQuestionWhoseYesWritesAFileTakesNoWhenNoOneAnswers) 
   testing::internal::CaptureStderr();
   EXPECT_EQ(message_box(no_window, "The lens has changed. Save it?", "KERU", style), answer_no);
   EXPECT_EQ(message_box(no_window, "Save the changes to parts.cdb?", "KERU", dropping), answer_cancel);
-  set_scripted_answer_source([](std::uint32_t) { return answer_yes; });
+  set_scripted_answer_source([](std::uint32_t, const std::vector<int>&) { return answer_yes; });
   EXPECT_EQ(message_box(no_window, "The lens has changed. Save it?", "KERU", style), answer_yes);
   EXPECT_EQ(message_box(no_window, "Save the changes to parts.cdb?", "KERU", dropping), answer_yes);
   set_scripted_answer_source({});
@@ -85,6 +88,32 @@ TEST_F(DialogMessagesTest, AQuestionWhoseYesWritesAFileTakesNoWhenNoOneAnswers) 
             "KERU: Save the changes to parts.cdb? [Yes/No/Cancel] -> Cancel\n"
             "KERU: The lens has changed. Save it? [Yes/No/Cancel] -> Yes\n"
             "KERU: Save the changes to parts.cdb? [Yes/No/Cancel] -> Yes\n");
+}
+
+// A scripted answer is taken only when it names one of the box's buttons: every set with
+// every word, the source handed the box's own buttons. Any other word leaves the box its
+// default (the first button here).
+TEST_F(DialogMessagesTest, AScriptedAnswerCountsOnlyWhenItNamesAButtonOfTheBox) {
+  const Buttons sets[] = {Buttons::ok,     Buttons::ok_cancel,    Buttons::abort_retry_ignore,
+                          Buttons::yes_no, Buttons::yes_no_cancel, Buttons::retry_cancel};
+  const int words[] = {answer_ok, answer_cancel, answer_abort, answer_retry, answer_ignore, answer_yes, answer_no};
+  testing::internal::CaptureStderr();
+  for (Buttons set : sets) {
+    const std::vector<int> buttons = answers_of(set);
+    for (int word : words) {
+      std::vector<int> handed;
+      set_scripted_answer_source([&](std::uint32_t, const std::vector<int>& offered) {
+        handed = offered;
+        return word;
+      });
+      const bool names_one = std::find(buttons.begin(), buttons.end(), word) != buttons.end();
+      EXPECT_EQ(message_box(no_window, "Go on?", "KERU", {set, Icon::question, 0}), names_one ? word : buttons.front())
+          << "set " << static_cast<int>(set) << ", word " << word;
+      EXPECT_EQ(handed, buttons);
+    }
+  }
+  set_scripted_answer_source({});
+  testing::internal::GetCapturedStderr();
 }
 
 // One list answers boxes and dialogs in order: a box takes the next answer when it names one
@@ -103,7 +132,7 @@ TEST_F(DialogMessagesTest, BoxesTakeTheirButtonsAmongTheDialogAnswersInOrder) {
   EXPECT_EQ(pending_dialog_answers(), 0u);
   // A list of the boxes' own leaves the dialogs' answers alone.
   queue_dialog_answers("cancel");
-  set_scripted_answer_source([](std::uint32_t) { return 0; });
+  set_scripted_answer_source([](std::uint32_t, const std::vector<int>&) { return 0; });
   EXPECT_EQ(message_box(no_window, "Save it?", "KERU", style), answer_yes);
   EXPECT_EQ(pending_dialog_answers(), 1u);
   set_scripted_answer_source({});

@@ -11,6 +11,7 @@ class name_lookup : public ccl_fixture {
     amo_definition_content c;
     c.names = {{"thickness", 3},         {"th", 3},      {"th_l", 7},   {"spot", 4},  {"sp_x", 9},
                {"fitproc", 0x2001},      {"fp", 0x2001}, {"ray_l", 12}, {"trace", 5}, {"trace_l", 6},
+               {"sno", 10},              {"sno_", 10},   {"wv_", 11},   {"wavelength", 11},
                {std::string(47, 'a'), 8}};
     c.commands.resize(13);
     c.commands[5].rule = 17;
@@ -68,6 +69,21 @@ TEST_F(name_lookup, NamesOfAnId) {
   EXPECT_STREQ(command_title_name(0x2001), "fitproc");
   EXPECT_STREQ(command_abbreviation(0x2001), "fp");
   EXPECT_STREQ(command_title_name(1234), "?");
+}
+
+// A report names a command as the compiled text last called it, whatever the index's title
+// for it; one never called by a name gets the shorter name, never a numbered form's base
+// ("sno_") nor a context variant. New definitions forget the names.
+TEST_F(name_lookup, ReportNameIsTheNameItWasCalledBy) {
+  const std::pair<int, const char*> untyped[] = {{3, "th"}, {10, "sno"}, {11, "wv"}, {9, "sp"}, {0x2001, "fp"}};
+  for (const auto& [id, name] : untyped) EXPECT_STREQ(command_report_name(id), name) << id;
+  ccl_remember_call_name(3, "TH");
+  ccl_remember_call_name(10, "SNO3");
+  ccl_remember_call_name(0x2001, "fp");
+  const std::pair<int, const char*> typed[] = {{3, "TH"}, {10, "SNO3"}, {11, "wv"}, {9, "sp"}, {0x2001, "fp"}};
+  for (const auto& [id, name] : typed) EXPECT_STREQ(command_report_name(id), name) << id;
+  ccl_forget_call_names();
+  for (const auto& [id, name] : untyped) EXPECT_STREQ(command_report_name(id), name) << id;
 }
 
 TEST_F(name_lookup, ListsAndMenusByName) {

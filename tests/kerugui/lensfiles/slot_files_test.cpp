@@ -40,7 +40,7 @@ class slot_files : public lens_files_test {
     lens_files_test::SetUp();
     set_pref_bool(pref_revert_enable, 1);
     reset_slot_files();
-    platform::set_scripted_answer_source([this](std::uint32_t) {
+    platform::set_scripted_answer_source([this](std::uint32_t, const std::vector<int>&) {
       ++questions_;
       return answer_;
     });

@@ -32,7 +32,9 @@ class messages : public ccl_fixture {
                     {-200, 0, std::string(200, 'r')},
                     {-201, 1, "Line %d has %5.2f mm in %s"},
                     {-202, 2, "Zeros %1d and %s"},
-                    {-285, 2, "Table file %s not found."}});
+                    {-285, 2, "Table file %s not found."},
+                    {-286, 0, "Delete the column %s?"},
+                    {-287, 0, "Change the type? Values may be lost."}});
     ASSERT_EQ(amo_load_messages(), 0);
     set_report_sink(text_output_sink());
     keep_sink_answers();
@@ -111,9 +113,18 @@ TEST_F(messages, QuestionsGetTheContinueTextAndTheAnswer) {
   EXPECT_EQ(msg_confirm(-285, {"x"}), -9999);
   EXPECT_EQ(asked, "Table file x not found. Continue?");
   answer = true;
-  // The question alone is asked once, not after itself.
-  EXPECT_EQ(msg_confirm(0), 0);
-  EXPECT_EQ(asked, "Continue?");
+  // A text that asks already is the one question; the question alone is asked once.
+  const struct {
+    int n;
+    const char* asked;
+  } cases[] = {{0, "Continue?"},
+               {-286, "Delete the column B?"},
+               {-287, "Change the type? Values may be lost."},
+               {-285, "Table file B? not found. Continue?"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(msg_confirm(c.n, {c.n == -285 ? "B?" : "B"}), 0) << c.n;
+    EXPECT_EQ(asked, c.asked) << c.n;
+  }
   EXPECT_EQ(message_box_active, 0);
 }
 
@@ -197,16 +208,20 @@ TEST_F(reports_after_commands, APreparedTextFollowsTheHeaderAndTheArgument) {
   EXPECT_EQ(reports()[0], "2:Error in sfr: \nArgument 2: Table file parts.cdb not found.");
 }
 
-TEST_F(reports_after_commands, AFunctionKeepsItsSuffixAndASubjectIsShortened) {
+// A function called as fn_xy is named so, suffix and all.
+TEST_F(reports_after_commands, AFunctionIsNamedAsCalledAndASubjectIsShortened) {
   ccl_error = -7;
   ccl_current_call = 0x2001;
+  ccl_remember_call_name(0x2001, "fn_xy");
   ccl_error_subject = std::string(60, 's');
   report_command_status();
   EXPECT_EQ(reports()[0], "2:Error in fn_xy: \nCannot open " + std::string(42, 's') + "....");
   EXPECT_TRUE(ccl_error_subject.empty());
 }
 
+// Callers no call named (compiled beforehand) go by their shorter names.
 TEST_F(reports_after_commands, TheTracebackNamesTheInnermostCallerFirst) {
+  ccl_forget_call_names();
   ccl_error = -285;
   ccl_command = 5;
   ccl_call_depth = 2;
@@ -216,7 +231,7 @@ TEST_F(reports_after_commands, TheTracebackNamesTheInnermostCallerFirst) {
   report_command_status();
   EXPECT_EQ(reports()[0], "2:Error in sfr: \nTable file t.cdb not found.");
   print_newline();
-  EXPECT_EQ(area_lines(1), (std::vector<std::string>{"Called from:", "   fn_xy", "   outer", ""}));
+  EXPECT_EQ(area_lines(1), (std::vector<std::string>{"Called from:", "   fn", "   outer", ""}));
 }
 
 TEST_F(reports_after_commands, ANumberedPlaceholderReadsZerosNotTheSubject) {
