@@ -18,7 +18,6 @@
 #include "analysis/spot_store.h"
 #include "base/base.h"
 #include "lens/lens.h"
-#include "raytrace/ray_batch.h"
 #include "raytrace/raytrace.h"
 
 bool otf_ideal_pupil = false;

@@ -7,7 +7,7 @@
 
 #include "analysis/otf_samples.h"
 #include "analysis/sinc_series.h"
-#include "raytrace/lane_vectors.h"
+#include "raytrace/ray_lanes.h"
 
 #ifdef __AVX2__
 #include <immintrin.h>

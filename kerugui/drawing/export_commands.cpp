@@ -14,7 +14,6 @@
 #include "drawing/iges_writer.h"
 #include "drawing/step_exporter.h"
 #include "lens/lens.h"
-#include "lensfiles/file_paths.h"
 #include "lensfiles/lensfiles.h"
 #include "Platform/CommonDialogs.h"
 #include "Platform/SaveFile.h"

@@ -11,7 +11,6 @@
 
 #include "Platform/Profile.h"
 #include "ccl/ccl.h"
-#include "ccl/command_text.h"
 #include "lens/lens.h"
 #include "base/base.h"
 #include "lensfiles/lens_files.h"

@@ -287,7 +287,7 @@ NEW_REST = ["NXT", "RD -40", "NXT", "END"]
 row("inside LEN NEW, quit, yes, Save As cancelled", NEW_ENTRY + ["quit", TYPED_MARK] + NEW_REST + [LIST], "yes;no",
     DOUBLET, shown=(TYPED_SHOWN, "Cancelled."), dialogs=";")
 row("inside LEN NEW, quit, yes, Save As onto a folder", NEW_ENTRY + ["quit", TYPED_MARK] + NEW_REST + [LIST], "yes;no",
-    DOUBLET, shown=(TYPED_SHOWN, "Cannot write {root}/adir.len."), dialogs="{root}/adir.len", folder="adir.len")
+    DOUBLET, shown=(TYPED_SHOWN, "Cannot write {root}/adir.len: Is a directory."), dialogs="{root}/adir.len", folder="adir.len")
 row("inside LEN, quit, lens yes, table cancel",
     BASE + ['db_open "{root}/sheet.cdb"', "db_set_int 99, 1, 4"] + ENTRY + ["quit", TYPED_MARK] + ENTRY_REST + [LIST],
     "yes;cancel;no;no", ENTRY_WENT_ON, saved="RD   40.0", shown=(TYPED_SHOWN,))

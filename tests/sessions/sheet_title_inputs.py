@@ -14,6 +14,7 @@ title's 32 bytes (with a word when cut; a letter that would be cut in two left o
 Usage: sheet_title_inputs.py <kerugui>
 """
 import os
+import shutil
 import subprocess
 import sys
 
@@ -118,8 +119,8 @@ def main():
         os.makedirs(os.path.join(config, run_session.MAKER_FOLDER))
         run_session.write_ini(os.path.join(config, run_session.MAKER_FOLDER, run_session.INI_NAME),
                               os.path.join(master, run_session.INI_NAME), run_session.Session(), root)
-        subprocess.run(["cp", "-r", os.path.join(master, "private"), root], check=True)
-        subprocess.run(["cp", os.path.join(HERE, "lensentry", "triplet.len"), root], check=True)
+        shutil.copytree(os.path.join(master, "private"), os.path.join(root, "private"), symlinks=True)
+        shutil.copy(os.path.join(HERE, "lensentry", "triplet.len"), root)
         environment = run_session.headless_environment(root, config)
         environment["KERU_BOX_ANSWERS"] = "no"
         output = subprocess.run([program], input=b"".join(line + b"\n" for line in lines), stdout=subprocess.PIPE,

@@ -142,7 +142,8 @@ const std::multimap<std::string, std::string>& listed_runs() {
       // window, the execute built-in's text, the start-up command of the command line.
       {"kerugui/graphics/movies.cpp", "(command + tail).c_str()"},
       {"kerugui/shell/window_update_commands.cpp", "line.c_str()"},
-      {"kerugui/shell/window_update_commands.cpp", "text_of(builtin_argument(0)).c_str()"},
+      {"kerugui/lensfiles/file_commands.cpp", "text.c_str()"},
+      {"kerugui/lensfiles/file_commands.cpp", "text.c_str()"},
       {"kerugui/shell/shell_builtins.cpp", "command_line_options.startup_command.c_str()"},
       // The program's own texts: its messages, menus, dialog buttons and procedures.
       {"kerugui/shell/main_loop.cpp", "command.c_str()"},

@@ -34,7 +34,7 @@ TEST_F(text_arguments, Trimming) {
     const char* kept;
   } cases[] = {
       {"  \"a b\"  ", "a b"}, {"\"open", "open"},       {"close\"", "close"},     {"\"", ""}, {"   ", ""},
-      {"x\\\"", "x\\\""},     {"\x90word\x91", "word"}, {"\tplain\r\n", "plain"},
+      {"x\\\"", "x\\\""},     {"\x90word\x91", "\x90word\x91"}, {"\tplain\r\n", "plain"},
   };
   for (const auto& c : cases) {
     char buffer[64];

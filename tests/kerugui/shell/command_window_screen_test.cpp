@@ -393,7 +393,7 @@ TEST(command_window_on_screen, KeysTypedIntoTheCommandLineRunTheLineAndPaintItsO
   char program[] = "kerugui";
   char* argv[] = {program, nullptr};
   const int exit_code = shell_main(1, argv);
-  EXPECT_EQ(exit_code, 1);
+  EXPECT_EQ(exit_code, 0);  // the close box is an ordinary end
   EXPECT_TRUE(seen.command_window_visible);
   EXPECT_TRUE(seen.text_window_visible);
   EXPECT_TRUE(seen.command_line_focused);

@@ -136,10 +136,10 @@ def run_examples(program, examples):
     that failed with why. An example after which the rest did not run (it asked for more, or
     ended the program) fails, and the rest run again in a new run."""
     if examples and examples[0][2] == ENDS:
-        output, code = run_program(program, [OPEN_SAMPLE] + examples[0][1])
-        errors = [l for l in output.splitlines() if l.startswith("Warning: ")]
-        # Exit code 1 is the main loop's ordinary end.
-        if code != 1 or errors:
+        # A line after the example shows whether the example ended the run or input did.
+        output, code = run_program(program, [OPEN_SAMPLE] + examples[0][1] + ['printf("%s\\n")' % (MARK % 0)])
+        errors = [l for l in output.splitlines() if l.startswith("Warning: ") or l.endswith(MARK % 0)]
+        if code != 0 or errors:
             return [(examples[0][0], "expected the program to end, got exit code %s %s" % (code, " ".join(errors)))]
         return []
     if examples and examples[0][2].startswith(DIALOG):
