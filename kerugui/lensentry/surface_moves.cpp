@@ -98,7 +98,7 @@ void insert_surface(int n) {
     if (surface_at(s).SKP >= n) ++surface_at(s).SKP;
   }
   if (stop_surface >= n) ++stop_surface;
-  if (held_entry_surface >= n) ++held_entry_surface;
+  held_entry_surface = entered_surface_after_insertion(held_entry_surface, n, 1);
   if (reference_surface >= n) ++reference_surface;
   if (global_coord_surface >= n && !(global_coord_surface == 1 && n == 1)) ++global_coord_surface;
   update_item_dimensions();

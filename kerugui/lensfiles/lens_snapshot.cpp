@@ -44,6 +44,7 @@ lens_snapshot::lens_snapshot() {
   saved_sums_ = saved_checksums;
   new_lens_sums_ = new_lens_checksums;
   new_lens_ = ccl_flag_test(flag_new_lens);
+  held_entry_surface_ = held_entry_surface;
   taken_ = true;
 }
 
@@ -94,6 +95,7 @@ void lens_snapshot::put_back() {
   new_lens_checksums = new_lens_sums_;
   if (new_lens_) ccl_flag_set(flag_new_lens);
   else ccl_flag_clear(flag_new_lens);
+  if (held_entry_surface >= 0) held_entry_surface = held_entry_surface_;
   // The surfaces' borrowed indices led into the glass table the file may have changed.
   indices_changed = glass_table_changed = item_dimensions_stale = 1;
   update_item_dimensions();

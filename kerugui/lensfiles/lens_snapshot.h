@@ -40,6 +40,9 @@ class lens_snapshot {
   std::string file_name_;
   std::array<std::uint16_t, 3> saved_sums_{}, new_lens_sums_{};
   bool new_lens_ = false;
+  // A surface number like the lens's own: a lens entry waiting under the sheet goes on at the
+  // surface it held before the refused change, not at one the change's insertions moved it to.
+  std::int32_t held_entry_surface_ = -1;
 
   void free_surfaces();
 };
