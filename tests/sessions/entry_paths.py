@@ -35,6 +35,7 @@ import run_session  # noqa: E402
 
 TRIPLET = os.path.join(HERE, "lensentry", "triplet.len")
 WINDOW = os.path.join(HERE, "lensentry", "window.len")
+WINDOW_PICKUP = os.path.join(HERE, "lensentry", "window_pickup.len")
 TABLE = os.path.join(HERE, "database", "sheet.cdb")
 SCRIPT = os.path.join(HERE, "entry_paths.scp")
 
@@ -266,6 +267,61 @@ for first in (1, 2, 3, 4):
         read_rows(["TH 9", "NXT", "END"], lens, moved),
         shown=("window.len inserted." if made else "No lens is inserted at surface 4",))
 
+# The lens sheet opened during the entry: rows pasted (Shift+Ins), inserted (Ins) or a lens
+# file inserted (the sheet's command, its dialog answered) before the surface being entered,
+# at it and after it, in a new lens (entering its last surface, 3) and a reopened one
+# (entering surface 2 of 4), the sheet's row of a surface being the surface's number plus
+# one. The entry goes on as after file_insert: at the surface it was entering, moved on by
+# the surfaces put in at or before it, so TH 9 is that surface's and NXT steps to the one
+# after it. A paste or file refused part way (its second surface picks up the surface five
+# before it, which comes before the object when put in at surface 3 or before it) puts
+# nothing in and moves the entry nowhere.
+CLICK = "\x1bclick cell {} 3"
+SOURCE_ROWS = ['LEN NEW "Source"', "NXT", "RD 40", "TH 4", "GLA N-BK7", "NXT", "RD -40", "TH 10", "NXT", "NXT", "NXT",
+               "RD 50", "NXT", "PK CV -5 0 1", "NXT", "END"]
+COPIED = {"surfaces": [None] + read_rows(SOURCE_ROWS[:8] + ["END"])["surfaces"][1:3] + [None]}
+BLANK = {"surfaces": [None, {"rd": None, "th": None, "glass": "AIR"}, None]}
+REFUSED_PASTE = "nothing is pasted"
+REFUSED_FILE = "; the file is not read."
+
+
+def copying(surface):
+    """The source lens typed and two of its surfaces, from the one given, copied in the sheet."""
+    return SOURCE_ROWS + ["new_lens 0", CLICK.format(surface + 1), "\x1bkey Space", "\x1bkey Shift+Down",
+                          "\x1bkey Ctrl+Insert", CTRL_ENTER]
+
+
+PUTTING_IN = (
+    # what, its lines in the sheet, the lines before the entry, the surfaces put in (None:
+    # refused), the file dialog's answer, the refusal shown
+    ("paste", ["\x1bkey Shift+Insert"], copying(1), COPIED, None, None),
+    ("insert", ["\x1bkey Insert"], [], BLANK, None, None),
+    ("insert lens file", ["sheet_insert_lens_file"], [], WINDOW_LENS, "{root}/window.len", None),
+    ("refused paste", ["\x1bkey Shift+Insert"], copying(5), None, None, REFUSED_PASTE),
+    ("refused lens file", ["sheet_insert_lens_file"], [], None, "{root}/window_pickup.len", REFUSED_FILE),
+)
+ENTERING = {
+    "LEN NEW": (INSERTING, 3),
+    "LEN": (INSERTING + ["TH 4", "NXT", "RD -55", "NXT", "END", "LEN", "NXT", "NXT"], 2),
+}
+for entry_kind, (entry_rows, entered) in ENTERING.items():
+    image = len(read_rows(entry_rows)["surfaces"]) - 1
+    wheres = {"before": 1, "at": entered, "after": entered + 1, "at the image row": image}
+    for how, action, before, other, dialog, refusal in PUTTING_IN:
+        for where, first in wheres.items():
+            if first > image or (where == "after" and first == image) or (not other and first > 3):
+                continue
+            lens = read_rows(entry_rows)
+            put_in = len(other["surfaces"]) - 2 if other else 0
+            if other:
+                lens = inserted(lens, first, other)
+            moved = entered + (put_in if first <= entered else 0)
+            row(f"{how} at surface {first} ({where}) inside {entry_kind}, entering surface {entered}",
+                before + entry_rows + ["new_lens 0", CLICK.format(first + 1)] + action
+                + [CTRL_ENTER, "TH 9", "NXT", "RD 77", "END", LIST], "no;no;no",
+                read_rows(["TH 9", "NXT", "RD 77", "END"], lens, moved), shown=(refusal,) if refusal else (),
+                dialogs=dialog)
+
 # The program told to end: a typed quit (the sheet closed and open), File > Exit, quit and its
 # alias exit in a script. Yes saves and ends, No ends, Cancel goes on with the next line (the
 # script's too); no answer takes No, whose yes would save over the file.
@@ -308,7 +364,7 @@ def run(program, entry):
         shutil.copytree(os.path.join(master, "private"), os.path.join(root, "private"))
         os.makedirs(os.path.join(root, "private", "scp"), exist_ok=True)
         shutil.copy(SCRIPT, os.path.join(root, "private", "scp"))
-        for fixture in (TRIPLET, WINDOW, TABLE):
+        for fixture in (TRIPLET, WINDOW, WINDOW_PICKUP, TABLE):
             shutil.copy(fixture, root)
         if entry["folder"]:
             os.makedirs(os.path.join(root, entry["folder"]))
