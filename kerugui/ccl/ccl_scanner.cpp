@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/base.h"
+#include "base/text_bytes.h"
 #include "ccl/pcode_eval.h"
 #include "ccl/text_arguments.h"
 
@@ -100,6 +101,19 @@ int peek_char() {
 
 bool is_name_char(int c) { return c < 128 && (std::isalnum(c) || c == '_'); }
 bool is_punct(int c) { return c < 128 && std::ispunct(c); }
+
+// A byte beyond ASCII has no meaning in the language. It begins a character of several bytes,
+// and the error names the word it stands in, so that the user sees what was typed and never
+// half a character.
+int scan_foreign_word() {
+  int c;
+  while ((c = get_char()) >= 128 || is_name_char(c)) {
+    if (ccl_token.size() < 47) ccl_token += static_cast<char>(c);
+  }
+  push_char(c);
+  ccl_token.resize(whole_characters(ccl_token, ccl_token.size()));
+  return status_syntax;
+}
 
 int scan_name() {
   int c;
@@ -481,6 +495,7 @@ int ccl_next_token() {
     else if (c == '\'') result = scan_char();
     else if (c == '"') result = scan_string();
     else if (is_punct(c)) result = scan_operator();
+    else if (c >= 128) result = scan_foreign_word();
     else result = status_syntax;
   }
   if (ccl_compile_error != 0 && result >= 0) result = ccl_compile_error;

@@ -221,7 +221,13 @@ int integer_command(int command, int n) {
       indices_changed = 1;
       update_item_dimensions();
       break;
-    case cmd_gcs: global_coord_surface = n; break;
+    case cmd_gcs:
+      // Global coordinates are given in this surface's frame: one the lens does not have
+      // would place them nowhere. While a lens is entered its last surface is still to come.
+      if (const int refusal = refuse_outside(n, 1, flag(flag_lens_entry_open) ? surface_limit() : image_surface))
+        return refusal;
+      global_coord_surface = n;
+      break;
     case cmd_cbk: cond_cbk = n; break;
     case cmd_amo: {
       cond_amo = static_cast<byte_t>(n);

@@ -12,6 +12,7 @@
 #include "lens/lens.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
+#include "lensentry/lens_sheet_events.h"
 #include "lensentry/lens_sub_sheets.h"
 #include "lensentry/sheet_undo.h"
 #include "textout/textout.h"
@@ -237,6 +238,32 @@ bool button_event(const cell_event_record& event) {
   }
 }
 
+// The units and global-surface cells take what UNI and GCS take and refuse what they refuse,
+// with their words: the command itself runs on the value, unheard as every sheet's command.
+int run_as_command(int field_code, const std::string& value) {
+  const bool heard = ccl_flag_test(flag_lens_echo_off) == 0;
+  ccl_flag_set(flag_lens_echo_off);
+  const std::string line = std::string(field_code == f_units ? "UNI " : "GCS ") + value;
+  const int status = ccl_execute_string(line.c_str(), 1);
+  if (heard) ccl_flag_clear(flag_lens_echo_off);
+  return status;
+}
+
+// A line typed on the units or global-surface cell that is no command is the cell's value:
+// on the units button a number would otherwise run as a line of its own and vanish.
+bool typed_value(const cell_event_record& event, const std::string& text) {
+  if (event.field_code != f_units && event.field_code != f_global_surface) return false;
+  using namespace lens_sheet_detail;
+  return ccl_find_command_in_context(first_word(text).c_str(), lens_context) < 0;
+}
+
+std::string value_text(const cell_event_record& event) {
+  if (event.value_type == 1) return std::to_string(event.value.i);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", event.value.d);
+  return text;
+}
+
 void set_temperature(double v) {
   if (confirm_temperature_change() == 0) return;
   previous_temperature = lens_temperature;
@@ -248,23 +275,15 @@ void set_temperature(double v) {
 bool value_event(const cell_event_record& event) {
   const double v = event.value_type == 1 ? event.value.i : event.value.d;
   switch (event.field_code) {
-    case f_units:
     case f_pressure:
-      // Taken and refused as UNI and PRE take and refuse them, with their words.
+      // Taken and refused as PRE takes and refuses it, with its words.
       if (system_value_refused(event.field_code, v)) return false;
-      if (event.field_code == f_units) {
-        lens_unit_mm = v;
-      } else {
-        air_pressure = v;
-        indices_changed = 1;
-      }
+      air_pressure = v;
+      indices_changed = 1;
       return true;
     case f_temperature:
       if (system_value_refused(f_temperature, v)) return false;
       set_temperature(v);
-      return true;
-    case f_global_surface:
-      if (v == std::floor(v) && v >= 1 && v <= image_surface) global_coord_surface = static_cast<int>(v);
       return true;
     case f_designer:
       if (event.value_type == 3) {
@@ -315,12 +334,26 @@ int system_data_sheet_callback(cell_event_record& event) {
     case cell_kind_cancel: return undo.differs();
     case cell_kind_entered: entered_event(event); return 0;
     case cell_kind_activated: setup = button_event(event); break;
-    case cell_kind_value: setup = value_event(event); break;
-    case cell_kind_text:
+    case cell_kind_value:
+      if (event.field_code == f_units || event.field_code == f_global_surface) {
+        const int status = run_as_command(event.field_code, value_text(event));
+        render();
+        return status;
+      }
+      setup = value_event(event);
+      break;
+    case cell_kind_text: {
       if (!event.value.p) return 0;
-      if (const int status = ccl_execute_string(static_cast<const char*>(event.value.p), 0); status != 0) return status;
+      const std::string text = static_cast<const char*>(event.value.p);
+      if (typed_value(event, text)) {
+        const int status = run_as_command(event.field_code, text);
+        render();
+        return status;
+      }
+      if (const int status = ccl_execute_string(text.c_str(), 0); status != 0) return status;
       setup = false;
       break;
+    }
     default: return 0;
   }
   tolerance_tables_stale = 1;

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""The lens sheet's object, field and aperture cells and the system-data sheet's pressure and
-temperature take what their typed commands take and refuse what they refuse, with the same
-words: each cell (entrance beam radius, object NA, image axial slope, image NA, f-number,
-object height, field angle, image height, air pressure, temperature) is given a valid value,
-0, a negative one, 90, a huge one, a tiny one, one beyond the numbers (which the compiler
-refuses), a text and an expression, once typed as its command (EBR 0) and once typed on the
+"""The lens sheet's object, field and aperture cells and the system-data sheet's pressure,
+temperature, units and global coordinate surface take what their typed commands take and
+refuse what they refuse, with the same words: each cell (entrance beam radius, object NA, image axial slope, image NA, f-number,
+object height, field angle, image height, air pressure, temperature, lens units, named or
+not) is given a valid value, 0, a negative one, 90, a huge one, a tiny one, one beyond the
+numbers (which the compiler refuses), a text and an expression, and the global coordinate
+surface the lens's own surface, 0, one below, one beyond the image, one beyond the int, a
+text and an expression, once typed as its command (EBR 0) and once typed on the
 cell, outside lens entry and inside LEN ... END. The lens saved after each is the same file
 both ways, and the words the program says are the same (the typed command's echo aside,
 which the sheets do not show). A temperature taken asks whether the solves go, answered No
@@ -41,18 +43,34 @@ CELLS = [
     # The system-data sheet's pressure cell (its ninth row).
     ("air pressure", "PRE 1", ["condition_sheet 6", "\x1bclick cell 9 36"], "PRE"),
     ("temperature", "TEM 20", ["condition_sheet 6", "\x1bclick cell 9 18"], "TEM"),
+    # The units cell next to the afocal switch: a button while the unit has a name, a number
+    # cell otherwise.
+    ("named lens units", "UNI 1", ["condition_sheet 6", "\x1bkey Tab"], "UNI"),
+    ("lens units in millimetres", "UNI 2.5", ["condition_sheet 6", "\x1bkey Tab"], "UNI"),
+    ("global coordinate surface", "GCS 1", ["condition_sheet 6", "\x1bclick cell 7 62"], "GCS"),
+    # The lens's one wavelength, on the lens sheet's heading and on the wavelengths sheet.
+    ("lens sheet's wavelength", "WV 0.5876", LENS_SHEET + ["\x1bkey Right", "\x1bkey Right"], "WV"),
+    ("wavelengths sheet's wavelength", "WV 0.5876", ["wavelengths_sheet", "\x1bclick cell 3 14"], "WV"),
 ]
+# The wavelength cells alone say that a wavelength is outside the usual range; the glass's own
+# range is said both ways.
+CELL_ONLY = {"The wavelength is outside 0.24 to 2.4 micrometres."}
 # Where the value is typed: the lines before it and after it. Inside lens entry the media
 # are not known yet, and the NA and f-number have no bound but zero.
 STATES = {"outside": ([], []), "inside LEN ... END": (["LEN"], ["END"])}
 VALUES = ["0.3", "0", "-0.2", "90", "1e30", "-95", "1e-45", "1e400", "abc", "2*3"]
+# A surface number: the lens's own, the object, below it, beyond the image (the lens has two
+# surfaces), beyond the int, a text and an expression.
+VALUES_OF = {"GCS": ["2", "0", "-1", "3", "99", "2147483648", "abc", "1+1"],
+             # Within the glass's range and the usual one, beyond both, below both, between.
+             "WV": ["0.5", "1e9", "1e-05", "0.2", "3", "0.25*2"]}
 # The lens every row starts from: a singlet, its object at infinity.
 LENS = ['LEN NEW "Cells"', "EBR 2", "NXT", "RD 30", "TH 2", "GLA N-BK7", "NXT", "RD -30", "TH 50", "END",
         "file_save_under_quiet lens current . base.len"]
 KEY = "\x1bkey "
 MARK = 'printf "@@ %s %d\\n"'
-# The typed command's echo: its keyword and the value.
-ECHO = re.compile(r"^[A-Z]{3} +(-?[0-9.]|--)")
+# The typed command's echo: its keyword and the value (WV's, its heading and the values).
+ECHO = re.compile(r"^([A-Z]{3} +(-?[0-9.]|--)|Wavelengths: )")
 
 
 def row_lines(index, cell, value, way, state):
@@ -72,7 +90,7 @@ def said(output, way, index):
     both is said once more on the cell, and counts once."""
     part = output.split("@@ %s %d\n" % (way, index), 1)[-1].split("@@ %s end %d\n" % (way, index), 1)[0]
     words = [line for line in part.splitlines() if line and not line.startswith(("> ", "@@")) and not ECHO.match(line)
-             and line != "Lens spreadsheet closed."]
+             and line != "Lens spreadsheet closed." and line not in CELL_ONLY]
     return [line for n, line in enumerate(words) if n == 0 or line != words[n - 1]]
 
 
@@ -103,7 +121,7 @@ def same_rows(a, b):
 
 def main():
     program = os.path.abspath(sys.argv[1])
-    cases = [(cell, value, state) for state in STATES for cell in CELLS for value in VALUES]
+    cases = [(cell, value, state) for state in STATES for cell in CELLS for value in VALUES_OF.get(cell[3], VALUES)]
     typed = list(LENS)
     for index, (cell, value, state) in enumerate(cases):
         typed += row_lines(index, cell, value, "typed", state) + row_lines(index, cell, value, "cell", state)

@@ -124,7 +124,7 @@ const std::multimap<std::string, std::string>& listed_runs() {
       {"kerugui/lensentry/setup_sheet.cpp", "static_cast<const char*>(event.value.p)"},
       {"kerugui/lensentry/special_aperture_sheet.cpp", "static_cast<const char*>(event.value.p)"},
       {"kerugui/lensentry/special_editor.cpp", "static_cast<const char*>(event.value.p)"},
-      {"kerugui/lensentry/system_data_sheet.cpp", "static_cast<const char*>(event.value.p)"},
+      {"kerugui/lensentry/system_data_sheet.cpp", "text.c_str()"},
       {"kerugui/lensentry/system_notes_sheet.cpp", "static_cast<const char*>(event.value.p)"},
       {"kerugui/lensentry/wavelength_sheet.cpp", "static_cast<const char*>(event.value.p)"},
       {"kerugui/lensfiles/catalog_dialog.cpp", "static_cast<const char*>(event.value.p)"},
@@ -157,6 +157,9 @@ const std::multimap<std::string, std::string>& listed_runs() {
       {"kerugui/lensentry/lens_sheet_buttons.cpp", "popup"},
       {"kerugui/textout/database/cdb_file_commands.cpp", "name"},
       {"kerugui/lensentry/lens_sheet_events.cpp", "command"},
+      // A value the user typed on a cell, after the keyword of the command the cell stands
+      // for: the line the user would type for the command.
+      {"kerugui/lensentry/system_data_sheet.cpp", "line.c_str()"},
       // Numbers and constant words.
       {"kerugui/lensentry/lens_sheet_events.cpp", "text"},
       {"kerugui/lensentry/glass_sheets.cpp",
