@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "base/base.h"
-#include "base/text_bytes.h"
 #include "ccl/pcode_eval.h"
 #include "ccl/text_arguments.h"
 
