@@ -20,6 +20,7 @@ BEFORE = {
     "a listing that reads a list": ["list_condition_group 1"],
     "an argument typed as a list's word": ["open lens current . triplet.len yes"],
     "the special-data help question": ["special_data_sheet 25"],
+    "a graphics window chosen": ["select_graphics_window 5 0 0 0 0"],
     "inside lens entry": ['LEN NEW "input"', "list_condition_group 6"],
 }
 # (variable, typed answer, the arguments that show it, what it shows)
