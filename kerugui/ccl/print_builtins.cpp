@@ -9,6 +9,7 @@
 
 #include "base/base.h"
 #include "ccl/app_variables.h"
+#include "ccl/argument_choices.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/call_machinery.h"
 #include "ccl/definitions.h"
@@ -119,10 +120,14 @@ int prompt_input(const std::string& prompt) {
   std::memcpy(prompt_text, prompt.data(), kept);
   prompt_text[kept] = '\0';
   if (descriptor >= static_cast<int>(ccl_arg_descriptors.size())) return status_cancelled;
+  const ccl_arg_descriptor* d = &ccl_arg_descriptors[static_cast<std::size_t>(descriptor)];
+  // The question offers its own choices, which are none: the list an earlier command left
+  // current would otherwise stand as this question's list and its first row as the answer.
+  if (const int status = ccl_load_descriptor_list(d); status != 0) return status;
   char buffer[ccl_string_buffer_size] = {};
   ccl_value answer{};
   ccl_prompt_mode = 1;
-  const int status = ccl_obtain_argument(&ccl_arg_descriptors[static_cast<std::size_t>(descriptor)], buffer, answer);
+  const int status = ccl_obtain_argument(d, buffer, answer);
   if (status != 0) return status;
   if (descriptor == descriptor_input_text) store_text(variable, text_of(&answer));
   else set_number_variable(variable, answer);

@@ -1,6 +1,9 @@
 // The special-data menu's choice for the current surface: the editor of that kind of data,
-// or, for the kinds entered by commands, the help page of the command that enters them.
+// or, for the kinds entered by commands, the help page of the command that enters them; a
+// kind no command enters says so rather than offering a page that does not exist.
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "ccl/ccl.h"
@@ -17,25 +20,46 @@
 namespace {
 
 constexpr int msg_remove_table = -949;
+constexpr int msg_open_help_topic = -296;
+constexpr int msg_no_command_enters = -968;
+constexpr int list_special_data = 1277;
 
-// The help page of the command named, after the user agreed to open it.
-int help_topic(const char* name) {
-  ccl_execute_string(("help_topic " + ccl_quoted_text(name)).c_str(), 0);
-  return 0;
-}
-
-const char* help_name(int index) {
-  if (index == 3 || index == 4) return "ary_l";
-  if ((index >= 11 && index <= 18) || (index >= 20 && index <= 23)) return "asp";
+// The command whose help page tells how to enter the kind at a menu position; null for the
+// kinds no command enters, which have no page to offer.
+const char* entering_command(int index) {
+  if (index >= 11 && index <= 23) return "asp";
   if (index == 25) return "spl";
-  if (index == 26) return "abc";
   if (index == 29 || index == 37) return "hor";
-  if ((index >= 30 && index <= 33) || index == 36) return "doe";
+  if (index >= 30 && index <= 33) return "doe";
   if (index == 34 || index == 35) return "zoe";
   if (index == 39 || (index >= 41 && index <= 51)) return "gdt";
-  static const char* const rest[] = {"mse", "jaa", "eik", "grp", "usr", "usr", "uds", "itf"};
-  if (index >= 52 && index <= 59) return rest[index - 52];
   return nullptr;
+}
+
+// The kinds without an editor of their own; positions 50 and 55 stand for no kind.
+bool offers_help(int index) {
+  static constexpr std::array<std::array<int, 2>, 8> ranges{
+      {{3, 4}, {11, 23}, {25, 26}, {29, 37}, {39, 39}, {41, 49}, {51, 54}, {57, 59}}};
+  return std::any_of(ranges.begin(), ranges.end(), [index](const auto& r) { return index >= r[0] && index <= r[1]; });
+}
+
+// The kind as its menu row shows it, which is the name the user chose, not the command's.
+std::string row_name(int index) {
+  ccl_load_list(list_special_data);
+  return list_item_text(index);
+}
+
+// A kind entered by a command offers that command's page under the row's own name.
+int offer_help(int index) {
+  const std::string name = row_name(index);
+  const char* command = entering_command(index);
+  if (!command) {
+    print_message_line(msg_no_command_enters, {name.c_str()});
+    return 0;
+  }
+  if (msg_confirm(msg_open_help_topic, {name.c_str()}) != 0) return 0;
+  if (const int status = ccl_show_help_topic(3, ccl_find_command(command)); status != 0) msg_report_error(status);
+  return 0;
 }
 
 // Deformation coefficients replace a profile table, which the user is asked to give up.
@@ -65,6 +89,5 @@ int open_special_data_sheet_command() {
     case 40: return open_gradient_editor();
     default: break;
   }
-  if (const char* name = help_name(index)) return help_topic(name);
-  return 0;
+  return offers_help(index) ? offer_help(index) : 0;
 }
