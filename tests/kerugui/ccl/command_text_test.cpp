@@ -182,7 +182,6 @@ const std::multimap<std::string, std::string>& listed_runs() {
       {"kerugui/optimize/slider_sets.cpp", "line.c_str()"},
       // Texts quoted with ccl_quoted_text.
       {"kerugui/lensentry/glass_sheets.cpp", "text.c_str()"},
-      {"kerugui/lensentry/special_data_command.cpp", "(\"help_topic \" + ccl_quoted_text(name)).c_str()"},
       {"kerugui/lensfiles/catalog_insertion.cpp",
        "(\"NOT \" + ccl_quoted_text(std::string(\"Glass in catalog: \") + upper)).c_str()"},
       {"kerugui/lensfiles/catalog_insertion.cpp", "(\"GLA \" + ccl_quoted_text(g.new_name)).c_str()"},
