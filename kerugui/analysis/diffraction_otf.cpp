@@ -298,9 +298,10 @@ class overlap_band {
     b.full_weight_ = l / spacing_r;
     return b;
   }
-  // heights keeps the samples' heights, which the band reads as long as it is used.
-  static overlap_band of_rim_row(double y, double half_band, double spacing_r, double start, double l, double u,
-                                 int m, std::vector<double>& heights) {
+  // heights keeps the samples' heights, which the band reads as long as it is used; bottom is
+  // the band's lower edge, y - half_band.
+  static overlap_band of_rim_row(double y, double half_band, const disc_band_edge& bottom, double spacing_r,
+                                 double start, double l, double u, int m, std::vector<double>& heights) {
     overlap_band b;
     b.rim_ = true;
     b.start_ = start;
@@ -321,7 +322,7 @@ class overlap_band {
       if (j < m) total += heights[j] = b.raw_height(j);
     }
     b.heights_ = heights.data();
-    const double area = disc_band_overlap(b.bottom_, b.top_, u);
+    const double area = disc_band_overlap(bottom, b.top_, u);
     b.share_ = total > 0 ? area / (total * spacing_r * spacing_r) : 0.0;
     b.full_weight_ = b.full_height_ * b.share_;
     return b;
@@ -850,6 +851,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       interval_ends = interval_end.data();
     }
     const double y = unit * std::fabs(row_key), half_band = unit * step;
+    const disc_band_edge band_bottom = rim_row ? disc_band_bottom(y - half_band) : disc_band_edge{};
     const int per_spacing = ideal ? 1 : samples_per_spacing;
     for (int i = 0; i < count_n; ++i) {
       const double u = i * d * h / fc;
@@ -859,7 +861,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       int m = per_spacing * std::max(1, static_cast<int>(std::ceil(length / spacing_r)));
       const double l = length / m, shear = 2 * u / unit, lp = l / unit;
       const overlap_band band =
-          rim_row ? overlap_band::of_rim_row(y, half_band, spacing_r, unit * x0, l, u, m, band_heights)
+          rim_row ? overlap_band::of_rim_row(y, half_band, band_bottom, spacing_r, unit * x0, l, u, m, band_heights)
                   : overlap_band::of_inner_row(spacing_r, l, m);
       const bool odd = m % 2 != 0;
       if (mirrored) m = odd ? m / 2 + 1 : m / 2;
