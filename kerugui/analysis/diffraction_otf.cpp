@@ -847,7 +847,13 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       row_points = next_point;
       rim_row = fit_run(wave, amp, 0, px.size() - 1, x0, x1);
       wave.ends(interval_end);
-      if (keep && kept_rows.complete) split_row(row_key, x0, x1, rim_row);
+      // The kept curves from the first call on, so that the same call gives the same digits
+      // every time.
+      if (keep && kept_rows.complete) {
+        split_row(row_key, x0, x1, rim_row);
+        combine_parts(kept_rows.rows.back().wave, weight, wave);
+        combine_parts(kept_rows.rows.back().across, weight, across);
+      }
       interval_ends = interval_end.data();
     }
     const double y = unit * std::fabs(row_key), half_band = unit * step;
