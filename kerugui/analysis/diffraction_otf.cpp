@@ -1,6 +1,7 @@
 #include "analysis/diffraction_otf.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -129,6 +130,7 @@ struct sample_columns {
 
 struct row_point {
   double position, wavefront, amplitude;
+  int ray;
 };
 
 // Where a row of the pupil lattice begins and ends (lattice units): the rim, or half a spacing
@@ -296,9 +298,10 @@ class overlap_band {
     b.full_weight_ = l / spacing_r;
     return b;
   }
-  // heights keeps the samples' heights, which the band reads as long as it is used.
-  static overlap_band of_rim_row(double y, double half_band, double spacing_r, double start, double l, double u,
-                                 int m, std::vector<double>& heights) {
+  // heights keeps the samples' heights, which the band reads as long as it is used; bottom is
+  // the band's lower edge, y - half_band.
+  static overlap_band of_rim_row(double y, double half_band, const disc_band_edge& bottom, double spacing_r,
+                                 double start, double l, double u, int m, std::vector<double>& heights) {
     overlap_band b;
     b.rim_ = true;
     b.start_ = start;
@@ -319,7 +322,7 @@ class overlap_band {
       if (j < m) total += heights[j] = b.raw_height(j);
     }
     b.heights_ = heights.data();
-    const double area = disc_band_overlap(b.bottom_, b.top_, u);
+    const double area = disc_band_overlap(bottom, b.top_, u);
     b.share_ = total > 0 ? area / (total * spacing_r * spacing_r) : 0.0;
     b.full_weight_ = b.full_height_ * b.share_;
     return b;
@@ -469,6 +472,51 @@ const std::vector<int>& rays_in_rows(int k, int direction) {
   return kept.order;
 }
 
+// A row's curves split by wavefront part (the ray's path difference, then the parts weighted by
+// the reference point and focus), with what the row keeps of its ends: the curves are linear in
+// the parts, as the fit is, so each call combines them with its own weights instead of fitting
+// the row again.
+struct part_curves {
+  double x0 = 0, x1 = 0;
+  bool rim_row = false;
+  row_ends end{};
+  std::vector<double> interval_end;
+  std::vector<double> wave[wavefront_parts][3], across[wavefront_parts][3];  // a, b, c by part
+  row_curve amp;
+};
+
+// The rows' part curves for each wavelength and direction while the store holds the same rays
+// and the wavefront's form stays; rows broken by gaps are fitted call by call, so a store with
+// such a row keeps none.
+struct kept_row_curves {
+  std::uint64_t serial = 0;
+  int count = -1, form = -1;
+  double rim = -1;
+  bool amplitude = false, fitted = false, gaps = false;
+  double spacing = 0;
+  bool complete = false;
+  std::vector<part_curves> rows;
+  bool holds(int count_k, int form_k, double rim_k, bool amplitude_k, bool fitted_k, bool gaps_k,
+             double spacing_k) const {
+    return serial == spot_store_serial && count == count_k && form == form_k && rim == rim_k &&
+           amplitude == amplitude_k && fitted == fitted_k && gaps == gaps_k && spacing == spacing_k;
+  }
+};
+std::vector<kept_row_curves> kept_curves;
+
+// The curve of weights w over the kept parts: part 0 plus w[i] times part i + 1.
+void combine_parts(const std::vector<double> (&parts)[wavefront_parts][3], const double (&w)[wavefront_parts - 1],
+                   row_curve& curve) {
+  std::vector<double>* out[3] = {&curve.a, &curve.b, &curve.c};
+  for (int c = 0; c < 3; ++c) {
+    const std::size_t n = parts[0][c].size();
+    out[c]->resize(n);
+    const double *p0 = parts[0][c].data(), *p1 = parts[1][c].data(), *p2 = parts[2][c].data(), *p3 = parts[3][c].data();
+    double* o = out[c]->data();
+    for (std::size_t i = 0; i < n; ++i) o[i] = p0[i] + w[0] * p1[i] + w[1] * p2[i] + w[2] * p3[i];
+  }
+}
+
 int wavelength_otf(int mode, int direction, int k, double f, double d, double ref_y, double ref_x, double dz,
                    double* values, double* values2, double& cutoff) {
   const int count_n = otf_frequency_count(f, d);
@@ -590,119 +638,226 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
   const double half_radians_per_path = 0.5 * radians_per_path;
   row.reserve(2 * static_cast<std::size_t>(count));
   for (std::vector<double>* v : {&px, &pw, &pa}) v->reserve(2 * static_cast<std::size_t>(count));
+  const std::size_t curves_slot = 2 * static_cast<std::size_t>(k) + (direction == 0 ? 0 : 1);
+  if (kept_curves.size() <= curves_slot) kept_curves.resize(curves_slot + 1);
+  kept_row_curves& kept_rows = kept_curves[curves_slot];
+  const bool gaps = spot_pupil_gaps != 0;
+  const bool held = kept_rows.holds(count, form, rim, use_amplitude, fitted, gaps, spacing);
+  const bool reuse = !ideal && held && kept_rows.complete;
+  const bool keep = !ideal && !held;
+  if (keep) kept_rows = {spot_store_serial, count, form, rim, use_amplitude, fitted, gaps, spacing, true, {}};
+  // The fitted surface's parts at a point of the row (lattice units along it, e across): the
+  // row's fit asked for them at the points from row_points on, evaluating every term there.
+  std::size_t row_points = 0;
+  const auto parts_along = [&](double row_key, double place, double e, double(&parts)[wavefront_parts]) {
+    const double x = direction == 0 ? place : row_key + e, y = direction == 0 ? row_key + e : place;
+    for (std::size_t i = row_points; i < next_point; ++i)
+      if (points[i].x == x && points[i].y == y) {
+        std::copy(points[i].parts, points[i].parts + wavefront_parts, parts);
+        return;
+      }
+    surface.parts_at(x, y, parts);
+  };
+  // The row's curves split by part, from its points as the call fitted them: each point's parts
+  // taken once, then each part fitted as the call fitted their sum.
+  std::vector<std::array<double, wavefront_parts>> point_parts, rate_parts;
+  std::vector<double> part_values;
+  row_curve part;
+  const auto split_row = [&](double row_key, double x0, double x1, bool rim_row) {
+    part_curves& split = kept_rows.rows.emplace_back();
+    split.x0 = x0;
+    split.x1 = x1;
+    split.rim_row = rim_row;
+    split.end = ends.back();
+    split.interval_end = interval_end;
+    if (use_amplitude) split.amp = amp;
+    const std::size_t n = px.size();
+    point_parts.resize(n);
+    for (std::size_t j = 0; j < n; ++j) {
+      double parts[wavefront_parts];
+      parts_of(spot_rays[row[j].ray], parts);
+      std::copy(parts, parts + wavefront_parts, point_parts[j].begin());
+    }
+    // A rim end carries each part on by the surface's change from the run's end point.
+    double lo_change[wavefront_parts]{}, hi_change[wavefront_parts]{};
+    const auto change = [&](bool at_rim, double from, double to, double(&out)[wavefront_parts]) {
+      if (!fitted || !at_rim) return;
+      double p_from[wavefront_parts], p_to[wavefront_parts];
+      parts_along(row_key, from, 0, p_from);
+      parts_along(row_key, to, 0, p_to);
+      for (int p = 0; p < wavefront_parts; ++p) out[p] = p_to[p] - p_from[p];
+    };
+    change(split.end.lo_rim, px[0], wave.first(), lo_change);
+    change(split.end.hi_rim, px[n - 1], wave.last(), hi_change);
+    const double e = step / 2;
+    rate_parts.resize(wave.x.size());
+    if (across_wanted)
+      for (std::size_t j = 0; j < wave.x.size(); ++j) {
+        double above[wavefront_parts], below[wavefront_parts];
+        parts_along(row_key, wave.x[j], e, above);
+        parts_along(row_key, wave.x[j], -e, below);
+        for (int p = 0; p < wavefront_parts; ++p) rate_parts[j][p] = (above[p] - below[p]) / (2 * e);
+      }
+    std::vector<double>& py = part_values;
+    py.resize(n);
+    for (int p = 0; p < wavefront_parts; ++p) {
+      for (std::size_t j = 0; j < n; ++j) py[j] = point_parts[j][p];
+      part.pad(px.data(), py.data(), n, wave.first(), wave.last());
+      if (fitted && split.end.lo_rim) part.y.front() = py[0] + lo_change[p];
+      if (fitted && split.end.hi_rim) part.y.back() = py[n - 1] + hi_change[p];
+      part.fit(true);
+      split.wave[p][0] = part.a;
+      split.wave[p][1] = part.b;
+      split.wave[p][2] = part.c;
+      for (std::size_t j = 0; j < part.x.size(); ++j) part.y[j] = across_wanted ? rate_parts[j][p] : 0.0;
+      part.fit(across_wanted);
+      split.across[p][0] = part.a;
+      split.across[p][1] = part.b;
+      split.across[p][2] = part.c;
+    }
+  };
+  std::size_t row_index = 0;
   for (int start = 0; start < count;) {
     int end = start;
     const double row_key = key(order[start]);
     while (end < count && key(order[end]) == row_key) ++end;
-    row.clear();
-    for (int i = start; i < end; ++i) {
-      const spot_ray& r = spot_rays[order[i]];
-      const double a = use_amplitude ? r.weight : 1.0;
-      const double position = direction == 0 ? r.lattice_x : r.lattice_y;
-      const double w = wavefront_of(r);
-      row.push_back({position, w, a});
-      if (mirrored) row.push_back({-position, w, a});
-    }
-    start = end;
-    std::sort(row.begin(), row.end(), [](const row_point& a, const row_point& b) { return a.position < b.position; });
-    px.clear();
-    pw.clear();
-    pa.clear();
-    for (const row_point& p : row) {
-      px.push_back(p.position);
-      pw.push_back(p.wavefront);
-      pa.push_back(p.amplitude);
-    }
-    // A sample stands for its length of the overlap. The wavefront difference runs on nearly
-    // linearly over it, so its mean phasor is the centre's shrunk by sinc of half the phase
-    // run; the centre's alone overstates the transfer function as the phase turns faster
-    // with the shear, by some percent at the default grid.
-    const auto sample_mean = [&](const row_curve& w1, int k1, double p1, const row_curve& w2, int k2, double p2,
-                                 double length) {
-      if (ideal) return 1.0;
-      return sinc(0.5 * radians_per_path * (w1.slope(k1, p1) - w2.slope(k2, p2)) * length);
-    };
-    // Sampled pairs of pupil points 2u apart add their amplitude product, turned by
-    // their wavefront difference; a mirrored pair stands for its image as well.
-    const auto add_pair = [&](double& sum_re, double& sum_im, double a, double dw, double twice, bool imaginary) {
-      if (ideal) {
-        sum_re += twice * a;
-        return;
-      }
-      const int g = whole_degrees(std::fabs(dw) * degrees_per_path);
-      sum_re += twice * a * sine_table[g + 90];
-      if (imaginary) sum_im += (dw >= 0 ? a : -a) * sine_table[g];
-    };
-    // The curves of the run of points [begin, last] and the run's ends: on the rim where the
-    // lattice has no place left inside it, else half a spacing past the last point (a
-    // neighbour that failed or was cut off). A curve's end point at the rim, or half a spacing
-    // out where the rim is nearer, takes its wavefront from the pupil's fitted surface,
-    // carried on from the run's last point.
-    const auto fit_run = [&](row_curve& w, row_curve& am, std::size_t begin, std::size_t last, double& lo, double& hi) {
-      const bool lo_rim = run_end_at_rim(row_key, px[begin], -spacing, rim);
-      const bool hi_rim = run_end_at_rim(row_key, px[last], spacing, rim);
-      const double* rx = px.data() + begin;
-      const std::size_t n = last - begin + 1;
-      const double pad_lo = n == 1 ? rx[0] - step : (3 * rx[0] - rx[1]) / 2;
-      const double pad_hi = n == 1 ? rx[0] + step : (3 * rx[n - 1] - rx[n - 2]) / 2;
-      lo = lo_rim ? rim_on_line(row_key, -1, rim) : pad_lo;
-      hi = hi_rim ? rim_on_line(row_key, 1, rim) : pad_hi;
-      const double end_lo = std::min(lo, pad_lo), end_hi = std::max(hi, pad_hi);
-      w.pad(rx, pw.data() + begin, n, end_lo, end_hi);
-      am.pad(rx, pa.data() + begin, n, end_lo, end_hi);
-      if (fitted) {
-        const auto along = [&](double p) { return direction == 0 ? surface_at(p, row_key) : surface_at(row_key, p); };
-        if (lo_rim) w.y.front() = pw[begin] + along(end_lo) - along(px[begin]);
-        if (hi_rim) w.y.back() = pw[last] + along(end_hi) - along(px[last]);
-      }
-      w.fit(!ideal);
-      am.fit(use_amplitude);
-      across.x = w.x;
-      across.y.resize(w.x.size());
-      for (std::size_t j = 0; j < w.x.size(); ++j) across.y[j] = across_wanted ? across_rate(row_key, w.x[j]) : 0.0;
-      across.fit(across_wanted);
-      if (ends.empty() || ends.back().key != row_key)
-        ends.push_back({row_key, lo, hi, px[begin], px[last], lo_rim, hi_rim});
-      else ends.back().take_last(hi, px[last], hi_rim);
-      return lo_rim && hi_rim;
-    };
-    // Frequency 0 is the row's own integral, the normalisation.
-    const std::vector<row_run> runs = spot_pupil_gaps ? row_runs(px, spacing) : std::vector<row_run>{{0, px.size()}};
-    if (runs.size() > 1) {
-      // A row broken by gaps: each run its own curve, and the shear overlaps of every pair
-      // of runs sampled apart. The mirror points are in the row already.
-      std::vector<row_curve> waves(runs.size()), amps(runs.size());
-      std::vector<double> lows(runs.size()), highs(runs.size());
-      for (std::size_t r = 0; r < runs.size(); ++r)
-        fit_run(waves[r], amps[r], runs[r].begin, runs[r].end - 1, lows[r], highs[r]);
-      for (int i = 0; i < count_n; ++i) {
-        const double v = i * d * h / fc / unit;
-        if (v * unit >= 1.0) continue;
-        for (std::size_t ra = 0; ra < runs.size(); ++ra)
-          for (std::size_t rb = 0; rb < runs.size(); ++rb) {
-            const row_curve &wa = waves[ra], &wb = waves[rb];
-            const double lo = std::max(lows[ra] + v, lows[rb] - v), hi = std::min(highs[ra] + v, highs[rb] - v);
-            if (hi <= lo) continue;
-            const int m = std::max(1, static_cast<int>(std::ceil((hi - lo) / spacing)));
-            const double l = (hi - lo) / m, q = l / spacing;
-            int k1 = 0, k2 = 0;
-            for (int j = 0; j < m; ++j) {
-              const double t = lo + (j + 0.5) * l, p1 = t - v, p2 = t + v;
-              k1 = wa.interval(p1, k1);
-              k2 = wb.interval(p2, k2);
-              const double a1 = use_amplitude ? amps[ra].at(k1, p1) : 1.0;
-              const double a2 = use_amplitude ? amps[rb].at(k2, p2) : 1.0;
-              add_pair(re[i], im[i], q * a1 * a2 * sample_mean(wa, k1, p1, wb, k2, p2, l),
-                       ideal ? 0.0 : wa.at(k1, p1) - wb.at(k2, p2), 1.0, true);
-            }
-          }
-      }
-      continue;
-    }
     double x0 = 0, x1 = 0;
-    const bool rim_row = fit_run(wave, amp, 0, px.size() - 1, x0, x1);
-    wave.ends(interval_end);
+    bool rim_row = false;
+    const double* interval_ends = nullptr;
+    const row_curve* amp_curve = &amp;
+    if (reuse) {
+      const part_curves& kept_row = kept_rows.rows[row_index++];
+      start = end;
+      combine_parts(kept_row.wave, weight, wave);
+      combine_parts(kept_row.across, weight, across);
+      x0 = kept_row.x0;
+      x1 = kept_row.x1;
+      rim_row = kept_row.rim_row;
+      ends.push_back(kept_row.end);
+      interval_ends = kept_row.interval_end.data();
+      amp_curve = &kept_row.amp;
+    } else {
+      row.clear();
+      for (int i = start; i < end; ++i) {
+        const spot_ray& r = spot_rays[order[i]];
+        const double a = use_amplitude ? r.weight : 1.0;
+        const double position = direction == 0 ? r.lattice_x : r.lattice_y;
+        const double w = wavefront_of(r);
+        row.push_back({position, w, a, order[i]});
+        if (mirrored) row.push_back({-position, w, a, order[i]});
+      }
+      start = end;
+      std::sort(row.begin(), row.end(), [](const row_point& a, const row_point& b) { return a.position < b.position; });
+      px.clear();
+      pw.clear();
+      pa.clear();
+      for (const row_point& p : row) {
+        px.push_back(p.position);
+        pw.push_back(p.wavefront);
+        pa.push_back(p.amplitude);
+      }
+      // A sample stands for its length of the overlap. The wavefront difference runs on nearly
+      // linearly over it, so its mean phasor is the centre's shrunk by sinc of half the phase
+      // run; the centre's alone overstates the transfer function as the phase turns faster
+      // with the shear, by some percent at the default grid.
+      const auto sample_mean = [&](const row_curve& w1, int k1, double p1, const row_curve& w2, int k2, double p2,
+                                   double length) {
+        if (ideal) return 1.0;
+        return sinc(0.5 * radians_per_path * (w1.slope(k1, p1) - w2.slope(k2, p2)) * length);
+      };
+      // Sampled pairs of pupil points 2u apart add their amplitude product, turned by
+      // their wavefront difference; a mirrored pair stands for its image as well.
+      const auto add_pair = [&](double& sum_re, double& sum_im, double a, double dw, double twice, bool imaginary) {
+        if (ideal) {
+          sum_re += twice * a;
+          return;
+        }
+        const int g = whole_degrees(std::fabs(dw) * degrees_per_path);
+        sum_re += twice * a * sine_table[g + 90];
+        if (imaginary) sum_im += (dw >= 0 ? a : -a) * sine_table[g];
+      };
+      // The curves of the run of points [begin, last] and the run's ends: on the rim where the
+      // lattice has no place left inside it, else half a spacing past the last point (a
+      // neighbour that failed or was cut off). A curve's end point at the rim, or half a spacing
+      // out where the rim is nearer, takes its wavefront from the pupil's fitted surface,
+      // carried on from the run's last point.
+      const auto fit_run = [&](row_curve& w, row_curve& am, std::size_t begin, std::size_t last, double& lo,
+                               double& hi) {
+        const bool lo_rim = run_end_at_rim(row_key, px[begin], -spacing, rim);
+        const bool hi_rim = run_end_at_rim(row_key, px[last], spacing, rim);
+        const double* rx = px.data() + begin;
+        const std::size_t n = last - begin + 1;
+        const double pad_lo = n == 1 ? rx[0] - step : (3 * rx[0] - rx[1]) / 2;
+        const double pad_hi = n == 1 ? rx[0] + step : (3 * rx[n - 1] - rx[n - 2]) / 2;
+        lo = lo_rim ? rim_on_line(row_key, -1, rim) : pad_lo;
+        hi = hi_rim ? rim_on_line(row_key, 1, rim) : pad_hi;
+        const double end_lo = std::min(lo, pad_lo), end_hi = std::max(hi, pad_hi);
+        w.pad(rx, pw.data() + begin, n, end_lo, end_hi);
+        am.pad(rx, pa.data() + begin, n, end_lo, end_hi);
+        if (fitted) {
+          const auto along = [&](double p) { return direction == 0 ? surface_at(p, row_key) : surface_at(row_key, p); };
+          if (lo_rim) w.y.front() = pw[begin] + along(end_lo) - along(px[begin]);
+          if (hi_rim) w.y.back() = pw[last] + along(end_hi) - along(px[last]);
+        }
+        w.fit(!ideal);
+        am.fit(use_amplitude);
+        across.x = w.x;
+        across.y.resize(w.x.size());
+        for (std::size_t j = 0; j < w.x.size(); ++j) across.y[j] = across_wanted ? across_rate(row_key, w.x[j]) : 0.0;
+        across.fit(across_wanted);
+        if (ends.empty() || ends.back().key != row_key)
+          ends.push_back({row_key, lo, hi, px[begin], px[last], lo_rim, hi_rim});
+        else ends.back().take_last(hi, px[last], hi_rim);
+        return lo_rim && hi_rim;
+      };
+      // Frequency 0 is the row's own integral, the normalisation.
+      const std::vector<row_run> runs = spot_pupil_gaps ? row_runs(px, spacing) : std::vector<row_run>{{0, px.size()}};
+      if (runs.size() > 1) {
+        // A row broken by gaps: each run its own curve, and the shear overlaps of every pair
+        // of runs sampled apart. The mirror points are in the row already.
+        std::vector<row_curve> waves(runs.size()), amps(runs.size());
+        std::vector<double> lows(runs.size()), highs(runs.size());
+        for (std::size_t r = 0; r < runs.size(); ++r)
+          fit_run(waves[r], amps[r], runs[r].begin, runs[r].end - 1, lows[r], highs[r]);
+        for (int i = 0; i < count_n; ++i) {
+          const double v = i * d * h / fc / unit;
+          if (v * unit >= 1.0) continue;
+          for (std::size_t ra = 0; ra < runs.size(); ++ra)
+            for (std::size_t rb = 0; rb < runs.size(); ++rb) {
+              const row_curve &wa = waves[ra], &wb = waves[rb];
+              const double lo = std::max(lows[ra] + v, lows[rb] - v), hi = std::min(highs[ra] + v, highs[rb] - v);
+              if (hi <= lo) continue;
+              const int m = std::max(1, static_cast<int>(std::ceil((hi - lo) / spacing)));
+              const double l = (hi - lo) / m, q = l / spacing;
+              int k1 = 0, k2 = 0;
+              for (int j = 0; j < m; ++j) {
+                const double t = lo + (j + 0.5) * l, p1 = t - v, p2 = t + v;
+                k1 = wa.interval(p1, k1);
+                k2 = wb.interval(p2, k2);
+                const double a1 = use_amplitude ? amps[ra].at(k1, p1) : 1.0;
+                const double a2 = use_amplitude ? amps[rb].at(k2, p2) : 1.0;
+                add_pair(re[i], im[i], q * a1 * a2 * sample_mean(wa, k1, p1, wb, k2, p2, l),
+                         ideal ? 0.0 : wa.at(k1, p1) - wb.at(k2, p2), 1.0, true);
+              }
+            }
+        }
+        kept_rows.complete = false;
+        continue;
+      }
+      row_points = next_point;
+      rim_row = fit_run(wave, amp, 0, px.size() - 1, x0, x1);
+      wave.ends(interval_end);
+      // The kept curves from the first call on, so that the same call gives the same digits
+      // every time.
+      if (keep && kept_rows.complete) {
+        split_row(row_key, x0, x1, rim_row);
+        combine_parts(kept_rows.rows.back().wave, weight, wave);
+        combine_parts(kept_rows.rows.back().across, weight, across);
+      }
+      interval_ends = interval_end.data();
+    }
     const double y = unit * std::fabs(row_key), half_band = unit * step;
+    const disc_band_edge band_bottom = rim_row ? disc_band_bottom(y - half_band) : disc_band_edge{};
     const int per_spacing = ideal ? 1 : samples_per_spacing;
     for (int i = 0; i < count_n; ++i) {
       const double u = i * d * h / fc;
@@ -711,9 +866,9 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       if (length <= 0) continue;
       int m = per_spacing * std::max(1, static_cast<int>(std::ceil(length / spacing_r)));
       const double l = length / m, shear = 2 * u / unit, lp = l / unit;
-      const overlap_band band = rim_row ? overlap_band::of_rim_row(y, half_band, spacing_r, unit * x0, l, u, m,
-                                                                   band_heights)
-                                        : overlap_band::of_inner_row(spacing_r, l, m);
+      const overlap_band band =
+          rim_row ? overlap_band::of_rim_row(y, half_band, band_bottom, spacing_r, unit * x0, l, u, m, band_heights)
+                  : overlap_band::of_inner_row(spacing_r, l, m);
       const bool odd = m % 2 != 0;
       if (mirrored) m = odd ? m / 2 + 1 : m / 2;
       // The samples whose pair lies within the row's ends: both points move on with j, so
@@ -735,12 +890,13 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       samples.first = x0;
       samples.step = lp;
       samples.shift = shear;
-      samples.end = interval_end.data();
+      samples.end = interval_ends;
       samples.wave = wave.curve();
       samples.across = across.curve();
-      samples.amplitude = use_amplitude ? amp.curve() : otf_curve{};
-      const otf_sum_rule rule{degrees_per_path, half_radians_per_path, unit, mirrored ? 2.0 : 1.0,
-                              mirrored && odd ? m - 1 - j_begin : -1, !mirrored};
+      samples.amplitude = use_amplitude ? amp_curve->curve() : otf_curve{};
+      const otf_sum_rule rule{
+          degrees_per_path, half_radians_per_path, unit, mirrored ? 2.0 : 1.0, mirrored && odd ? m - 1 - j_begin : -1,
+          !mirrored};
       sum_samples(samples, rule, sine_table, re[i], im[i]);
     }
   }

@@ -53,12 +53,22 @@ double sphere_place(int k, int direction, double key, double place) {
   return p[direction == 0 ? 0 : 1];
 }
 
-double disc_band_overlap(double a, double b, double u) {
-  const auto primitive = [u](double y) { return 0.5 * (y * std::sqrt(1 - y * y) + std::asin(y)) - u * y; };
+namespace {
+
+double disc_area_term(double y) { return 0.5 * (y * std::sqrt(1 - y * y) + std::asin(y)); }
+
+}  // namespace
+
+disc_band_edge disc_band_bottom(double a) {
+  a = std::max(a, 0.0);
+  return {a, disc_area_term(a)};
+}
+
+double disc_band_overlap(const disc_band_edge& bottom, double b, double u) {
   if (u >= 1) return 0;
   b = std::min({b, 1.0, std::sqrt(1 - u * u)});
-  a = std::max(a, 0.0);
-  return b > a ? 2 * (primitive(b) - primitive(a)) : 0.0;
+  const double a = bottom.a;
+  return b > a ? 2 * ((disc_area_term(b) - u * b) - (bottom.area - u * a)) : 0.0;
 }
 
 namespace {
