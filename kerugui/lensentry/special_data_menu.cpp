@@ -1,8 +1,9 @@
 // The special-data menu of the lens spreadsheet's rows: the menu list of the command-language
 // definitions cut to the kinds the current surface can take, each kind marked as present
 // ("*") or absent ("~") in the sixth character of its name, the kinds that have no editor of
-// their own (their command's help opens instead) tagged "Prm", and the sub-menu heads counted
-// anew. The menu's positions are what the special-data command receives.
+// their own (their command's help is offered instead, where a command enters them) tagged
+// "Prm", and the sub-menu heads counted anew. The menu's positions are what the special-data
+// command receives.
 
 #include <array>
 #include <cmath>
@@ -69,7 +70,8 @@ void load_menu() {
   }
 }
 
-// The kinds entered by their commands, whose entries open the command's help.
+// The kinds with no editor of their own: their entries offer the help of the command that
+// enters them, or say that none does.
 void tag_command_kinds(bool table) {
   auto tag = [](int first, int last) {
     for (int p = first; p <= last; ++p) menu[static_cast<std::size_t>(p)].by_command = true;
