@@ -17,6 +17,11 @@ int ccl_show_help_topic(int kind, int argument) {
   return ccl_host.show_help_topic ? ccl_host.show_help_topic(kind, argument) : 0;
 }
 
+std::string command_help_page(const std::string& name) {
+  if (name.empty()) return {};
+  return "cmd" + std::string(1, name[0]) + "/" + name + ".htm";
+}
+
 int ccl_call_hook_with(int code) {
   if (ccl_hook_procedure[0] == '\0' || !ccl_calls.execute_string) return code;
   ccl_hook_status = code;

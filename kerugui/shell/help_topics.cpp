@@ -81,11 +81,6 @@ int show_sheet_topic(platform::Window sheet) {
 
 }  // namespace
 
-std::string command_help_page(const std::string& name) {
-  if (name.empty()) return {};
-  return "cmd" + std::string(1, name[0]) + "/" + name + ".htm";
-}
-
 std::string message_help_page(const std::string& text) {
   if (text.find(".htm") != std::string::npos) return text;
   std::string slug;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Platform/Messages.h"
+#include "ccl/support_ops.h"
 
 // What a request comes to: a page of the help folder, nothing to show (status 0), or a
 // request that cannot be served (status -100).
@@ -15,8 +16,6 @@ struct help_target {
   std::string page;
 };
 
-// The page of a command's help: "cmd" with the name's first letter as folder.
-std::string command_help_page(const std::string& name);
 // The page a help-topic message names: a text that holds ".htm" is the page itself; any
 // other text is a title, whose page is "topics/" with the title in lower case, runs of
 // other characters than letters and digits as "_", and ".htm".
