@@ -6,15 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Help.h"
 #include "Platform/MessageBox.h"
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
 #include "lensfiles/file_choice.h"
+#include "lensfiles/file_paths.h"
 #include "textout/textout.h"
 
 namespace {
 
+constexpr int msg_no_help_topic = -297;
 constexpr int msg_open_help_topic = -296;
 constexpr int most_files = 1500;
 
@@ -66,7 +69,14 @@ int list_wavelengths_command() {
 
 int help_topic_command() {
   const std::string name = text_of(builtin_argument(0));
-  const std::string question = format_message(sink::msg_text(msg_open_help_topic), {name.c_str()});
+  const std::string shown = shown_name(name);
+  // A question about a page the help does not hold could only end in a refusal after OK.
+  // A folder or anchor mark would make the name point at some other page than a command's.
+  if (name.find_first_of("/\\#") != std::string::npos || !platform::help_topic_exists(command_help_page(name))) {
+    sink::msg_format(msg_no_help_topic, shown.c_str());
+    return status_prepared;
+  }
+  const std::string question = format_message(sink::msg_text(msg_open_help_topic), {shown.c_str()});
   const platform::BoxStyle style{platform::Buttons::ok_cancel, platform::Icon::question, 0};
   if (platform::message_box(platform::no_window, question, program_name, style) != platform::answer_ok) return 0;
   // The name is the call's only argument: the help opens the page of the command so named.
