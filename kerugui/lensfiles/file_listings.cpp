@@ -69,7 +69,8 @@ int list_wavelengths_command() {
 
 int help_topic_command() {
   const std::string name = text_of(builtin_argument(0));
-  const std::string shown = shown_name(name);
+  // An empty name is shown as the quotes it was typed in, not as nothing.
+  const std::string shown = name.empty() ? std::string("\"\"") : shown_name(name);
   // A question about a page the help does not hold could only end in a refusal after OK.
   // A folder or anchor mark would make the name point at some other page than a command's.
   if (name.find_first_of("/\\#") != std::string::npos || !platform::help_topic_exists(command_help_page(name))) {
