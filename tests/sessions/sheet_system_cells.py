@@ -61,7 +61,7 @@ STATES = {"outside": ([], []), "inside LEN ... END": (["LEN"], ["END"])}
 VALUES = ["0.3", "0", "-0.2", "90", "1e30", "-95", "1e-45", "1e400", "abc", "2*3"]
 # A surface number: the lens's own, the object, below it, beyond the image (the lens has two
 # surfaces), beyond the int, a text and an expression.
-VALUES_OF = {"GCS": ["2", "0", "-1", "3", "99", "2147483648", "abc", "1+1"],
+VALUES_OF = {"GCS": ["2", "0", "-1", "3", "99", "2147483648", "abc", "1+1", "2.5", "1000"],
              # Within the glass's range and the usual one, beyond both, below both, between.
              "WV": ["0.5", "1e9", "1e-05", "0.2", "3", "0.25*2"]}
 # The lens every row starts from: a singlet, its object at infinity.
