@@ -367,6 +367,7 @@ int system_data_sheet_callback(cell_event_record& event) {
 int open_system_data_sheet() {
   push_sheet_level(&system_data_sheet_callback, 10, 0);
   mark_next_level();
+  level_runs_cell_commands();
   msg_prompt(msg_prompt_sheet);
   return 0;
 }

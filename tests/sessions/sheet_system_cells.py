@@ -6,7 +6,7 @@ object height, field angle, image height, air pressure, temperature, lens units,
 not) is given a valid value, 0, a negative one, 90, a huge one, a tiny one, one beyond the
 numbers (which the compiler refuses), a text and an expression, and the global coordinate
 surface the lens's own surface, 0, one below, one beyond the image, one beyond the int, a
-text and an expression, once typed as its command (EBR 0) and once typed on the
+text, an expression, a real and numbers its three digits cannot hold, once typed as its command (EBR 0) and once typed on the
 cell, outside lens entry and inside LEN ... END. The lens saved after each is the same file
 both ways, and the words the program says are the same (the typed command's echo aside,
 which the sheets do not show). A temperature taken asks whether the solves go, answered No
@@ -60,8 +60,9 @@ CELL_ONLY = {"The wavelength is outside 0.24 to 2.4 micrometres."}
 STATES = {"outside": ([], []), "inside LEN ... END": (["LEN"], ["END"])}
 VALUES = ["0.3", "0", "-0.2", "90", "1e30", "-95", "1e-45", "1e400", "abc", "2*3"]
 # A surface number: the lens's own, the object, below it, beyond the image (the lens has two
-# surfaces), beyond the int, a text and an expression.
-VALUES_OF = {"GCS": ["2", "0", "-1", "3", "99", "2147483648", "abc", "1+1"],
+# surfaces), beyond the int, a text, an expression, a real, and numbers the three-digit cell
+# cannot hold (above it, a whole real beyond the int, below it).
+VALUES_OF = {"GCS": ["2", "0", "-1", "3", "99", "2147483648", "abc", "1+1", "2.5", "1000", "1e10", "-100"],
              # Within the glass's range and the usual one, beyond both, below both, between.
              "WV": ["0.5", "1e9", "1e-05", "0.2", "3", "0.25*2"]}
 # The lens every row starts from: a singlet, its object at infinity.

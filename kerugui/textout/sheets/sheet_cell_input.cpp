@@ -1,12 +1,15 @@
 // Lines typed while a cell is current: a value or formula for a numeric cell, a new text
 // for a text cell, or a text the level itself interprets (usually a command).
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "base/base.h"
 #include "ccl/ccl.h"
+#include "ccl/text_arguments.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/text_area.h"
@@ -62,6 +65,17 @@ void new_cell_text(const char* typed) {
   request(pending_cell_activation);
 }
 
+// What an integer cell of this width says of a result it cannot hold, 0 when it holds it:
+// the words of an integer argument, a whole real beyond the int being too big, not a real.
+int integer_refusal(const ccl_operand& result, int width) {
+  const bool narrow = width < 5;
+  const int low = narrow ? -99 : -9999, high = narrow ? 999 : 99999;
+  if (result.type != ccl_type_double) return refuse_outside(result.value.i, low, high);
+  const double v = result.value.d;
+  if (!std::isfinite(v) || v != std::trunc(v) || (v >= INT32_MIN && v <= INT32_MAX)) return status_int_as_double;
+  return refuse_outside(v > 0 ? high + 1 : low - 1, low, high);
+}
+
 void numeric_input(const char* text) {
   const int checked = compile_only(text, true);
   if (checked != 0) {
@@ -84,16 +98,20 @@ void numeric_input(const char* text) {
     return;
   }
   sheet_cell& c = current_cell;
-  const bool is_double = result.type == ccl_type_double;
   if (c.value_type == 2) {
-    c.value.d = is_double ? result.value.d : result.value.i;
-  } else if (!is_double) {
-    const int v = result.value.i;
-    const bool narrow = c.width < 5;
-    if (v <= (narrow ? -100 : -10000) || v >= (narrow ? 1000 : 100000)) return;
-    c.value.i = v;
-  } else {
+    c.value.d = result.type == ccl_type_double ? result.value.d : result.value.i;
+  } else if (const int refused = integer_refusal(result, c.width)) {
+    // Dropped without a word the user would take the value as entered. A level whose
+    // command stands behind the cell refuses it in that command's words.
+    if (sheet_levels[static_cast<std::size_t>(sheet_level)].runs_cell_commands) {
+      hand_to_level(text);
+    } else {
+      msg_report_error(refused);
+      request(0);
+    }
     return;
+  } else {
+    c.value.i = result.value.i;
   }
   format_cell_value();
   c.value_changed = 1;

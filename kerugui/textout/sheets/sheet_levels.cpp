@@ -110,6 +110,7 @@ void push_sheet_level(cell_callback callback, int rows, int mode) {
   next.menu_item_count = 0;
   next.flag_word = 0;
   next.keeps_size = false;
+  next.runs_cell_commands = false;
   next.mode = mode;
   next.cursor_code = 0;
   next.cursor_id = 0;
@@ -138,6 +139,8 @@ void set_heading_lines(int n) {
 void mark_next_level() { prepared().flag_word = 1; }
 
 void keep_level_size() { prepared().keeps_size = true; }
+
+void level_runs_cell_commands() { prepared().runs_cell_commands = true; }
 
 void set_level_prompt(const char* text) {
   prepared().prompt = std::string(text ? text : "").substr(0, sheet_prompt_length);

@@ -43,6 +43,10 @@ struct sheet_level_record {
   int flag_word = 0;
   // Set by keep_level_size for a table sheet: it opens again at the size its window last had.
   bool keeps_size = false;
+  // Set by level_runs_cell_commands: the level runs its command on a number typed on an
+  // integer cell, so a number the cell cannot hold reaches it to be refused in that
+  // command's words.
+  bool runs_cell_commands = false;
   int mode = 0;
   int cursor_code = 0;
   int cursor_id = 0;
@@ -134,6 +138,8 @@ void mark_next_level();
 // The level being prepared is a table whose row count follows its rows: it opens at the size
 // its window had when it last closed, or that the user last gave it, not at a few rows.
 void keep_level_size();
+// The level being prepared runs its command on the text typed on an integer cell.
+void level_runs_cell_commands();
 // The prompt of the level being prepared, cut to 47 characters.
 void set_level_prompt(const char* text);
 // Where the cursor of the level being prepared starts.
