@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Platform/Messages.h"
-#include "ccl/support_ops.h"
+#include "ccl/ccl.h"
 
 // What a request comes to: a page of the help folder, nothing to show (status 0), or a
 // request that cannot be served (status -100).

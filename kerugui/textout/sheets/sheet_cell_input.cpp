@@ -9,7 +9,6 @@
 
 #include "base/base.h"
 #include "ccl/ccl.h"
-#include "ccl/text_arguments.h"
 #include "textout/sheets/sheet_cells.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/text_area.h"
