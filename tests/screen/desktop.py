@@ -1131,7 +1131,11 @@ def tip_window(desk):
     wanted = (client[0] + client[2] // 2, client[1] + client[3] // 2)
 
     def tips():
-        return [w for w in fs.server_windows(desk.display).values() if w["name"] == "Tip of the Day"]
+        # Only a tip the window manager has framed: the window list read while it takes the
+        # tip over can show the tip still on the root window, already centred, and with no
+        # frame whose places the watch could report.
+        return [w for w in fs.server_windows(desk.display).values()
+                if w["name"] == "Tip of the Day" and w["parent"] is not None]
 
     def centred(rect):
         x, y, w, h = rect
