@@ -20,7 +20,6 @@ or a name into the word after it ("D-FK61A-25Sellmeier") fail too, wherever they
 import glob
 import os
 import re
-import shutil
 import subprocess
 import sys
 
@@ -35,13 +34,8 @@ RUN_INTO = [re.compile(r"[A-Za-z)\]](?<![0-9.][eE])[-+]\d+\.\d"), re.compile(r"[
 
 
 def read_layouts(program):
-    master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
     with run_session.run_folder("keru-headings-") as root:
-        config = os.path.join(root, "config")
-        os.makedirs(os.path.join(config, run_session.MAKER_FOLDER))
-        run_session.write_ini(os.path.join(config, run_session.MAKER_FOLDER, run_session.INI_NAME),
-                              os.path.join(master, run_session.INI_NAME), run_session.Session(), root)
-        shutil.copytree(os.path.join(master, "private"), os.path.join(root, "private"))
+        config = run_session.first_start_folder(program, root)
         environment = dict(os.environ)
         environment.update({"XDG_CONFIG_HOME": config, "XDG_RUNTIME_DIR": root, "TMPDIR": root, "HOME": root,
                             "KERU_HEADLESS": "1", "QT_QPA_PLATFORM": "offscreen", "LC_ALL": "C.UTF-8",

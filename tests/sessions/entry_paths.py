@@ -355,13 +355,8 @@ row("inside LEN, script quit, cancel", BASE + ENTRY + ['scp "quit:entry_paths"']
 
 def run(program, entry):
     """One headless run: (output with {root} for the run folder, exit code, the triplet's file)."""
-    master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
     with run_session.run_folder("keru-entry-") as root:
-        config = os.path.join(root, "config")
-        os.makedirs(os.path.join(config, run_session.MAKER_FOLDER))
-        run_session.write_ini(os.path.join(config, run_session.MAKER_FOLDER, run_session.INI_NAME),
-                              os.path.join(master, run_session.INI_NAME), run_session.Session(), root)
-        shutil.copytree(os.path.join(master, "private"), os.path.join(root, "private"))
+        config = run_session.first_start_folder(program, root)
         os.makedirs(os.path.join(root, "private", "scp"), exist_ok=True)
         shutil.copy(SCRIPT, os.path.join(root, "private", "scp"))
         for fixture in (TRIPLET, WINDOW, WINDOW_PICKUP, TABLE):

@@ -122,13 +122,8 @@ def run(program, setup, ending, boxes, dialogs, fixtures=None):
     """One headless run on the lines typed, with the box and dialog answers given ({root} the
     run folder): the output ({root} for the folder), the fixture files written or made and the
     settings file's text."""
-    master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
     with run_session.run_folder("keru-exit-") as root:
-        config = os.path.join(root, "config")
-        os.makedirs(os.path.join(config, run_session.MAKER_FOLDER))
-        run_session.write_ini(os.path.join(config, run_session.MAKER_FOLDER, run_session.INI_NAME),
-                              os.path.join(master, run_session.INI_NAME), run_session.Session(), root)
-        shutil.copytree(os.path.join(master, "private"), os.path.join(root, "private"))
+        config = run_session.first_start_folder(program, root)
         kept = {}
         for name, folder in (fixtures or FIXTURES).items():
             shutil.copy(os.path.join(HERE, folder, name), root)

@@ -190,17 +190,24 @@ def headless_environment(root, config):
     return environment
 
 
+def first_start_folder(program, root):
+    """Fills a run folder as a first start leaves it: the master INI in config/ and a copy of
+    the master private folder. Returns the config folder."""
+    master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
+    config = os.path.join(root, "config")
+    os.makedirs(os.path.join(config, MAKER_FOLDER))
+    write_ini(os.path.join(config, MAKER_FOLDER, INI_NAME), os.path.join(master, INI_NAME), Session(), root)
+    shutil.copytree(os.path.join(master, "private"), os.path.join(root, "private"), symlinks=True)
+    return config
+
+
 def run_typed(program, typed, fixtures, box_answers=None, read_back=()):
     """Runs the program headless once on the typed lines, in a fresh run folder that holds
     the master INI and private folder and a copy of each fixture file; box_answers are the
     message boxes' answers apart by ";". Returns the output (standard error in it) and the
     text of each file of the run folder named in read_back, None for one that is missing."""
-    master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
     with run_folder("keru-typed-") as root:
-        config = os.path.join(root, "config")
-        os.makedirs(os.path.join(config, MAKER_FOLDER))
-        write_ini(os.path.join(config, MAKER_FOLDER, INI_NAME), os.path.join(master, INI_NAME), Session(), root)
-        shutil.copytree(os.path.join(master, "private"), os.path.join(root, "private"))
+        config = first_start_folder(program, root)
         for fixture in fixtures:
             shutil.copy(fixture, root)
         environment = headless_environment(root, config)

@@ -105,13 +105,8 @@ def typed_lines(name, setup, opener, lens, close, again=True):
 
 
 def run(program, name, setup, opener, lens, close, again=True):
-    master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
     with run_session.run_folder("keru-sheet-again-") as root:
-        config = os.path.join(root, "config")
-        os.makedirs(os.path.join(config, run_session.MAKER_FOLDER))
-        run_session.write_ini(os.path.join(config, run_session.MAKER_FOLDER, run_session.INI_NAME),
-                              os.path.join(master, run_session.INI_NAME), run_session.Session(), root)
-        shutil.copytree(os.path.join(master, "private"), os.path.join(root, "private"))
+        config = run_session.first_start_folder(program, root)
         shutil.copy(os.path.join(HERE, "lensentry", "triplet.len"), root)
         shutil.copy(TABLE_FILE, root)
         typed = typed_lines(name, setup, opener, lens, close, again)

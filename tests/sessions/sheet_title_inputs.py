@@ -113,13 +113,8 @@ def main():
     lines = [line for index, (text, _, state) in enumerate(cases) for line in typed(index, text, state)] + [b"quit"]
     # The sample listed before any row, for its surfaces.
     lines = [b"open lens current . triplet.len no", MARK % 9999, b"list_surfaces_radius"] + lines
-    master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
     with run_session.run_folder("keru-title-") as root:
-        config = os.path.join(root, "config")
-        os.makedirs(os.path.join(config, run_session.MAKER_FOLDER))
-        run_session.write_ini(os.path.join(config, run_session.MAKER_FOLDER, run_session.INI_NAME),
-                              os.path.join(master, run_session.INI_NAME), run_session.Session(), root)
-        shutil.copytree(os.path.join(master, "private"), os.path.join(root, "private"), symlinks=True)
+        config = run_session.first_start_folder(program, root)
         shutil.copy(os.path.join(HERE, "lensentry", "triplet.len"), root)
         environment = run_session.headless_environment(root, config)
         environment["KERU_BOX_ANSWERS"] = "no"
