@@ -29,6 +29,7 @@ constexpr std::size_t editor_line_limit = 252;
 constexpr int editor_tab_width = 4;
 constexpr int message_written = -136;
 constexpr int message_cannot_open = -129;
+constexpr int message_nothing_to_print = -3959;
 constexpr int screen_dots_per_inch = 96;
 
 bool has_selection(const text_area& a) { return a.sel_anchor >= 0 && a.sel_end >= 0; }
@@ -183,13 +184,16 @@ int print_text_window(int n, int to_file, int ask, int what, const char* file_na
   }
   if (n == 0) n = last_text_window;
   text_area* a = area_record(n);
-  if (!a || (n != 1 && n != 2) || a->capacity <= 0 || a->line_count == 0) return 0;
+  if (!a || (n != 1 && n != 2) || a->capacity <= 0) return 0;
   if (textout_hooks.window_shown && !textout_hooks.window_shown(n)) return 0;
+  // An empty window, or a range with nothing in it (the last output when the view is past
+  // the newest line), prints and writes nothing; the user who asked is told so.
   const int range = effective_range(*a, n, what);
-  // A range with nothing in it (the last output when the view is past the newest line)
-  // writes no file either.
-  const std::vector<std::string> lines = range_lines(*a, range);
-  if (lines.empty()) return 0;
+  const std::vector<std::string> lines = a->line_count == 0 ? std::vector<std::string>{} : range_lines(*a, range);
+  if (lines.empty()) {
+    msg_box(message_nothing_to_print, {n});
+    return 0;
+  }
   if (to_file) return write_to_file(n, lines, ask != 0, file_name);
   return print_on_printer(n, a, range, ask != 0);
 }

@@ -2,6 +2,7 @@
 // built-in slot that the program relies on is defined with its slot, every name is unique
 // and can be typed, the start-up load succeeds on the built files, and the names and lists
 // that start-up, the menus and the shell look up by text exist.
+#include <cctype>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -381,6 +382,20 @@ TEST_F(built_commands, MenuAndButtonItemsRunExistingCommands) {
     ccl_load_list(list);
     std::vector<std::pair<std::string, std::string>> entries;
     for (int i = 0; i < ccl_list_count; ++i) entries.emplace_back(ccl_list[i].name, ccl_list[i].text);
+    // A menu item's letter ("-x,Exit") is reached by Alt and that key only when the item's
+    // text holds it and no other item of the same menu has it.
+    std::string letters;
+    for (const auto& [label, text] : entries) {
+      if (!menu) break;
+      const std::string item = label.substr(label[0] == '-' ? 1 : 0);
+      if (item.size() < 2 || item[1] != ',') continue;
+      const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(item[0])));
+      std::string words = item.substr(2, item.find('[') - 2);
+      for (char& c : words) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      EXPECT_NE(words.find(letter), std::string::npos) << name << ": " << label;
+      EXPECT_EQ(letters.find(letter), std::string::npos) << name << ": " << label << " repeats its letter";
+      letters += letter;
+    }
     for (const auto& [label, text] : entries) {
       if (text[0] == '$') {
         pending.emplace_back(text.substr(1), 1);
