@@ -37,8 +37,8 @@ std::string& chosen_print_folder() {
 
 // The user's own: a folder, not a link, that nobody else may write into.
 bool own_folder(const std::string& folder, std::string& problem) {
-  // A new user may have no documents folder yet.
-  QDir().mkpath(QString::fromStdString(std::filesystem::path(folder).parent_path().string()));
+  // A new user may have no documents folder yet; a home that is missing is not made here.
+  QDir().mkdir(QString::fromStdString(std::filesystem::path(folder).parent_path().string()));
   switch (detail::user_folder(folder, 022)) {
     case detail::user_folder_state::usable: return true;
     case detail::user_folder_state::unreadable:
