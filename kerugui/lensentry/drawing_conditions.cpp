@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "base/base.h"
 #include "ccl/ccl.h"
@@ -251,6 +252,14 @@ bool grow_ray_sets(int n) {
 }
 
 // Slot 148.
+int drawn_surface_past_image(int which) {
+  if (!drawing_conditions) return 0;
+  std::int32_t& surface = drawing_conditions->after[which == 0 ? after_first_surface : after_last_surface];
+  // The rows read back store what is not below the image surface as 0, from or to the end.
+  if (surface == 0 || surface < image_surface) return 0;
+  return std::exchange(surface, 0);
+}
+
 int drawing_conditions_command() {
   if (ccl_nargs < 1 || !drawing_conditions) return 0;
   quiet_when_generated quiet;
