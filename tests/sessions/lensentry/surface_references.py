@@ -167,6 +167,13 @@ row("GCS 6 typed on the triplet, then image_surface 4", OPEN_TRIPLET + ["GCS 6",
 # The stop: typed on a surface (the AST row of a lens file) and by its number.
 row("AST on the last surface inside LEN NEW", NEW + ["AST", "END"], {"image": 3}, (("AST", (3, 3)),))
 row("AST on surface 2 inside LEN NEW", NEW[:6] + ["AST"] + NEW[6:] + ["END"], {"image": 3, "stop": 2})
+# A stop typed on the last surface so far stands once the lens grows past it, whatever set-up
+# ran meanwhile: the lens sheet opened and closed, an at-surface row.
+for how, lines in (("the lens sheet opened and closed", ["new_lens 0", CTRL_ENTER]), ("rd_x 2 -40", ["rd_x 2 -40"])):
+    row(f"AST on surface 2, the last so far, inside LEN NEW, {how}, then NXT",
+        NEW[:6] + ["AST"] + lines + NEW[6:] + ["END"], {"image": 3, "stop": 2})
+    row(f"AST on surface 2, the last so far, inside LEN NEW, {how}, then END",
+        NEW[:6] + ["AST"] + lines + ["END"], {"image": 2}, (("AST", (2, 2)),))
 row("AST 6 typed inside LEN of the triplet, END 4", OPEN_TRIPLET + ["LEN", "AST 6", "END 4"], {"image": 4},
     (("AST", (6, 4)),))
 # The reference surface on the stop goes with it.
