@@ -110,6 +110,15 @@ row("GCS 3 typed on the last surface inside LEN NEW", NEW + ["GCS 3", "END"], {"
 for n, refusal in ((0, BELOW.format(1)), (-2, BELOW.format(1)), ("1e10", ABOVE.format(2147483647))):
     row(f"GCS {n} typed inside LEN NEW: refused", NEW + [f"GCS {n}", "END"], {"image": 3}, shown=(refusal,))
 
+# The line as typed: a comment after the number, a second statement on the line.
+row("GCS 9 // a comment, typed inside LEN NEW", NEW + ["GCS 9 // far", "END"], {"image": 3}, (("GCS", (9, 3)),))
+row("GCS 2; GCS 9 on one line inside LEN NEW", NEW + ["GCS 2; GCS 9", "END"], {"image": 3}, (("GCS", (9, 3)),))
+# A lens opened in place of the one being entered: the number went with that lens, and its
+# rows wait for their END.
+row("GCS 9 typed inside LEN NEW, then a lens file with GCS 2 opened",
+    NEW[:1] + ["GCS 9", "open lens current . gcs_image.len no"] + NEW[1:] + ["END"], {"image": 2, "gcs": 2},
+    shown=("The lens being entered was replaced: its rows up to its END are skipped.",))
+
 # Inside LEN of a lens opened from its file (the triplet, image surface 7), ended plainly or
 # cut short by END n.
 for gcs, end, image, kept in ((7, "END", 7, True), (8, "END", 7, False), (3, "END 3", 3, True),
