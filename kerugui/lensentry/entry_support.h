@@ -31,6 +31,9 @@ int refuse_stop_surface(int n);
 // entered, or cut short, has left at or beyond its image surface, where its rows read back
 // would not put them: each goes back to where a new lens has it, with a word that names it.
 void settle_surface_references();
+// After a lens file is read: says what the read dropped when the lens read stands, and
+// forgets it when the file was refused.
+void end_of_read_surface_references(bool read_stands);
 // The first (0) or last (1) surface drawn when the image surface is not beyond it: it is
 // made 0, the lens's end, and its number returned; otherwise 0 and nothing changes.
 int drawn_surface_past_image(int which);

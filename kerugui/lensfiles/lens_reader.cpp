@@ -379,6 +379,7 @@ int read_lens_file(std::string* comment) {
     if (status != 0) reading.refuse(before);
   }
   if (status != 0) restore_entry_state(entry);
+  end_of_read_surface_references(status == 0);
   if (status != 0) why();
   else check_focal_length(path, announced_efl);
   return status;

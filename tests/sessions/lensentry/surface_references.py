@@ -84,7 +84,8 @@ def lens_file(title, gcs, surfaces):
     return "\n".join(rows + [f"END  {surfaces}"]) + "\n"
 
 
-FILES = {"gcs_beyond.len": lens_file("beyond", 7, 2), "gcs_image.len": lens_file("on image", 2, 2)}
+FILES = {"gcs_beyond.len": lens_file("beyond", 7, 2), "gcs_image.len": lens_file("on image", 2, 2),
+         "gcs_beyond_damaged.len": lens_file("damaged", 7, 2) + "NXT\n"}
 
 ROWS = []
 
@@ -134,6 +135,9 @@ row("GCS 3 in a script's LEN NEW block, 3 surfaces", ['scp "exact:refs"'], {"ima
 row("lens file opened with GCS 7 and 2 surfaces", ["open lens current . gcs_beyond.len no"], {"image": 2},
     (("GCS", (7, 2)),), surfaces=[None, 40, -40])
 row("lens file opened with GCS 2 and 2 surfaces", ["open lens current . gcs_image.len no"], {"image": 2, "gcs": 2})
+# A file refused after its END row is not read: what its lens would have dropped goes unsaid.
+row("lens file with GCS 7 refused after its END", OPEN_TRIPLET + ["open lens current . gcs_beyond_damaged.len no"],
+    {"image": 7}, shown=("a row of a surface after the lens's END row; the file is damaged and not read.",))
 # Inserted, a file's GCS row is a row of its whole lens and stays out; the stop stays on its
 # surface, moved on by the one inserted before it.
 row("lens file with GCS 7 inserted into the triplet", OPEN_TRIPLET + ["file_insert lens current . gcs_beyond.len 1"],
