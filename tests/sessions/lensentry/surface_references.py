@@ -28,6 +28,7 @@ import re
 import shutil
 import subprocess
 import sys
+import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SESSIONS = os.path.dirname(HERE)
@@ -48,6 +49,8 @@ DROPPED = {
 }
 ABOVE, BELOW = "The value must not be above {}.", "The value must not be below {}."
 CTRL_ENTER = "\x1bkey Ctrl+Enter"
+SOCKET = "socket: "
+SOCKET_CLIENT = os.path.join(SESSIONS, "lensfiles", "socket_line.py")
 
 # A lens of three surfaces typed: the entry ends on surface 3, the image surface.
 NEW = ['LEN NEW "refs"', "NXT", "RD 40", "TH 4", "GLA N-BK7", "NXT", "RD -40", "TH 40", "NXT"]
@@ -111,6 +114,9 @@ row("GCS 3 typed on the last surface inside LEN NEW", NEW + ["GCS 3", "END"], {"
 for n, refusal in ((0, BELOW.format(1)), (-2, BELOW.format(1)), ("1e10", ABOVE.format(2147483647))):
     row(f"GCS {n} typed inside LEN NEW: refused", NEW + [f"GCS {n}", "END"], {"image": 3}, shown=(refusal,))
 
+# Another program's line through the local socket, between the typed rows.
+row("GCS 9 sent by another program inside LEN NEW", NEW + ["dde_server On", SOCKET + "GCS 9", "END"], {"image": 3},
+    (("GCS", (9, 3)),))
 # The line as typed: a comment after the number, a second statement on the line.
 row("GCS 9 // a comment, typed inside LEN NEW", NEW + ["GCS 9 // far", "END"], {"image": 3}, (("GCS", (9, 3)),))
 row("GCS 2; GCS 9 on one line inside LEN NEW", NEW + ["GCS 2; GCS 9", "END"], {"image": 3}, (("GCS", (9, 3)),))
@@ -326,12 +332,26 @@ def run(program, entry):
         if entry["dialogs"]:
             environment["KERU_DIALOG_ANSWERS"] = entry["dialogs"]
         os.chmod(root, 0o700)
-        result = subprocess.run([program], input="".join(l + "\n" for l in lines).encode("utf-8"),
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=root, env=environment,
-                                timeout=120)
+        program_run = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                       stderr=subprocess.STDOUT, cwd=root, env=environment)
+        chunks = []
+        reader = threading.Thread(target=lambda: chunks.append(program_run.stdout.read()))
+        reader.start()
+        for line in lines:
+            if line.startswith(SOCKET):
+                # Another program's line: sent once the lines before it have run.
+                program_run.stdin.flush()
+                subprocess.run([sys.executable, SOCKET_CLIENT, line[len(SOCKET):]], cwd=root, env=environment,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+            else:
+                program_run.stdin.write((line + "\n").encode("utf-8"))
+        program_run.stdin.close()
+        program_run.wait(timeout=120)
+        reader.join()
         saved_path = os.path.join(root, "saved.len")
         saved = open(saved_path, encoding="utf-8").read() if os.path.exists(saved_path) else None
-        return result.stdout.decode("utf-8", errors="replace").replace(root, "{root}"), result.returncode, saved
+        output = b"".join(chunks).decode("utf-8", errors="replace").replace(root, "{root}")
+        return output, program_run.returncode, saved
 
 
 def check(entry, output, code, saved):
