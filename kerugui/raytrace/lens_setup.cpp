@@ -125,12 +125,14 @@ int finish(int status) {
 
 // While a lens is entered its last surface so far is its image surface only until the next
 // NXT. The set-up takes a stop on the image surface to surface 1; run during the entry (the
-// lens sheet opened, an at-surface row) it would lose a stop typed there for good. The stop
-// goes back when the set-up is done, and the entry's END decides whether it stands.
+// lens sheet opened, an at-surface row, the lens put back from its copy when the sheet's
+// edits are discarded) it would lose a stop typed there for good. The stop goes back when
+// the set-up is done, and the entry's END decides whether it stands.
 class stop_held_for_entry {
  public:
   stop_held_for_entry()
-      : held_(ccl_flag_test(flag_lens_entry_open) && stop_surface == image_surface && image_surface > 1),
+      : held_((ccl_flag_test(flag_lens_entry_open) || ccl_flag_test(flag_slot_restore)) &&
+              stop_surface == image_surface && image_surface > 1),
         stop_(stop_surface),
         reference_(reference_surface) {}
   ~stop_held_for_entry() {

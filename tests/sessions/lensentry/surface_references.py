@@ -93,17 +93,17 @@ FILES = {"gcs_beyond.len": lens_file("beyond", 7, 2), "gcs_image.len": lens_file
 ROWS = []
 
 
-def row(what, lines, expect, dropped=(), shown=(), dialogs=None, surfaces=None, unchanged=False):
+def row(what, lines, expect, dropped=(), shown=(), dialogs=None, surfaces=None, unchanged=False, boxes="no;no;no;no"):
     """expect: the numbers listed and saved (image, and stop, ref, gcs, dlfs, dlls where they
     are not those of a new lens: 1, the stop, 1, 0, 0); dropped: (keyword, the values of its
     message); shown: texts the output must hold; surfaces: the radii listed from the object to
     the image (None for a flat surface), where the row checks them; unchanged: the row's own
-    two listings show the same lens."""
+    two listings show the same lens; boxes: the answers of the questions, in order."""
     full = {"stop": 1, "gcs": 1, "dlfs": 0, "dlls": 0}
     full.update(expect)
     full.setdefault("ref", full["stop"])
     ROWS.append(dict(what=what, lines=lines, expect=full, dropped=[DROPPED[k].format(*v) for k, v in dropped],
-                     shown=shown, dialogs=dialogs, surfaces=surfaces, unchanged=unchanged))
+                     shown=shown, dialogs=dialogs, surfaces=surfaces, unchanged=unchanged, boxes=boxes))
 
 
 # GCS typed in a new lens, at its object surface (its surfaces still to come) and on its last.
@@ -202,6 +202,12 @@ row("the sheet's Stop option on the image row inside LEN of the triplet, END",
     OPEN_TRIPLET + ["LEN"] + STOP_ON_IMAGE_ROW + ["END"], {"image": 7}, (("AST", (7, 7)),), dialogs="Stop")
 row("the sheet's Stop option on the image row inside LEN of the triplet, the lens grown to 8, END",
     OPEN_TRIPLET + ["LEN"] + STOP_ON_IMAGE_ROW + ["surface 8", "END"], {"image": 8, "stop": 7}, dialogs="Stop")
+# The lens sheet's edits discarded during the entry put the lens back from its copy: the
+# numbers the entry holds for surfaces to come come back with it and wait for its END.
+row("GCS 4 and AST on the last surface so far, the lens sheet's row insert discarded, NXT, END",
+    NEW[:1] + ["GCS 4"] + NEW[1:6] + ["AST", "new_lens 0", "\x1bclick cell 2 3", "\x1bkey Insert", "\x1bkey Shift+Escape"]
+    + NEW[6:] + ["NXT", "END"], {"image": 4, "stop": 2, "gcs": 4}, boxes="yes;no;no",
+    shown=("Discard the changes? [Yes/No/Cancel] -> Yes",), surfaces=[None, 40, -40, None, None])
 row("AST 6 typed inside LEN of the triplet, END 4", OPEN_TRIPLET + ["LEN", "AST 6", "END 4"], {"image": 4},
     (("AST", (6, 4)),))
 # The reference surface on the stop goes with it.
@@ -337,7 +343,7 @@ def run(program, entry):
         with open(os.path.join(root, "private", "scp", "refs.scp"), "w", encoding="utf-8") as f:
             f.write(SCRIPT)
         environment = run_session.headless_environment(root, config)
-        environment["KERU_BOX_ANSWERS"] = "no;no;no;no"
+        environment["KERU_BOX_ANSWERS"] = entry["boxes"]
         if entry["dialogs"]:
             environment["KERU_DIALOG_ANSWERS"] = entry["dialogs"]
         os.chmod(root, 0o700)
