@@ -208,11 +208,12 @@ row("GCS 4 and AST on the last surface so far, the lens sheet's row insert disca
     NEW[:1] + ["GCS 4"] + NEW[1:6] + ["AST", "new_lens 0", "\x1bclick cell 2 3", "\x1bkey Insert", "\x1bkey Shift+Escape"]
     + NEW[6:] + ["NXT", "END"], {"image": 4, "stop": 2, "gcs": 4}, boxes="yes;no;no",
     shown=("Discard the changes? [Yes/No/Cancel] -> Yes",), surfaces=[None, 40, -40, None, None])
-# A lens file refused during the entry leaves the lens and the entry as they were.
-row("GCS 4 and AST on the last surface so far, a damaged lens file opened and refused, NXT, END",
-    NEW[:1] + ["GCS 4"] + NEW[1:6] + ["AST", "open lens current . gcs_beyond_damaged.len no"] + NEW[6:] + ["NXT", "END"],
-    {"image": 4, "stop": 2, "gcs": 4}, shown=("the file is damaged and not read.",),
-    surfaces=[None, 40, -40, None, None])
+# A lens file refused during the entry, opened or inserted, leaves the lens and the entry as
+# they were.
+for how in ("open lens current . gcs_beyond_damaged.len no", "file_insert lens current . gcs_beyond_damaged.len 1"):
+    row(f"GCS 4 and AST on the last surface so far, {how.split()[0]} of a damaged lens file refused, NXT, END",
+        NEW[:1] + ["GCS 4"] + NEW[1:6] + ["AST", how] + NEW[6:] + ["NXT", "END"], {"image": 4, "stop": 2, "gcs": 4},
+        shown=("the file is damaged and not read.",), surfaces=[None, 40, -40, None, None])
 row("AST 6 typed inside LEN of the triplet, END 4", OPEN_TRIPLET + ["LEN", "AST 6", "END 4"], {"image": 4},
     (("AST", (6, 4)),))
 # The reference surface on the stop goes with it.
