@@ -251,7 +251,6 @@ bool grow_ray_sets(int n) {
   return true;
 }
 
-// Slot 148.
 int drawn_surface_past_image(int which) {
   if (!drawing_conditions) return 0;
   std::int32_t& surface = drawing_conditions->after[which == 0 ? after_first_surface : after_last_surface];
@@ -260,6 +259,7 @@ int drawn_surface_past_image(int which) {
   return std::exchange(surface, 0);
 }
 
+// Slot 148.
 int drawing_conditions_command() {
   if (ccl_nargs < 1 || !drawing_conditions) return 0;
   quiet_when_generated quiet;
