@@ -140,6 +140,8 @@ row("GCS 3 in a script's LEN NEW block, 3 surfaces", ['scp "exact:refs"'], {"ima
 # A lens file opened whose GCS row names a surface beyond its own, and one on its image.
 row("lens file opened with GCS 7 and 2 surfaces", ["open lens current . gcs_beyond.len no"], {"image": 2},
     (("GCS", (7, 2)),), surfaces=[None, 40, -40])
+row("lens file with GCS 7 and 2 surfaces opened from File > Open lens", ["\x1bmenu File/Open lens..."], {"image": 2},
+    (("GCS", (7, 2)),), dialogs="{root}/gcs_beyond.len", surfaces=[None, 40, -40])
 row("lens file opened with GCS 2 and 2 surfaces", ["open lens current . gcs_image.len no"], {"image": 2, "gcs": 2})
 # A file refused after its END row is not read: what its lens would have dropped goes unsaid.
 row("lens file with GCS 7 refused after its END", OPEN_TRIPLET + ["open lens current . gcs_beyond_damaged.len no"],
@@ -351,7 +353,7 @@ def run(program, entry):
         environment = run_session.headless_environment(root, config)
         environment["KERU_BOX_ANSWERS"] = entry["boxes"]
         if entry["dialogs"]:
-            environment["KERU_DIALOG_ANSWERS"] = entry["dialogs"]
+            environment["KERU_DIALOG_ANSWERS"] = entry["dialogs"].replace("{root}", root)
         os.chmod(root, 0o700)
         program_run = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                        stderr=subprocess.STDOUT, cwd=root, env=environment)
