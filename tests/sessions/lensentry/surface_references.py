@@ -255,6 +255,13 @@ for record, holds in (("KM-1", "DEL 1"), ("KM-2", "INS 1"), ("KM-3", "make_eleme
         {"image": 3}, shown=(f"part {record}: the record holds {holds}, which is no row of a surface",
                              "Lens spreadsheet closed.\n> list_surfaces_radius", "> NXT\nSurface 3\n"),
         dialogs="Insert stock lens", surfaces=[None, 40, -40, 77], unchanged=True)
+# The same inside LEN of the triplet, entering its surface 2: NXT goes on to its surface 3.
+row("stock record KM-1 (DEL 1) from the lens sheet inside LEN of the triplet, entering surface 2",
+    OPEN_TRIPLET + ["LEN", "NXT", "NXT", "catalog_lens_search moves", "list_surfaces_radius", "new_lens 0",
+                    "\x1bclick cell 2 3", "\x1bclick right cell 2 3", "KM-1", CTRL_ENTER, CTRL_ENTER,
+                    "list_surfaces_radius", "NXT", "RD 77", "END"],
+    {"image": 7}, shown=("part KM-1: the record holds DEL 1, which is no row of a surface", "> NXT\nSurface 3\n"),
+    dialogs="Insert stock lens", surfaces=[None, 22, -430, 77, 21, 120, -18, None], unchanged=True)
 
 LISTINGS = ["list_condition_group 6", "list_condition_group 0", "list_surfaces_radius"]
 MEMORY, REOPENED = "@@ in memory", "@@ read back"
