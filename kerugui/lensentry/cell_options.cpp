@@ -105,6 +105,8 @@ int aperture_choice(int s, int c) {
     }
     case 3: r.ap_check = 1; return 0;
     case 4:
+      // The typed AST's range: on the image surface the set-up would move the stop away.
+      if (const int refused = refuse_stop_surface(s)) return refused;
       if (stop_surface == reference_surface) reference_surface = s;
       stop_surface = s;
       return 0;

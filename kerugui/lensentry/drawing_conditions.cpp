@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "base/base.h"
 #include "ccl/ccl.h"
@@ -248,6 +249,14 @@ bool grow_ray_sets(int n) {
   dc.ray_sets_allocated = n;
   for (int k = dc.values[6] < 0 ? 0 : dc.values[6]; k < n; ++k) dc.ray_sets[k] = blank_ray_set();
   return true;
+}
+
+int drawn_surface_past_image(int which) {
+  if (!drawing_conditions) return 0;
+  std::int32_t& surface = drawing_conditions->after[which == 0 ? after_first_surface : after_last_surface];
+  // The rows read back store what is not below the image surface as 0, from or to the end.
+  if (surface == 0 || surface < image_surface) return 0;
+  return std::exchange(surface, 0);
 }
 
 // Slot 148.

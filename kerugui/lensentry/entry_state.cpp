@@ -206,6 +206,10 @@ int end_lens_command() {
   end_group_entry();
   update_item_dimensions();
   echo_entry_int("%s ", cmd_end, image_surface);
+  // Numbers typed for surfaces still to come hold only for the surfaces that came. A lens put
+  // back from its copy (a sheet's edits discarded) is the lens it was: its numbers wait for
+  // the END of the entry it was in.
+  if (!flag(flag_slot_restore)) settle_surface_references();
   ccl_flag_clear(flag_lens_entry_open);
   ccl_pop_context();
   show_entry_prompt(0);

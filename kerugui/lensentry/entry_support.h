@@ -27,6 +27,17 @@ surface_record& surface_at(int s);
 // (while the lens is being entered, beyond it: the next NXT moves it on). 0 when it has it.
 int refuse_stop_surface(int n);
 
+// The surfaces the whole lens names (stop, reference, global frame, drawn range) that a lens
+// entered, or cut short, has left at or beyond its image surface, where its rows read back
+// would not put them: each goes back to where a new lens has it, with a word that names it.
+void settle_surface_references();
+// After a lens file is read: says what the read dropped when the lens read stands, and
+// forgets it when the file was refused.
+void end_of_read_surface_references(bool read_stands);
+// The first (0) or last (1) surface drawn when the image surface is not beyond it: it is
+// made 0, the lens's end, and its number returned; otherwise 0 and nothing changes.
+int drawn_surface_past_image(int which);
+
 // Switches printed output off for the command while the command was generated (flag 31),
 // and back on when it ends.
 class quiet_when_generated {

@@ -149,6 +149,10 @@ bool set_temperature(double v) {
   return true;
 }
 
+// The last surface a number of the whole lens may name. While a lens is entered its last
+// surface is still to come: END holds the number to the surfaces that came.
+int last_surface_named() { return flag(flag_lens_entry_open) ? surface_limit() : image_surface; }
+
 // 0 done, 1 refused (shown already, nothing more to do).
 int real_command(int command, double v) {
   if (refused_value(command, v)) return 1;
@@ -214,18 +218,23 @@ int integer_command(int command, int n) {
       if (stop_surface == reference_surface) reference_surface = n;
       stop_surface = n;
       break;
-    case cmd_rfs: reference_surface = n; break;
+    case cmd_rfs:
+      // Rays are aimed at a surface of the lens: one beyond it no row of a file can hold.
+      if (const int refusal = refuse_outside(n, 0, last_surface_named())) return refusal;
+      reference_surface = n;
+      break;
     case cmd_image_surface:
       if (const int refusal = refuse_outside(n, 1, surface_limit())) return refusal;
       image_surface = n;
       indices_changed = 1;
       update_item_dimensions();
-      break;
+      echo_entry_int("%s ", command, n);
+      if (!flag(flag_lens_entry_open)) settle_surface_references();
+      return 0;
     case cmd_gcs:
       // Global coordinates are given in this surface's frame: one the lens does not have
-      // would place them nowhere. While a lens is entered its last surface is still to come.
-      if (const int refusal = refuse_outside(n, 1, flag(flag_lens_entry_open) ? surface_limit() : image_surface))
-        return refusal;
+      // would place them nowhere.
+      if (const int refusal = refuse_outside(n, 1, last_surface_named())) return refusal;
       global_coord_surface = n;
       break;
     case cmd_cbk: cond_cbk = n; break;

@@ -321,6 +321,9 @@ class lens_reading {
     group_entry_kind = kind_;
     if (before_) {
       before_->put_back();
+      // The lens put back is set up as the entry it was in has it (a stop on its last surface
+      // so far waits for that entry's END).
+      if (entry_) restore_entry_state(*entry_);
       lens_setup();
       return;
     }
@@ -332,12 +335,17 @@ class lens_reading {
   lens_reading(const lens_reading&) = delete;
   lens_reading& operator=(const lens_reading&) = delete;
 
-  // The file is refused: the lens goes back to the copy when the reading ends.
-  void refuse(lens_snapshot& before) { before_ = &before; }
+  // The file is refused: the lens goes back to the copy when the reading ends, and the lens
+  // entry typed before it, when given, to its state.
+  void refuse(lens_snapshot& before, const lens_entry_state* entry = nullptr) {
+    before_ = &before;
+    entry_ = entry;
+  }
 
  private:
   const int kind_ = group_entry_kind, start_ = group_entry_start;
   lens_snapshot* before_ = nullptr;
+  const lens_entry_state* entry_ = nullptr;
 };
 
 // A focal length on the LEN NEW row that the lens as read does not have: a row lost or
@@ -376,9 +384,9 @@ int read_lens_file(std::string* comment) {
     close_lens_input();
     // A text that ends inside its lens block leaves no entry open behind it.
     if (ccl_flag_test(flag_lens_entry_open)) ccl_execute_string("END", 0);
-    if (status != 0) reading.refuse(before);
+    if (status != 0) reading.refuse(before, &entry);
   }
-  if (status != 0) restore_entry_state(entry);
+  end_of_read_surface_references(status == 0);
   if (status != 0) why();
   else check_focal_length(path, announced_efl);
   return status;

@@ -123,6 +123,31 @@ int finish(int status) {
   return status;
 }
 
+// While a lens is entered its last surface so far is its image surface only until the next
+// NXT. The set-up takes a stop on the image surface to surface 1; run during the entry (the
+// lens sheet opened, an at-surface row, the lens put back from its copy when the sheet's
+// edits are discarded) it would lose a stop typed there for good. The stop goes back when
+// the set-up is done, and the entry's END decides whether it stands.
+class stop_held_for_entry {
+ public:
+  stop_held_for_entry()
+      : held_((ccl_flag_test(flag_lens_entry_open) || ccl_flag_test(flag_slot_restore)) &&
+              stop_surface == image_surface && image_surface > 1),
+        stop_(stop_surface),
+        reference_(reference_surface) {}
+  ~stop_held_for_entry() {
+    if (!held_) return;
+    stop_surface = stop_;
+    reference_surface = reference_;
+  }
+  stop_held_for_entry(const stop_held_for_entry&) = delete;
+  stop_held_for_entry& operator=(const stop_held_for_entry&) = delete;
+
+ private:
+  const bool held_;
+  const int stop_, reference_;
+};
+
 // A glass catalog change reaches the set-up through the lens library, which lies below it.
 [[maybe_unused]] const bool setup_routine_set = (set_lens_setup_routine(lens_setup), true);
 
@@ -135,6 +160,7 @@ int lens_setup() {
     return 0;
   }
   ccl_flag_set(flag_full_setup_running);
+  const stop_held_for_entry held;
 
   mark_variables();
   mark_media_and_elements();
