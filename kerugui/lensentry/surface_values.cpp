@@ -24,6 +24,16 @@ constexpr int msg_medium_text = -557;
 constexpr int medium_text_size = 81;
 constexpr int note_size = 81;  // 80 characters and the terminator
 constexpr double tiny = 1e-40;
+constexpr int msg_thickness_bound = -3958;
+// 1e20 is the thickness that puts the object at infinity; beyond it the paraxial trace's
+// squares leave the range of numbers and every listing turns to nan.
+constexpr double thickness_bound = 1e20;
+
+bool thickness_refused(double v) {
+  if (std::fabs(v) <= thickness_bound) return false;
+  sink::msg_format(msg_thickness_bound, {v});
+  return true;
+}
 
 double radius_to_curvature(double r) { return std::fabs(r) <= tiny ? 0.0 : 1.0 / r; }
 
@@ -44,6 +54,7 @@ int thickness_command(int command, double v) {
   const int s = current_surface;
   const surface_record& r = surface_at(s);
   if (command == cmd_th && r.thickness_kind == 8) return refuse(msg_thickness_held, s);
+  if (thickness_refused(v)) return status_prepared;
   if (nonsequential_leading(r) && (flag(flag_lens_echo_off) || flag(flag_at_surface_running)))
     return refuse(msg_inner_member, s);
   set_thickness_data(s, command == cmd_th ? 0 : 8, 0, 0, 0.0, 1.0, 0.0, v);
@@ -153,6 +164,7 @@ int surface_line_command() {
     return status_glass_not_found;
   }
   const double radius = argument_double(0), thickness = argument_double(1), aperture = argument_double(3);
+  if (thickness_refused(thickness)) return status_prepared;
   set_curvature_data(s, 0, 0, 0.0, 1.0, radius_to_curvature(radius));
   echo_entry_real("%s  ", cmd_rd, radius);
   set_thickness_data(s, 0, 0, 0, 0.0, 1.0, 0.0, thickness);

@@ -10,7 +10,8 @@ offset, which only the grid and rational kinds hold), a stop beyond the image su
 holds (refused for their size, not as "not an integer"), rows the lens has no place for (an
 image surface beyond the surface array, a surface row on the object surface, a system note
 beyond the notes), a glass name no catalog knows (also at a surface beyond the image surface,
-which must not grow the lens for a row that is refused), system values no lens can use (a zero
+which must not grow the lens for a row that is refused), a thickness beyond 1e20 in size, the
+one that puts the object at infinity (typed at a surface and in a one-line surface), system values no lens can use (a zero
 entrance beam, a negative pressure, a temperature below absolute zero, a lens unit of 0 mm or
 below, a field angle of 90 degrees or more), wavelength and weight rows with a value below
 what they take (refused whole, not half taken), a move below surface 0 and a line holding a
@@ -49,6 +50,12 @@ REFUSED = [
     ("glass name no catalog knows", "GLA 1 NOSUCHGLASS", "keeps its medium"),
     ("glass name no catalog knows, beyond the image surface", "GLA 99 NOSUCHGLASS", "keeps its medium"),
     ("thickness beyond the numbers, beyond the image surface", "TH 99 -1e400", None),
+    ("thickness beyond the one of an object at infinity", "th_x 1 1e300", "must not be above 1e+20"),
+    ("thickness beyond the one of an object at infinity, below 0", "th_x 1 -1e21", "must not be above 1e+20"),
+    ("thickness beyond the one of an object at infinity, beyond the image surface", "th_x 99 1e300",
+     "must not be above 1e+20"),
+    ("one-line surface with a thickness beyond the one of an object at infinity",
+     'surface_line_x 1 50 1e300 "N-BK7" 3', "must not be above 1e+20"),
     ("one-line surface with a glass no catalog knows", 'surface_line 1 50 4 "NOSUCHGLASS" 3', "not found"),
     ("entrance beam radius 0", "EBR 0", "must not be zero"),
     ("air pressure below 0", "PRE -1", "must not be below 0"),
