@@ -10,6 +10,7 @@
 #include "ccl/ccl_values.h"
 #include "ccl/definitions.h"
 #include "ccl/runtime_host.h"
+#include "ccl/shown_text.h"
 
 const char* const msg_fallback_text = "Cannot access message file";
 
@@ -86,13 +87,14 @@ std::string argument_prefix() {
   return prefix + ": ";
 }
 
-// Only the first subject is shortened; the second is quoted whole.
+// Only the first subject is shortened; the second is quoted whole. The subject is what the
+// user gave (a name, a word, a line), shown so that no byte of it can break the report.
 std::string quoted_subject() {
   if (ccl_error_subject.empty()) return error_source_name;
   const bool main_loop = ccl_host.main_loop_running && ccl_host.main_loop_running();
   const std::size_t limit = main_loop ? 48 : 496;
-  if (ccl_error_subject.size() > limit) return ccl_error_subject.substr(0, limit - 6) + "...";
-  return ccl_error_subject;
+  const std::string shown = shown_text(ccl_error_subject);
+  return shown.size() > limit ? shown_text(ccl_error_subject, limit - 3) : shown;
 }
 
 }  // namespace
