@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""A typed command that writes a file under a name the user gives asks "<path> exists.
+Replace it?" before it takes the place of a file that is there, as the save dialogs do; a
+procedure writes where it was written to write, unasked. Headless with no answer keeps
+the file.
+
+Each run is one command and one answer (Yes, No, or none) over every kind of target: a new
+name, an existing file, existing files whose names hold a quote, a ';' or a byte that is
+not UTF-8, a folder of that name, and a new and an existing file in a folder the user may
+not write (the run is as user nobody). The row holds when the question was asked for
+exactly the existing files, named each in a readable form, and every file afterwards is
+what the answers let through: written after Yes, byte for byte as before after No or none.
+Two rows more: a procedure's save and export over existing files ask nothing, and an
+export killed half-way through its write (the file-size limit) leaves the old file whole.
+
+Usage: typed_replace_questions.py <kerugui>
+"""
+import os
+import resource
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import run_session  # noqa: E402
+
+OLD = b"bytes of the file that was there\n"
+OPEN = b"open lens current . triplet.len yes"
+QUESTION = b" exists. Replace it? [Yes/No] -> "
+
+# The command as typed, with {n} for the name as typed; the extension of its files; whether the
+# settings must keep the name (a lens file under a name becomes the current lens file).
+COMMANDS = [
+    ("file_save_under", b'file_save_under lens current . "{n}"', b".len", True),
+    ("file_save_under_quiet", b'file_save_under_quiet lens current . "{n}"', b".len", True),
+    ("file_save_copy", b'file_save_copy "{n}"', b".len", False),
+    ("export_dxf", b'export_dxf 2, 0, 0, 0, 0, 0, "{n}"', b".dxf", False),
+    ("export_iges", b'export_iges 4, 0, 0, 0, 0, "{n}"', b".igs", False),
+    ("export_step", b'export_step 0, "{n}"', b".stp", False),
+]
+
+# The targets: the name as typed, the file's name on disk (without the extension), what is
+# there before, and the shown form of the path's name in the question.
+TARGETS = [
+    ("new name", b"fresh", b"fresh", None, None),
+    ("existing file", b"old", b"old", "file", b"old"),
+    ("name with a quote", b'q\\"x', b'q"x', "file", b'q"x'),
+    ("name with ;", b"a;b", b"a;b", "file", b"a;b"),
+    ("name with // inside", b"sub//in", b"sub/in", "file", b"sub/in"),
+    ("name not UTF-8", b"n\xff", b"n\xff", "file", b"n\\xFF"),
+    ("folder of that name", b"dir", b"dir", "folder", None),
+    ("new file in a read-only folder", b"ro/fresh", b"ro/fresh", None, None),
+    ("existing file in a read-only folder", b"ro/old", b"ro/old", "file", b"ro/old"),
+]
+
+
+def prepare(root, extension):
+    os.makedirs(os.path.join(root, "ro"))
+    os.makedirs(os.path.join(root, "sub"))
+    for _, _, disk, before, _ in TARGETS:
+        path = os.path.join(root.encode(), disk + extension)
+        if before == "file":
+            with open(path, "wb") as f:
+                f.write(OLD)
+        elif before == "folder":
+            os.makedirs(path)
+
+
+def run(program, lines, boxes, extension, fixtures=(), limit=None):
+    """One headless run as user nobody: its output ({root} for the run folder) and the bytes
+    of every target afterwards (None missing, "folder" a folder)."""
+    with run_session.run_folder("keru-replace-") as root:
+        config = run_session.first_start_folder(program, root)
+        shutil.copy(os.path.join(HERE, "lensentry", "triplet.len"), root)
+        for name, folder in fixtures:
+            shutil.copy(os.path.join(HERE, "lensfiles", name), os.path.join(root, folder))
+        prepare(root, extension)
+        environment = run_session.headless_environment(root, config)
+        if boxes:
+            environment["KERU_BOX_ANSWERS"] = boxes
+        command = run_session.as_user("nobody", root, ["ro"], [program])
+        limited = (lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))) if limit else None
+        result = subprocess.run(command, input=b"".join(line + b"\n" for line in lines), stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, cwd=root, env=environment, timeout=120, preexec_fn=limited)
+        after = {}
+        for _, _, disk, _, _ in TARGETS:
+            path = os.path.join(root.encode(), disk + extension)
+            after[disk] = "folder" if os.path.isdir(path) else open(path, "rb").read() if os.path.exists(path) else None
+        return result.returncode, result.stdout.replace(root.encode(), b"{root}"), after
+
+
+def check_table(program):
+    failures = []
+    for what, typed, extension, kept_names in COMMANDS:
+        for answer in ("yes", "no", None):
+            lines = [OPEN] + [typed.replace(b"{n}", name + extension) for _, name, _, _, _ in TARGETS]
+            asking = [t for t in TARGETS if t[3] == "file" and not (kept_names and b"\xff" in t[2])]
+            boxes = ";".join([answer] * len(asking)) if answer else None
+            _, output, after = run(program, lines, boxes, extension)
+            problems = []
+            asked = [line for line in output.splitlines() if QUESTION in line]
+            expected = [b"KERU: {root}/" + t[4] + extension + QUESTION + (answer or "no").capitalize().encode()
+                        for t in asking]
+            if asked != expected:
+                problems.append(f"questions {asked}, not {expected}")
+            for target, _, disk, before, _ in TARGETS:
+                now = after[disk]
+                refused = disk.startswith(b"ro/") or before == "folder" or (kept_names and b"\xff" in disk)
+                if before == "folder":
+                    wanted = "folder"
+                elif refused or (before == "file" and answer != "yes"):
+                    wanted = OLD if before == "file" else None
+                else:
+                    wanted = "written"
+                if wanted == "written" and (now in (None, "folder", OLD) or len(now) < 100):
+                    problems.append(f"{target}: not written ({now!r:.60})")
+                elif wanted != "written" and now != wanted:
+                    problems.append(f"{target}: {now!r:.60}, not {wanted!r:.60}")
+            if b"\xff" in b"\n".join(l for l in output.splitlines() if not l.startswith(b"> ")):
+                problems.append("a message holds a byte that is not UTF-8")
+            if problems:
+                failures.append(f"{what}, answer {answer or 'none'}: " + "; ".join(problems) + "\n" +
+                                output.decode("utf-8", "backslashreplace"))
+    return failures
+
+
+def check_procedure(program):
+    lines = [OPEN, b'rebuild 1, 0, ""', b"save_over", b"quit"]
+    _, output, _ = run(program, lines, None, b".len", [("save_over.ccl", "private/ccl")])
+    problems = []
+    if QUESTION in output:
+        problems.append("a procedure's save asked")
+    if b"Lens saved as {root}/old.len." not in output or b"DXF file saved as\n{root}/old.dxf" not in output:
+        problems.append("a procedure's save or export did not write")
+    return [f"procedure: {'; '.join(problems)}\n{output.decode('utf-8', 'backslashreplace')}"] if problems else []
+
+
+def check_killed(program):
+    # The export's text is far longer than the limit, which stops the program with SIGXFSZ
+    # while it writes the text beside the old file.
+    code, output, after = run(program, [OPEN, b'export_dxf 2, 0, 0, 0, 0, 0, "old.dxf"'], "yes", b".dxf", limit=4096)
+    if code >= 0 or after[b"old"] != OLD:
+        return [f"killed export: exit {code}, old file {after[b'old']!r:.60}\n{output.decode('utf-8', 'backslashreplace')}"]
+    return []
+
+
+def main():
+    program = os.path.abspath(sys.argv[1])
+    return run_session.table_verdict(check_table(program) + check_procedure(program) + check_killed(program))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
