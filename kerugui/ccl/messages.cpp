@@ -171,7 +171,10 @@ std::string msg_format_text(const std::string& format_given, const std::string& 
   const std::size_t first = format.find('%');
   const bool zeros = first != std::string::npos && first > 0 && first + 1 < format.size() &&
                      std::isdigit(static_cast<unsigned char>(format[first + 1]));
-  return format_one(format, zeros ? nullptr : &subject, nullptr);
+  // The subject is a name or a word of the user's; a source's name after a line end is the
+  // program's own line.
+  const std::string shown = shown_lines(subject);
+  return format_one(format, zeros ? nullptr : &shown, nullptr);
 }
 
 std::string msg_format_number(const std::string& format, int number) { return format_one(format, nullptr, &number); }

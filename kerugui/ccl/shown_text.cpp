@@ -62,19 +62,3 @@ std::string shown_text(std::string_view text) { return shown_form(text, std::str
 std::string shown_text(std::string_view text, std::size_t limit) { return shown_form(text, limit, false); }
 
 std::string shown_lines(std::string_view text) { return shown_form(text, std::string_view::npos, true); }
-
-std::string cut_whole(std::string text, std::size_t size) {
-  if (text.size() <= size) return text;
-  std::size_t end = size;
-  // Back over the continuation bytes before the cut to the character's first byte; it goes
-  // when its character does not end before the cut.
-  std::size_t start = end;
-  while (start > 0 && end - start < 3 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) --start;
-  if (start > 0) {
-    const auto lead = static_cast<unsigned char>(text[start - 1]);
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (lead >= 0xC0 && start - 1 + length > end) end = start - 1;
-  }
-  text.resize(end);
-  return text;
-}

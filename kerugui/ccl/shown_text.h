@@ -16,6 +16,3 @@ std::string shown_lines(std::string_view text);
 // The shown form within limit bytes: when it is longer it ends with "..." after the whole
 // characters and \xNN forms that fit before it, never within one.
 std::string shown_text(std::string_view text, std::size_t limit);
-// Text cut to at most size bytes, never within a UTF-8 character: a character the cut
-// would halve goes whole.
-std::string cut_whole(std::string text, std::size_t size);

@@ -58,7 +58,7 @@ std::string formatted_piece(const std::string& spec, char conversion, const mess
     std::string text = a.s ? a.s : "";
     if (spec == "%") return text;
     if (const auto dot = spec.find('.'); dot != std::string::npos)
-      text = cut_whole(std::move(text), static_cast<std::size_t>(std::atoi(spec.c_str() + dot + 1)));
+      text.resize(whole_characters(text, std::min(text.size(), static_cast<std::size_t>(std::atoi(spec.c_str() + dot + 1)))));
     // The width has at most three digits.
     std::string out(text.size() + 1000, '\0');
     out.resize(static_cast<std::size_t>(std::snprintf(out.data(), out.size(), (spec + 's').c_str(), text.c_str())));
@@ -80,7 +80,10 @@ std::string formatted_piece(const std::string& spec, char conversion, const mess
 
 std::string format_with(std::string_view text, std::span<const message_arg> args);
 
-std::string cut(std::string text, std::size_t buffer_size) { return cut_whole(std::move(text), buffer_size - 1); }
+std::string cut(std::string text, std::size_t buffer_size) {
+  if (text.size() > buffer_size - 1) text.resize(whole_characters(text, buffer_size - 1));
+  return text;
+}
 
 // A message for the text windows, the message line, a box or the prompt. A text put into
 // it is most often the user's (a name, a title, a word): shown so that no byte of it breaks
