@@ -18,6 +18,7 @@
 #include "Platform/CommonDialogs.h"
 #include "Platform/SaveFile.h"
 #include "raytrace/raytrace.h"
+#include "textout/textout.h"
 
 namespace {
 

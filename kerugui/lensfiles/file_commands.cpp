@@ -106,20 +106,6 @@ bool named_file(classified_file& file, int& status, file_name_use use) {
   return true;
 }
 
-// The run and call depths of a typed line's `execute` while it runs its text: that text is
-// the user's too.
-struct typed_level {
-  int nesting = 0;
-  int calls = 0;
-};
-typed_level typed_base;
-
-// Typed by the user on the command line, as opposed to run by a procedure or a file: a
-// typed line runs as one string at the top level (or one level below a typed `execute`);
-// lens files, procedures and scripts run their commands deeper, also when a typed `execute`
-// starts them (`execute "scp ..."`).
-bool typed_by_user() { return ccl_run_nesting <= typed_base.nesting + 1 && ccl_call_depth <= typed_base.calls + 1; }
-
 // Command 296. Typed, it asks first; a procedure that deletes has asked in its own way.
 int delete_named_file() {
   classified_file file;
@@ -231,8 +217,6 @@ int text_file_refused(int status, const std::string& path) {
 }
 
 bool existing_file_kept(const std::string& path) { return !in_public_folder(path) && replace_declined(path); }
-
-bool typed_replace_declined(const std::string& path) { return typed_by_user() && replace_declined(path); }
 
 bool stopped_by_save_question(int& status) {
   const int answer = confirm_lens_replaced();
@@ -376,14 +360,6 @@ int file_command() {
 
 int execute_line(const std::string& text) {
   if (!typed_by_user()) return ccl_execute_string(text.c_str(), 0);
-  // Put back however the text ends, a throw included: a level left raised would count every
-  // later procedure's line at that depth as typed.
-  struct raised_level {
-    typed_level outer = typed_base;
-    raised_level() { typed_base = {ccl_run_nesting, ccl_call_depth}; }
-    ~raised_level() { typed_base = outer; }
-    raised_level(const raised_level&) = delete;
-    raised_level& operator=(const raised_level&) = delete;
-  } raised;
+  const typed_execute raised;
   return ccl_execute_string(text.c_str(), 0);
 }

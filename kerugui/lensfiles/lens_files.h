@@ -68,8 +68,3 @@ int editor_text_settled();
 // Runs text as a command line (`execute`). Run from a line the user typed, it counts as typed:
 // what asks before it deletes or overwrites asks there too.
 int execute_line(const std::string& text);
-// A command the user typed, about to write a file of a name they gave where a file is
-// already, asks "<path> exists. Replace it?" first: true when the file is kept (No, or no one
-// there to answer). A procedure, a script or a lens file writes where it was written to
-// write, as a procedure that deletes does: it has asked in its own way.
-bool typed_replace_declined(const std::string& path);

@@ -30,7 +30,8 @@ OPEN = b"open lens current . triplet.len yes"
 QUESTION = b" exists. Replace it? [Yes/No] -> "
 
 # The command as typed, with {n} for the name as typed; the extension of its files; whether the
-# settings must keep the name (a lens file under a name becomes the current lens file).
+# settings must keep the name (a lens file under a name becomes the current lens file). Texts
+# and pictures go to the text folder: their names are typed with the run folder.
 COMMANDS = [
     ("file_save_under", b'file_save_under lens current . "{n}"', b".len", True),
     ("file_save_under_quiet", b'file_save_under_quiet lens current . "{n}"', b".len", True),
@@ -38,7 +39,12 @@ COMMANDS = [
     ("export_dxf", b'export_dxf 2, 0, 0, 0, 0, 0, "{n}"', b".dxf", False),
     ("export_iges", b'export_iges 4, 0, 0, 0, 0, "{n}"', b".igs", False),
     ("export_step", b'export_step 0, "{n}"', b".stp", False),
+    ("print_text_window", b'print_text_window 1, 0, "{root}/{n}"', b".txt", False),
+    ("print_graphics_window", b'print_graphics_window 1 0 "{root}/{n}"', b".png", False),
+    ("gfx_hpgl_file", b'gfx_hpgl_file "{root}/{n}"', b".hgl", False),
 ]
+# A picture needs a window that shows one, a printed text window a line in it.
+DRAWN = [b"draw_lens", b'printf "a line to print\\n"']
 
 # The targets: the name as typed, the file's name on disk (without the extension), what is
 # there before, and the shown form of the path's name in the question.
@@ -52,6 +58,7 @@ TARGETS = [
     ("folder of that name", b"dir", b"dir", "folder", None),
     ("new file in a read-only folder", b"ro/fresh", b"ro/fresh", None, None),
     ("existing file in a read-only folder", b"ro/old", b"ro/old", "file", b"ro/old"),
+    ("read-only file", b"shut", b"shut", "file", b"shut"),
 ]
 
 
@@ -63,27 +70,33 @@ def prepare(root, extension):
         if before == "file":
             with open(path, "wb") as f:
                 f.write(OLD)
+            if disk == b"shut":
+                os.chmod(path, 0o444)
         elif before == "folder":
             os.makedirs(path)
 
 
-def run(program, lines, boxes, extension, fixtures=(), limit=None):
-    """One headless run as user nobody: its output ({root} for the run folder) and the bytes
-    of every target afterwards (None missing, "folder" a folder)."""
+def run(program, lines, boxes, extension, fixtures=(), limit=None, shut=()):
+    """One headless run as user nobody, the files named in shut made read-only: its exit
+    code, its output ({root} for the run folder) and the bytes of every target and of
+    triplet.len afterwards (None missing, "folder" a folder)."""
     with run_session.run_folder("keru-replace-") as root:
         config = run_session.first_start_folder(program, root)
         shutil.copy(os.path.join(HERE, "lensentry", "triplet.len"), root)
         for name, folder in fixtures:
             shutil.copy(os.path.join(HERE, "lensfiles", name), os.path.join(root, folder))
         prepare(root, extension)
+        for name in shut:
+            os.chmod(os.path.join(root, name), 0o444)
         environment = run_session.headless_environment(root, config)
         if boxes:
             environment["KERU_BOX_ANSWERS"] = boxes
         command = run_session.as_user("nobody", root, ["ro"], [program])
         limited = (lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))) if limit else None
-        result = subprocess.run(command, input=b"".join(line + b"\n" for line in lines), stdout=subprocess.PIPE,
+        typed = [line.replace(b"{root}", root.encode()) for line in lines]
+        result = subprocess.run(command, input=b"".join(line + b"\n" for line in typed), stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, cwd=root, env=environment, timeout=120, preexec_fn=limited)
-        after = {}
+        after = {b"triplet": open(os.path.join(root, "triplet.len"), "rb").read()}
         for _, _, disk, _, _ in TARGETS:
             path = os.path.join(root.encode(), disk + extension)
             after[disk] = "folder" if os.path.isdir(path) else open(path, "rb").read() if os.path.exists(path) else None
@@ -94,7 +107,7 @@ def check_table(program):
     failures = []
     for what, typed, extension, kept_names in COMMANDS:
         for answer in ("yes", "no", None):
-            lines = [OPEN] + [typed.replace(b"{n}", name + extension) for _, name, _, _, _ in TARGETS]
+            lines = [OPEN] + DRAWN + [typed.replace(b"{n}", name + extension) for _, name, _, _, _ in TARGETS]
             asking = [t for t in TARGETS if t[3] == "file" and not (kept_names and b"\xff" in t[2])]
             boxes = ";".join([answer] * len(asking)) if answer else None
             _, output, after = run(program, lines, boxes, extension)
@@ -106,14 +119,15 @@ def check_table(program):
                 problems.append(f"questions {asked}, not {expected}")
             for target, _, disk, before, _ in TARGETS:
                 now = after[disk]
-                refused = disk.startswith(b"ro/") or before == "folder" or (kept_names and b"\xff" in disk)
+                refused = disk.startswith(b"ro/") or disk == b"shut" or before == "folder" or \
+                    (kept_names and b"\xff" in disk)
                 if before == "folder":
                     wanted = "folder"
                 elif refused or (before == "file" and answer != "yes"):
                     wanted = OLD if before == "file" else None
                 else:
                     wanted = "written"
-                if wanted == "written" and (now in (None, "folder", OLD) or len(now) < 100):
+                if wanted == "written" and now in (None, "folder", OLD):
                     problems.append(f"{target}: not written ({now!r:.60})")
                 elif wanted != "written" and now != wanted:
                     problems.append(f"{target}: {now!r:.60}, not {wanted!r:.60}")
@@ -145,9 +159,25 @@ def check_killed(program):
     return []
 
 
+def check_own_read_only(program):
+    # The lens's own file, made read-only by its owner, is not replaced by a save of the lens,
+    # its copy or the save question's Yes: each says why, and the file stays as it was.
+    lines = [OPEN, b"rd 1 60", b"file_save", b'file_save_copy "triplet.len"', b'new_lens new, 1, 3, "Test"']
+    with open(os.path.join(HERE, "lensentry", "triplet.len"), "rb") as f:
+        kept = f.read()
+    _, output, after = run(program, lines, "yes", b".len", shut=["triplet.len"])
+    problems = []
+    if output.count(b"Cannot write {root}/triplet.len: Permission denied.") != 3:
+        problems.append("not each save refused with its reason")
+    if after[b"triplet"] != kept:
+        problems.append("the read-only file changed")
+    return [f"read-only own file: {'; '.join(problems)}\n{output.decode('utf-8', 'backslashreplace')}"] if problems else []
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
-    return run_session.table_verdict(check_table(program) + check_procedure(program) + check_killed(program))
+    return run_session.table_verdict(check_table(program) + check_procedure(program) + check_killed(program) +
+                                     check_own_read_only(program))
 
 
 if __name__ == "__main__":
