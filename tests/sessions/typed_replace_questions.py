@@ -4,14 +4,17 @@ Replace it?" before it takes the place of a file that is there, as the save dial
 procedure writes where it was written to write, unasked. Headless with no answer keeps
 the file.
 
-Each run is one command and one answer (Yes, No, or none) over every kind of target: a new
-name, an existing file, existing files whose names hold a quote, a ';' or a byte that is
-not UTF-8, a folder of that name, and a new and an existing file in a folder the user may
-not write (the run is as user nobody). The row holds when the question was asked for
-exactly the existing files, named each in a readable form, and every file afterwards is
-what the answers let through: written after Yes, byte for byte as before after No or none.
-Two rows more: a procedure's save and export over existing files ask nothing, and an
-export killed half-way through its write (the file-size limit) leaves the old file whole.
+Each run is one command (the lens saves under a name, the CAD exports, a text window or a
+picture printed to a file, the HPGL plot) and one answer (Yes, No, or none) over every kind
+of target: a new name, an existing file, existing files whose names hold a quote, a ';', a
+'//' or a byte that is not UTF-8, a folder of that name, a new and an existing file in a
+folder the user may not write, and a file its owner made read-only (the run is as user
+nobody). The row holds when the question was asked for exactly the existing plain files,
+named each in a readable form, and every file afterwards is what the answers let through:
+written after Yes where it can be, byte for byte as before otherwise. Three rows more: a
+procedure's save and export over existing files ask nothing; an export killed half-way
+through its write (the file-size limit) leaves the old file whole; the lens's own file made
+read-only is kept by a save, a save of a copy and the save question's Yes, each saying why.
 
 Usage: typed_replace_questions.py <kerugui>
 """
