@@ -11,10 +11,12 @@ of target: a new name, an existing file, existing files whose names hold a quote
 folder the user may not write, and a file its owner made read-only (the run is as user
 nobody). The row holds when the question was asked for exactly the existing plain files,
 named each in a readable form, and every file afterwards is what the answers let through:
-written after Yes where it can be, byte for byte as before otherwise. Three rows more: a
-procedure's save and export over existing files ask nothing; an export killed half-way
-through its write (the file-size limit) leaves the old file whole; the lens's own file made
-read-only is kept by a save, a save of a copy and the save question's Yes, each saying why.
+written after Yes where it can be, byte for byte as before otherwise. More rows: a
+procedure's and a script section's save and export over existing files ask nothing (the
+section also when a typed `execute` runs it), while a save typed through `execute` asks;
+an export killed half-way through its write (the file-size limit) leaves the old file
+whole; the lens's own file made read-only is kept by a save, a save of a copy and the save
+question's Yes, each saying why.
 
 Usage: typed_replace_questions.py <kerugui>
 """
@@ -87,7 +89,8 @@ def run(program, lines, boxes, extension, fixtures=(), limit=None, shut=()):
         config = run_session.first_start_folder(program, root)
         shutil.copy(os.path.join(HERE, "lensentry", "triplet.len"), root)
         for name, folder in fixtures:
-            shutil.copy(os.path.join(HERE, "lensfiles", name), os.path.join(root, folder))
+            os.makedirs(os.path.join(root, folder), exist_ok=True)
+            shutil.copy(os.path.join(HERE, "lensfiles", name), os.path.join(root, folder, name))
         prepare(root, extension)
         for name in shut:
             os.chmod(os.path.join(root, name), 0o444)
@@ -143,14 +146,28 @@ def check_table(program):
 
 
 def check_procedure(program):
-    lines = [OPEN, b'rebuild 1, 0, ""', b"save_over", b"quit"]
-    _, output, _ = run(program, lines, None, b".len", [("save_over.ccl", "private/ccl")])
-    problems = []
-    if QUESTION in output:
-        problems.append("a procedure's save asked")
-    if b"Lens saved as {root}/old.len." not in output or b"DXF file saved as\n{root}/old.dxf" not in output:
-        problems.append("a procedure's save or export did not write")
-    return [f"procedure: {'; '.join(problems)}\n{output.decode('utf-8', 'backslashreplace')}"] if problems else []
+    failures = []
+    fixtures = [("save_over.ccl", "private/ccl"), ("save_over.scp", "private/scp")]
+    for what, line, written in [
+        ("procedure", b"save_over", b"DXF file saved as\n{root}/old.dxf"),
+        ("script section", b'scp "over:save_over"', b"STEP file saved as\n{root}/old.stp"),
+        ("script section run by a typed execute", b'execute "scp \\"over:save_over\\""',
+         b"STEP file saved as\n{root}/old.stp"),
+    ]:
+        lines = [OPEN, b'rebuild 1, 0, ""', line, b"quit"]
+        _, output, _ = run(program, lines, None, b".len", fixtures)
+        problems = []
+        if QUESTION in output:
+            problems.append("its save asked")
+        if b"Lens saved as {root}/old.len." not in output or written not in output:
+            problems.append("its save or export did not write")
+        if problems:
+            failures.append(f"{what}: {'; '.join(problems)}\n{output.decode('utf-8', 'backslashreplace')}")
+    # A save the user types through execute is theirs: it asks, and no answer keeps the file.
+    _, output, after = run(program, [OPEN, b'execute "file_save_under lens current . old.len"'], None, b".len")
+    if b"KERU: {root}/old.len" + QUESTION + b"No" not in output or after[b"old"] != OLD:
+        failures.append(f"typed execute: no question or the file changed\n{output.decode('utf-8', 'backslashreplace')}")
+    return failures
 
 
 def check_killed(program):
