@@ -3,10 +3,10 @@
 # Not a program of its own.
 
 # Leaks are checked everywhere; scripts/lsan.supp names the only ones let through.
-# SysUtilities is compiled into the program and into the update-check library alike, and
-# the dynamic linker makes the two copies one; a global defined twice is still reported
-# when the two definitions differ in size. Allocations may fail with null, as they do in
-# release builds: the program checks them, and its tests of a refused allocation rely on it.
+# Every global is defined in one module: one defined in two (a class of the program's
+# compiled into a shared library of ours too) is reported, as by default. Allocations may
+# fail with null, as they do in release builds: the program checks them, and its tests of a
+# refused allocation rely on it.
 # The runtime's watch on the thread-local blocks of libraries opened at run time (Mesa's,
 # the local sockets' and the update check's network libraries) is off: clang 14's takes a
 # block that happens to start 16 bytes past a page boundary for the old C library's layout,
@@ -14,7 +14,7 @@
 # then dies on it at exit ("Tracer caught signal 11"), with no leak found. The blocks are
 # still searched for pointers: the leak check counts all the dynamic linker's allocations,
 # those blocks among them, as reachable.
-export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:check_initialization_order=1:strict_init_order=1:detect_odr_violation=1:intercept_tls_get_addr=0"
+export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 

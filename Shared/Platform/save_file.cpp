@@ -151,6 +151,12 @@ FileSave::FileSave(const std::string& path) {
       fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
       return;
     }
+    // A file its owner made read-only is kept as the system keeps it: the rename beside it
+    // would replace it whatever its mode says.
+    if (access(target_.c_str(), W_OK) != 0) {
+      fail(errno);
+      return;
+    }
     mode_ = static_cast<int>(st.st_mode & 07777);
   } else {
     mode_ = new_file_mode();

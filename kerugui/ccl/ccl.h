@@ -33,5 +33,6 @@
 #include "ccl/recompile.h"
 #include "ccl/runtime_host.h"
 #include "ccl/runtime_startup.h"
+#include "ccl/shown_text.h"
 #include "ccl/support_ops.h"
 #include "ccl/text_arguments.h"

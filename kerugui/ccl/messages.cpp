@@ -10,6 +10,7 @@
 #include "ccl/ccl_values.h"
 #include "ccl/definitions.h"
 #include "ccl/runtime_host.h"
+#include "ccl/shown_text.h"
 
 const char* const msg_fallback_text = "Cannot access message file";
 
@@ -86,13 +87,14 @@ std::string argument_prefix() {
   return prefix + ": ";
 }
 
-// Only the first subject is shortened; the second is quoted whole.
+// Only the first subject is shortened; the second is quoted whole. The subject is what the
+// user gave (a name, a word, a line), shown so that no byte of it can break the report.
 std::string quoted_subject() {
   if (ccl_error_subject.empty()) return error_source_name;
   const bool main_loop = ccl_host.main_loop_running && ccl_host.main_loop_running();
   const std::size_t limit = main_loop ? 48 : 496;
-  if (ccl_error_subject.size() > limit) return ccl_error_subject.substr(0, limit - 6) + "...";
-  return ccl_error_subject;
+  const std::string shown = shown_text(ccl_error_subject);
+  return shown.size() > limit ? shown_text(ccl_error_subject, limit - 3) : shown;
 }
 
 }  // namespace
@@ -169,7 +171,10 @@ std::string msg_format_text(const std::string& format_given, const std::string& 
   const std::size_t first = format.find('%');
   const bool zeros = first != std::string::npos && first > 0 && first + 1 < format.size() &&
                      std::isdigit(static_cast<unsigned char>(format[first + 1]));
-  return format_one(format, zeros ? nullptr : &subject, nullptr);
+  // The subject is a name or a word of the user's; a source's name after a line end is the
+  // program's own line.
+  const std::string shown = shown_lines(subject);
+  return format_one(format, zeros ? nullptr : &shown, nullptr);
 }
 
 std::string msg_format_number(const std::string& format, int number) { return format_one(format, nullptr, &number); }

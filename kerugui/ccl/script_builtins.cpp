@@ -18,6 +18,7 @@
 #include "ccl/line_source.h"
 #include "ccl/messages.h"
 #include "ccl/runtime_host.h"
+#include "ccl/shown_text.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ int script_builtin() {
       }
       any_file = true;
       std::istringstream file(bytes);
-      error_source_name = path.substr(path.find_last_of('/') + 1);
+      error_source_name = shown_text(path.substr(path.find_last_of('/') + 1));
       if (outermost) current_script_file = candidate;
       std::string text;
       int first_line = 0;

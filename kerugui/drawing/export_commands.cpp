@@ -18,6 +18,7 @@
 #include "Platform/CommonDialogs.h"
 #include "Platform/SaveFile.h"
 #include "raytrace/raytrace.h"
+#include "textout/textout.h"
 
 namespace {
 
@@ -98,14 +99,16 @@ std::string export_file_dialog(const export_kind& kind, const std::string& folde
 }  // namespace
 
 // The path a typed name or the dialog gives for export kind 0 (DXF), 1 (IGES) or 2 (STEP);
-// empty when the dialog ended without a file.
+// empty when the dialog ended without a file or the file of a typed name is to be kept.
 std::string export_file_path(int kind, bool ask, const std::string& name) {
   const std::string folder = writing_folder();
   if (ask) return export_file_dialog(export_kinds[kind], folder);
   // An empty name is the folder itself, which no file can be written as: the command fails
   // rather than end as if the user had cancelled.
   if (name.empty()) return (folder.empty() ? std::string(".") : folder) + "/";
-  return path_in_folder(folder, name);
+  const std::string path = path_in_folder(folder, name);
+  // Asked before the drawing runs: a No writes nothing and leaves the file as it was.
+  return typed_replace_declined(path) ? std::string() : path;
 }
 
 int export_dxf_command() {
@@ -129,7 +132,7 @@ int export_dxf_command() {
   if (status != 0) return status;
   if (failed) return msg_drawing_failed;
   if (!platform::save_file(path, text)) return refused_export(path);
-  sink::print_formatted("DXF file saved as\n%s\n\n", path.c_str());
+  sink::print_formatted("DXF file saved as\n%s\n\n", shown_text(path).c_str());
   return 0;
 }
 
@@ -159,7 +162,7 @@ int export_iges_command() {
     return 0;
   }
   if (!platform::save_file(path, text)) return refused_export(path);
-  sink::print_formatted("IGES file saved as\n%s\n\n", path.c_str());
+  sink::print_formatted("IGES file saved as\n%s\n\n", shown_text(path).c_str());
   return 0;
 }
 
@@ -171,6 +174,6 @@ int export_step_command() {
   std::string text;
   step_exporter().write(text, path);
   if (!platform::save_file(path, text)) return refused_export(path);
-  sink::print_formatted("STEP file saved as\n%s\n\n", path.c_str());
+  sink::print_formatted("STEP file saved as\n%s\n\n", shown_text(path).c_str());
   return 0;
 }

@@ -2,10 +2,12 @@
 // picture's shape, the HPGL/2 line types, pen width and font weight, the replayed display
 // list, and the end that puts the pen away.
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "Platform/SaveFile.h"
 #include "base/base.h"
 #include "graphics/gfx_export.h"
 #include "graphics/gfx_state.h"
@@ -59,13 +61,13 @@ int gfx_write_hpgl(const std::string& file_name) {
   if (!gfx_cur || gfx_output_window < 1 || !gfx_cur->list_start) return status_no_room;
   gfx_end_pending();
   gfx_read_plot_preferences();
-  // The plot goes to a file the user names: a FIFO would block the open for good and a
-  // device would take the plot, so only a regular file is opened.
-  int message = 0;
-  std::FILE* file = open_user_file(file_name, message, message_plot_file_failed, "wb");
-  if (!file) return gfx_report_prepared(message, file_name);
-  const int fd = ::fcntl(::fileno(file), F_DUPFD_CLOEXEC, 0);
-  std::fclose(file);
+  // The plot is written beside the file the user names and takes its place once all of it
+  // is there: a plot that fails or is killed half-way leaves the old file.
+  // Only a plain file is replaced: a FIFO, a device or a folder of that name is not the
+  // user's plot.
+  platform::FileSave save(file_name);
+  if (save.error() == EINVAL || save.error() == EISDIR) return gfx_report_prepared(msg_not_regular_file, file_name);
+  const int fd = save.stream() ? ::fcntl(::fileno(save.stream()), F_DUPFD_CLOEXEC, 0) : -1;
   if (fd < 0) return gfx_report_prepared(message_plot_file_failed, file_name);
   graphics_window_record& w = *gfx_cur;
   const scaling_points p = choose_scaling_points(w.aspect);
@@ -93,6 +95,6 @@ int gfx_write_hpgl(const std::string& file_name) {
   plot_output = gfx_plot_output_record{};
   // The screen transforms come back for the window's own drawing.
   gfx_compute_pixel_transform(w.viewport, w.user_window.extra);
-  if (short_write) return gfx_report_prepared(msg_cannot_write_file, file_name);
+  if (short_write || !save.commit()) return gfx_report_prepared(msg_cannot_write_file, file_name);
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "graphics/gfx_export.h"
 #include "graphics/gfx_state.h"
 #include "lens/lens.h"
+#include "textout/textout.h"
 #include "textout/textout_windows.h"
 
 int wmf_kind = gfx_export_placeable_wmf;
@@ -246,8 +247,11 @@ int gfx_print(int to_file, int ask, const std::string& file_name) {
   gfx_end_pending();
   // Pictures go where text files go: a bare name into the current text folder, never into
   // whatever folder the program was started from.
-  if (to_file && !ask && !file_name.empty())
-    return gfx_export_file(path_in_folder(current_folder(folder_kind::text), file_name), gfx_export_kind_of(file_name));
+  if (to_file && !ask && !file_name.empty()) {
+    const std::string path = path_in_folder(current_folder(folder_kind::text), file_name);
+    if (typed_replace_declined(path)) return status_cancelled;
+    return gfx_export_file(path, gfx_export_kind_of(file_name));
+  }
   if (to_file) return ask_and_export();
   return print_window(ask);
 }

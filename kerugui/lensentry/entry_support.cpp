@@ -83,9 +83,10 @@ void copy_field(char* field, int size, const std::string& text) {
 }
 
 std::string glass_field(const std::string& name) {
-  std::string g = name.substr(0, std::min<std::size_t>(name.size(), 10));
-  const std::size_t end = g.find('\0');
-  if (end != std::string::npos) g.resize(end);
+  std::string g = name.substr(0, name.find('\0'));
+  // The field holds whole characters: half of one would be a byte of no text in the lens
+  // file and in every message that names the glass.
+  if (g.size() > 10) g.resize(whole_characters(g, 10));
   for (char& c : g) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   g.resize(10, ' ');
   return g;

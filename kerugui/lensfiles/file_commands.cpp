@@ -56,7 +56,7 @@ int prepared(int message, const std::string& path) {
 }
 
 int prepared_with(int message, const std::string& path, const std::string& reason) {
-  sink::msg_format(message, shown_name(path).c_str(), reason.c_str());
+  sink::msg_format(message, shown_text(path).c_str(), reason.c_str());
   return status_prepared;
 }
 
@@ -106,20 +106,6 @@ bool named_file(classified_file& file, int& status, file_name_use use) {
   return true;
 }
 
-// The run and call depths of a typed line's `execute` while it runs its text: that text is
-// the user's too.
-struct typed_level {
-  int nesting = 0;
-  int calls = 0;
-};
-typed_level typed_base;
-
-// Typed by the user on the command line, as opposed to run by a procedure or a file: a
-// typed line runs as one string at the top level (or one level below a typed `execute`);
-// lens files, procedures and scripts run their commands deeper, also when a typed `execute`
-// starts them (`execute "scp ..."`).
-bool typed_by_user() { return ccl_run_nesting <= typed_base.nesting + 1 && ccl_call_depth <= typed_base.calls + 1; }
-
 // Command 296. Typed, it asks first; a procedure that deletes has asked in its own way.
 int delete_named_file() {
   classified_file file;
@@ -146,7 +132,7 @@ std::string folder_name_fault(const std::string& name, bool made) {
   // own name may hold no dot.
   const std::string checked = file_name_part(name.substr(0, name.find_last_not_of('/') + 1));
   if (made && checked.find('.') != std::string::npos)
-    return format_message(sink::msg_text(msg_folder_name_dot), {shown_name(checked).c_str()});
+    return format_message(sink::msg_text(msg_folder_name_dot), {shown_text(checked).c_str()});
   // A folder the settings could not keep as a current folder would hold files no command
   // opens or saves.
   if (made && !platform::profile_value_storable(name)) return sink::msg_text(msg_folder_name_unkept);
@@ -168,9 +154,9 @@ std::string folder_error(const std::string& path, int e, bool made) {
   const char* system_text = std::strerror(e);
   const std::string above = folder_above(path);
   if (e == EACCES || e == EPERM || e == EROFS)
-    return format_message(sink::msg_text(msg_folder_access), {shown_name(above).c_str(), system_text});
+    return format_message(sink::msg_text(msg_folder_access), {shown_text(above).c_str(), system_text});
   if (made && e == ENOENT)
-    return format_message(sink::msg_text(msg_folder_above_missing), {shown_name(above).c_str(), system_text});
+    return format_message(sink::msg_text(msg_folder_above_missing), {shown_text(above).c_str(), system_text});
   return system_text;
 }
 
@@ -191,7 +177,7 @@ int make_folder_command() {
     return prepared_with(msg_folder_not_made, name, fault);
   const std::string folder = location_folder(argument_int(0), 0, name);
   struct stat info;
-  if (stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return prepared(msg_folder_exists, shown_name(folder));
+  if (stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return prepared(msg_folder_exists, shown_text(folder));
   std::vector<std::string> made = argument_int(2) == 1 ? missing_folders_above(folder) : std::vector<std::string>{};
   made.push_back(folder);
   for (std::size_t k = 0; k < made.size(); ++k) {
@@ -201,7 +187,7 @@ int make_folder_command() {
     while (k > 0) rmdir(made[--k].c_str());
     return prepared_with(msg_folder_not_made, folder, reason);
   }
-  sink::msg_box(msg_folder_made, shown_name(folder).c_str());
+  sink::msg_box(msg_folder_made, shown_text(folder).c_str());
   return 0;
 }
 
@@ -213,7 +199,7 @@ int remove_folder_command() {
   const std::string folder = location_folder(argument_int(0), 0, name);
   if (rmdir(folder.c_str()) != 0)
     return prepared_with(msg_folder_not_removed, folder, folder_error(folder, errno, false));
-  sink::msg_box(msg_folder_removed, shown_name(folder).c_str());
+  sink::msg_box(msg_folder_removed, shown_text(folder).c_str());
   return 0;
 }
 
@@ -247,6 +233,16 @@ bool shipped_file_kept(const std::string& path) {
   std::error_code error;
   if (!in_public_folder(path) || !std::filesystem::exists(path, error)) return false;
   return !ask_yes_no(msg_replace_shipped, yes_effect::loses_data, path);
+}
+
+// A typed save under a name takes the place of another file only when the user says so. The
+// file the lens or the editor holds is its own, which a save replaces unasked; a file of the
+// public folder asks its own question as the lens is saved.
+bool named_file_kept(const classified_file& file) {
+  const bool own = file.kind == kind_lens ? file.path == pref_string(pref_lens_file)
+                                          : ccl_flag_test(flag_editor_file_named) && file.path == pref_string(pref_edit_file);
+  if (own || (file.kind == kind_lens && in_public_folder(file.path))) return false;
+  return typed_replace_declined(file.path);
 }
 
 }  // namespace
@@ -295,6 +291,9 @@ int file_command() {
     case 300: {
       classified_file file;
       if (int status = 0; !named_file(file, status, file_name_use::made)) return status;
+      // A name the settings could not keep is refused before anything is asked about it.
+      if (const int status = refuse_unkept_name(file.path, unkept_name_use::save)) return status;
+      if (named_file_kept(file)) return status_cancelled;
       if (file.kind != kind_lens) return save_editor_text_to(file.path, file.kind);
       if (const int status = save_lens_to(file.path, ccl_command == 299)) return status;
       if (ccl_command == 299 && file.absolute) set_pref_string(pref_current_directory, folder_part(file.path).c_str());
@@ -304,7 +303,7 @@ int file_command() {
       const std::string name = text_of(builtin_argument(0));
       if (!valid_file_name(name, file_name_use::made)) return refuse_file_name(name);
       const classified_file file = classify_file(kind_lens, 2, "", name);
-      if (shipped_file_kept(file.path)) return status_cancelled;
+      if (named_file_kept(file) || shipped_file_kept(file.path)) return status_cancelled;
       if (const int status = write_lens_to_path(file.path, nullptr)) return status;
       sink::msg_box(msg_saved_as, file.path.c_str());
       return 0;
@@ -361,14 +360,6 @@ int file_command() {
 
 int execute_line(const std::string& text) {
   if (!typed_by_user()) return ccl_execute_string(text.c_str(), 0);
-  // Put back however the text ends, a throw included: a level left raised would count every
-  // later procedure's line at that depth as typed.
-  struct raised_level {
-    typed_level outer = typed_base;
-    raised_level() { typed_base = {ccl_run_nesting, ccl_call_depth}; }
-    ~raised_level() { typed_base = outer; }
-    raised_level(const raised_level&) = delete;
-    raised_level& operator=(const raised_level&) = delete;
-  } raised;
+  const typed_execute raised;
   return ccl_execute_string(text.c_str(), 0);
 }

@@ -70,7 +70,7 @@ int list_wavelengths_command() {
 int help_topic_command() {
   const std::string name = text_of(builtin_argument(0));
   // An empty name is shown as the quotes it was typed in, not as nothing.
-  const std::string shown = name.empty() ? std::string("\"\"") : shown_name(name);
+  const std::string shown = name.empty() ? std::string("\"\"") : shown_text(name);
   // A question about a page the help does not hold could only end in a refusal after OK.
   // A folder or anchor mark would make the name point at some other page than a command's.
   if (name.find_first_of("/\\#") != std::string::npos || !platform::help_topic_exists(command_help_page(name))) {

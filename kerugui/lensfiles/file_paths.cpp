@@ -91,49 +91,11 @@ std::string writing_folder() {
   return in_shipped || in_public_folder(path_in_folder(folder, "x")) ? default_folder(folder_kind::lens) : folder;
 }
 
-namespace {
-
-// The length of the well-formed UTF-8 character of two to four bytes at k; 0 for none (a
-// stray or overlong byte, a surrogate, a code point beyond U+10FFFF).
-std::size_t utf8_character(const std::string& text, std::size_t k) {
-  const auto byte = [&](std::size_t j) { return static_cast<unsigned char>(text[k + j]); };
-  const unsigned char c = byte(0);
-  const std::size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-  if (n == 0 || k + n > text.size()) return 0;
-  for (std::size_t j = 1; j < n; ++j) {
-    if ((byte(j) & 0xC0) != 0x80) return 0;
-  }
-  const unsigned char d = byte(1);
-  if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F) || (c == 0xF0 && d < 0x90) || (c == 0xF4 && d > 0x8F))
-    return 0;
-  return n;
-}
-
-}  // namespace
-
-std::string shown_name(const std::string& path) {
-  std::string shown;
-  for (std::size_t k = 0; k < path.size();) {
-    const auto c = static_cast<unsigned char>(path[k]);
-    std::size_t n = c >= 0x20 && c < 0x7F ? 1 : utf8_character(path, k);
-    if (n > 0) {
-      shown.append(path, k, n);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      shown += hex;
-      n = 1;
-    }
-    k += n;
-  }
-  return shown;
-}
-
 int refuse_unkept_name(const std::string& path, unkept_name_use use) {
   constexpr int msg_unkept_open = -3941;
   constexpr int msg_unkept_save = -3942;
   if (platform::profile_value_storable(path)) return 0;
-  sink::msg_format(use == unkept_name_use::open ? msg_unkept_open : msg_unkept_save, shown_name(path));
+  sink::msg_format(use == unkept_name_use::open ? msg_unkept_open : msg_unkept_save, shown_text(path));
   return status_prepared;
 }
 
@@ -149,11 +111,11 @@ std::string write_failure_reason(const std::string& path, int error) {
   char target[PATH_MAX];
   const ssize_t n = readlink(path.c_str(), target, sizeof target);
   if (n <= 0 || n >= static_cast<ssize_t>(sizeof target)) return reason;
-  return format_message(sink::msg_text(msg_link_target), {reason.c_str(), shown_name(std::string(target, n)).c_str()});
+  return format_message(sink::msg_text(msg_link_target), {reason.c_str(), shown_text(std::string(target, n)).c_str()});
 }
 
 int refuse_write(const std::string& path, int error) {
-  sink::msg_format(msg_cannot_write_lens_file, shown_name(path).c_str(), write_failure_reason(path, error).c_str());
+  sink::msg_format(msg_cannot_write_lens_file, shown_text(path).c_str(), write_failure_reason(path, error).c_str());
   return status_prepared;
 }
 

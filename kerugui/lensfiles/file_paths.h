@@ -36,10 +36,6 @@ std::string write_failure_reason(const std::string& path, int error);
 // The lens or text file at path cannot be written: says so with the reason; status_prepared.
 int refuse_write(const std::string& path, int error);
 
-// A name as a message shows it: a byte that is no printable character of UTF-8 text as \xNN
-// (a line end would break the message itself), its letters, UTF-8 ones too, as they are.
-std::string shown_name(const std::string& path);
-
 // The settings file keeps the paths of the lens and the text files, the recent files and
 // the folders; it cannot keep a line end, another control character or bytes that are not
 // UTF-8 text, and a name holding one could write keys of its own there. 0 when the path

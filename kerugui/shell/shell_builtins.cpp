@@ -32,6 +32,7 @@
 
 namespace {
 
+constexpr int msg_window_saved = -134;
 constexpr int slot_system = 14;
 constexpr int slot_execute = 18;
 constexpr int slot_mouse_capture = 25;
@@ -149,9 +150,16 @@ int execute_commands() {
     }
     case 32: {
       const std::string name = text_of(builtin_argument(0));
-      const int status = gfx_write_hpgl(name);
-      if (status != 0) ccl_error_subject = name;
-      return status;
+      if (!valid_file_name(name, file_name_use::made)) return refuse_file_name(name);
+      // A bare name goes where pictures go, never into the folder the program started in.
+      const std::string path = path_in_folder(current_folder(folder_kind::text), name);
+      if (typed_replace_declined(path)) return status_cancelled;
+      if (const int status = gfx_write_hpgl(path)) {
+        ccl_error_subject = path;
+        return status;
+      }
+      sink::msg_print(msg_window_saved, gfx_output_window, path.c_str());
+      return 0;
     }
     case 61: {
       const std::string title = text_of(builtin_argument(0));

@@ -79,5 +79,5 @@ void print_command_traceback(int depth) {
 }
 
 void set_error_source_name(const char* name) {
-  error_source_name = "\n" + std::string(name ? name : "").substr(0, source_name_limit);
+  error_source_name = '\n' + shown_text(name ? name : "", source_name_limit);
 }

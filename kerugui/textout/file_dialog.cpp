@@ -168,13 +168,12 @@ int file_dialog(file_prompt& p) {
 
 bool replace_declined(const std::string& path) {
   std::error_code error;
-  // A name the system cannot look up (one too long, a folder that cannot be searched) names
-  // no file to lose: the write that follows fails with its own reason.
-  if (!std::filesystem::exists(path, error)) return false;
-  // A folder is no file to replace: the write that follows fails with its own reason.
-  if (std::filesystem::is_directory(path, error)) return false;
+  // Only a plain file (or a link to one) can be lost. A name the system cannot look up (one
+  // too long, a folder that cannot be searched), a folder, a pipe, a device or a socket is
+  // no file to replace: the write that follows fails with its own reason.
+  if (!std::filesystem::is_regular_file(path, error)) return false;
   const char* text = msg_lookup(msg_replace_existing, nullptr);
   const platform::BoxStyle style{platform::Buttons::yes_no, platform::Icon::question, 0, true};
-  return platform::message_box(platform::no_window, format_message(text ? text : "", {message_arg(path)}), program_name,
+  return platform::message_box(platform::no_window, format_message(text ? text : "", {message_arg(shown_text(path))}), program_name,
                                style) != platform::answer_yes;
 }

@@ -6,8 +6,12 @@
 #include <cctype>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "base/base.h"
 #include "ccl/ccl.h"
@@ -48,10 +52,20 @@ bool fits(wanted w, const message_arg& a) {
 std::string formatted_piece(const std::string& spec, char conversion, const message_arg& a) {
   static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
   char piece[512];
-  const locale_t previous = uselocale(c_locale);
   if (a.kind == message_arg::text) {
-    std::snprintf(piece, sizeof piece, (spec + 's').c_str(), a.s);
-  } else if (a.kind == message_arg::real) {
+    // A precision counts bytes: a character it would halve goes whole. No length of text is
+    // cut otherwise.
+    std::string text = a.s ? a.s : "";
+    if (spec == "%") return text;
+    if (const auto dot = spec.find('.'); dot != std::string::npos)
+      text.resize(whole_characters(text, std::min(text.size(), static_cast<std::size_t>(std::atoi(spec.c_str() + dot + 1)))));
+    // The width has at most three digits.
+    std::string out(text.size() + 1000, '\0');
+    out.resize(static_cast<std::size_t>(std::snprintf(out.data(), out.size(), (spec + 's').c_str(), text.c_str())));
+    return out;
+  }
+  const locale_t previous = uselocale(c_locale);
+  if (a.kind == message_arg::real) {
     std::snprintf(piece, sizeof piece, (spec + conversion).c_str(), a.d);
   } else if (conversion == 'c') {
     std::snprintf(piece, sizeof piece, (spec + 'c').c_str(), static_cast<int>(a.i));
@@ -64,16 +78,33 @@ std::string formatted_piece(const std::string& spec, char conversion, const mess
   return piece;
 }
 
+std::string format_with(std::string_view text, std::span<const message_arg> args);
+
 std::string cut(std::string text, std::size_t buffer_size) {
-  if (text.size() > buffer_size - 1) text.resize(buffer_size - 1);
+  if (text.size() > buffer_size - 1) text.resize(whole_characters(text, buffer_size - 1));
   return text;
 }
 
+// A message for the text windows, the message line, a box or the prompt. A text put into
+// it is most often the user's (a name, a title, a word): shown so that no byte of it breaks
+// the message, its line ends kept for the program's own lines. Pictures format their texts
+// apart, with the escapes of the stroke font in them.
 std::string message_text(int n, message_args args, int* severity = nullptr) {
   int level = 0;
   const std::string text = msg_lookup(n, &level);
   if (severity) *severity = level;
-  return format_message(text, args);
+  std::vector<std::string> shown;
+  shown.reserve(args.size());
+  std::vector<message_arg> safe;
+  for (const message_arg& a : args) {
+    if (a.kind != message_arg::text) {
+      safe.push_back(a);
+      continue;
+    }
+    shown.push_back(shown_lines(a.s));
+    safe.emplace_back(shown.back());
+  }
+  return format_with(text, safe);
 }
 
 void show_in_message_line(int severity, const std::string& text) {
@@ -96,7 +127,9 @@ void print_option(int code, int id, int marked, const char* label) {
 
 }  // namespace
 
-std::string format_message(std::string_view text, message_args args) {
+namespace {
+
+std::string format_with(std::string_view text, std::span<const message_arg> args) {
   std::string out;
   std::size_t next = 0;
   for (std::size_t k = 0; k < text.size(); ++k) {
@@ -123,7 +156,7 @@ std::string format_message(std::string_view text, message_args args) {
     }
     while (e < text.size() && std::strchr("hlLqjzt", text[e]) && text[e] != '\0') ++e;
     const wanted w = e < text.size() ? kind_of(text[e]) : wanted::none;
-    const bool usable = w != wanted::none && next < args.size() && fits(w, args.begin()[next]);
+    const bool usable = w != wanted::none && next < args.size() && fits(w, args[next]);
     if (w != wanted::none) ++next;
     if (!usable) {
       const std::size_t end = e < text.size() ? e + 1 : text.size();
@@ -131,10 +164,16 @@ std::string format_message(std::string_view text, message_args args) {
       k = end - 1;
       continue;
     }
-    out += formatted_piece(spec, text[e], args.begin()[next - 1]);
+    out += formatted_piece(spec, text[e], args[next - 1]);
     k = e;
   }
   return out;
+}
+
+}  // namespace
+
+std::string format_message(std::string_view text, message_args args) {
+  return format_with(text, std::span<const message_arg>(args.begin(), args.size()));
 }
 
 const char* msg_lookup(int n, int* severity) { return msg_text(n, severity); }

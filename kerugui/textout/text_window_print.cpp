@@ -79,7 +79,8 @@ std::vector<std::string> editor_lines(int first, int last) {
 
 int write_to_file(int n, const std::vector<std::string>& lines, bool ask, const char* file_name) {
   std::string path = file_name ? file_name : "";
-  if (ask || path.empty()) {
+  const bool named = !ask && !path.empty();
+  if (!named) {
     const std::string previous = pref_string(pref_print_file) ? pref_string(pref_print_file) : "";
     platform::FileDialogRequest request;
     request.mode = platform::FileDialogRequest::Mode::save;
@@ -98,6 +99,8 @@ int write_to_file(int n, const std::vector<std::string>& lines, bool ask, const 
   }
   // A bare name goes where text files go, never into the folder the program started in.
   path = path_in_folder(current_folder(folder_kind::text), path);
+  // The dialog asked before it replaces a file; a typed name asks here.
+  if (named && typed_replace_declined(path)) return status_cancelled;
   std::string text;
   for (const std::string& line : lines) text += line + '\n';
   if (!platform::save_file(path, text)) {

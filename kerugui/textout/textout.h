@@ -36,6 +36,7 @@
 
 #include "textout/loss_question.h"
 #include "textout/sheets/sheet_levels.h"
+#include "textout/typed_lines.h"
 
 namespace platform {
 struct PrintSetup;

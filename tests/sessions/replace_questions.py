@@ -4,8 +4,8 @@ before it does: Save lens as (the name chosen in its dialog, the one the save qu
 opens for a lens without a file), a template named after a file, the editor's Save as (and its
 Save of an untitled text) and the table's Save as. The lens's, the text's and the table's own
 file is saved over without a question by Save as; a template of that name would drop the file's
-lens, so it asks too. Typed saves under a name (file_save_under, file_save_copy) replace as
-procedures need and are not here.
+lens, so it asks too. Typed saves and exports under a name ask as well; their table is
+typed_replace_questions.py.
 
 Each row is one headless run on the sample triplet opened from its file, with a second lens,
 window.len, beside it: the command, the box answers (Yes, No, or none: the safe No), then the

@@ -145,6 +145,35 @@ TEST_F(messages, LongSubjectsAreShortenedWhileTheMainLoopRuns) {
   EXPECT_EQ(reports().back(), "2:[" + subject + "]");
 }
 
+// A subject is the user's text: a byte that is no printable character of UTF-8 text is shown
+// as \xNN, and a subject shortened on screen is cut between whole characters and escapes.
+TEST_F(messages, SubjectsAreShownWholeCharacterByCharacter) {
+  write_messages(true, "rtmsgs.amo", {{-20, 2, "[%s]"}});
+  ASSERT_EQ(amo_load_messages(), 0);
+  std::string umlauts;
+  for (int k = 0; k < 60; ++k) umlauts += "\xC3\x84";
+  std::string escapes;
+  for (int k = 0; k < 10; ++k) escapes += "\\xFF";
+  const struct {
+    std::string subject;
+    std::string shown;
+  } cases[] = {
+      {"a\tb\x01" "c\x7F", "a\\x09b\\x01c\\x7F"},
+      {"n\xFF" "u \xC2\x9B \xC2\xB5", "n\\xFFu \\xC2\\x9B \xC2\xB5"},
+      {"cut\xE2\x82", "cut\\xE2\\x82"},
+      {"line\nend", "line\\x0A" "end"},
+      {umlauts, umlauts.substr(0, 42) + "..."},
+      {std::string(20, '\xFF'), escapes + "..."},
+      {std::string(41, 's') + "\xC3\x84" + std::string(10, 's'), std::string(41, 's') + "..."},
+  };
+  main_loop = true;
+  for (const auto& c : cases) {
+    ccl_error_subject = c.subject;
+    amo_report_error(-20);
+    EXPECT_EQ(reports().back(), "2:[" + c.shown + "]") << c.subject;
+  }
+}
+
 TEST_F(messages, ArgumentInProgressPrefixesErrors) {
   // The argument prefix is a second lookup: the main text must survive it although the
   // ring wraps over it (main text at 240..495, the prefix text then written from 0).

@@ -58,7 +58,9 @@ class iges_test : public drawing_test {
     iges_store = iges_entity_store{};
     drawing_test::TearDown();
   }
+  // Each export is read from a file of its own making: a typed export asks before it replaces one.
   std::string exported(const std::string& arguments, const std::string& name) {
+    fs::remove(folder_ / name);
     EXPECT_EQ(run("export_iges " + arguments + ", 0, \"" + name + "\""), 0);
     std::ifstream in(folder_ / name, std::ios::binary);
     std::ostringstream s;

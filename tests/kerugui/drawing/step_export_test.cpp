@@ -48,7 +48,9 @@ class step_test : public drawing_test {
     set_export_clock(nullptr);
     drawing_test::TearDown();
   }
+  // Each export is read from a file of its own making: a typed export asks before it replaces one.
   std::string exported(const std::string& name = "lens.stp") {
+    fs::remove(folder_ / name);
     EXPECT_EQ(run("export_step 0, \"" + name + "\""), 0);
     std::ifstream in(folder_ / name, std::ios::binary);
     std::ostringstream s;

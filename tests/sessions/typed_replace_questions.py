@@ -1,0 +1,204 @@
+#!/usr/bin/env python3
+"""A typed command that writes a file under a name the user gives asks "<path> exists.
+Replace it?" before it takes the place of a file that is there, as the save dialogs do; a
+procedure writes where it was written to write, unasked. Headless with no answer keeps
+the file.
+
+Each run is one command (the lens saves under a name, the CAD exports, a text window or a
+picture printed to a file, the HPGL plot) and one answer (Yes, No, or none) over every kind
+of target: a new name, an existing file, existing files whose names hold a quote, a ';', a
+'//' or a byte that is not UTF-8, a folder of that name, a new and an existing file in a
+folder the user may not write, and a file its owner made read-only (the run is as user
+nobody). The row holds when the question was asked for exactly the existing plain files,
+named each in a readable form, and every file afterwards is what the answers let through:
+written after Yes where it can be, byte for byte as before otherwise. More rows: a
+procedure's and a script section's save and export over existing files ask nothing (the
+section also when a typed `execute` runs it), while a save typed through `execute` asks;
+an export killed half-way through its write (the file-size limit) leaves the old file
+whole; the lens's own file made read-only is kept by a save, a save of a copy and the save
+question's Yes, each saying why.
+
+Usage: typed_replace_questions.py <kerugui>
+"""
+import os
+import resource
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import run_session  # noqa: E402
+
+OLD = b"bytes of the file that was there\n"
+OPEN = b"open lens current . triplet.len yes"
+QUESTION = b" exists. Replace it? [Yes/No] -> "
+
+# The command as typed, with {n} for the name as typed; the extension of its files; whether the
+# settings must keep the name (a lens file under a name becomes the current lens file). Texts
+# and pictures go to the text folder: their names are typed with the run folder.
+COMMANDS = [
+    ("file_save_under", b'file_save_under lens current . "{n}"', b".len", True),
+    ("file_save_under_quiet", b'file_save_under_quiet lens current . "{n}"', b".len", True),
+    ("file_save_copy", b'file_save_copy "{n}"', b".len", False),
+    ("export_dxf", b'export_dxf 2, 0, 0, 0, 0, 0, "{n}"', b".dxf", False),
+    ("export_iges", b'export_iges 4, 0, 0, 0, 0, "{n}"', b".igs", False),
+    ("export_step", b'export_step 0, "{n}"', b".stp", False),
+    ("print_text_window", b'print_text_window 1, 0, "{root}/{n}"', b".txt", False),
+    ("print_graphics_window", b'print_graphics_window 1 0 "{root}/{n}"', b".png", False),
+    ("gfx_hpgl_file", b'gfx_hpgl_file "{root}/{n}"', b".hgl", False),
+]
+# A picture needs a window that shows one, a printed text window a line in it.
+DRAWN = [b"draw_lens", b'printf "a line to print\\n"']
+
+# The targets: the name as typed, the file's name on disk (without the extension), what is
+# there before, and the shown form of the path's name in the question.
+TARGETS = [
+    ("new name", b"fresh", b"fresh", None, None),
+    ("existing file", b"old", b"old", "file", b"old"),
+    ("name with a quote", b'q\\"x', b'q"x', "file", b'q"x'),
+    ("name with ;", b"a;b", b"a;b", "file", b"a;b"),
+    ("name with // inside", b"sub//in", b"sub/in", "file", b"sub/in"),
+    ("name not UTF-8", b"n\xff", b"n\xff", "file", b"n\\xFF"),
+    ("folder of that name", b"dir", b"dir", "folder", None),
+    ("new file in a read-only folder", b"ro/fresh", b"ro/fresh", None, None),
+    ("existing file in a read-only folder", b"ro/old", b"ro/old", "file", b"ro/old"),
+    ("read-only file", b"shut", b"shut", "file", b"shut"),
+]
+
+
+def prepare(root, extension):
+    os.makedirs(os.path.join(root, "ro"))
+    os.makedirs(os.path.join(root, "sub"))
+    for _, _, disk, before, _ in TARGETS:
+        path = os.path.join(root.encode(), disk + extension)
+        if before == "file":
+            with open(path, "wb") as f:
+                f.write(OLD)
+            if disk == b"shut":
+                os.chmod(path, 0o444)
+        elif before == "folder":
+            os.makedirs(path)
+
+
+def run(program, lines, boxes, extension, fixtures=(), limit=None, shut=()):
+    """One headless run as user nobody, the files named in shut made read-only: its exit
+    code, its output ({root} for the run folder) and the bytes of every target and of
+    triplet.len afterwards (None missing, "folder" a folder)."""
+    with run_session.run_folder("keru-replace-") as root:
+        config = run_session.first_start_folder(program, root)
+        shutil.copy(os.path.join(HERE, "lensentry", "triplet.len"), root)
+        for name, folder in fixtures:
+            os.makedirs(os.path.join(root, folder), exist_ok=True)
+            shutil.copy(os.path.join(HERE, "lensfiles", name), os.path.join(root, folder, name))
+        prepare(root, extension)
+        for name in shut:
+            os.chmod(os.path.join(root, name), 0o444)
+        environment = run_session.headless_environment(root, config)
+        if boxes:
+            environment["KERU_BOX_ANSWERS"] = boxes
+        command = run_session.as_user("nobody", root, ["ro"], [program])
+        limited = (lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))) if limit else None
+        typed = [line.replace(b"{root}", root.encode()) for line in lines]
+        result = subprocess.run(command, input=b"".join(line + b"\n" for line in typed), stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, cwd=root, env=environment, timeout=120, preexec_fn=limited)
+        after = {b"triplet": open(os.path.join(root, "triplet.len"), "rb").read()}
+        for _, _, disk, _, _ in TARGETS:
+            path = os.path.join(root.encode(), disk + extension)
+            after[disk] = "folder" if os.path.isdir(path) else open(path, "rb").read() if os.path.exists(path) else None
+        return result.returncode, result.stdout.replace(root.encode(), b"{root}"), after
+
+
+def check_table(program):
+    failures = []
+    for what, typed, extension, kept_names in COMMANDS:
+        for answer in ("yes", "no", None):
+            lines = [OPEN] + DRAWN + [typed.replace(b"{n}", name + extension) for _, name, _, _, _ in TARGETS]
+            asking = [t for t in TARGETS if t[3] == "file" and not (kept_names and b"\xff" in t[2])]
+            boxes = ";".join([answer] * len(asking)) if answer else None
+            _, output, after = run(program, lines, boxes, extension)
+            problems = []
+            asked = [line for line in output.splitlines() if QUESTION in line]
+            expected = [b"KERU: {root}/" + t[4] + extension + QUESTION + (answer or "no").capitalize().encode()
+                        for t in asking]
+            if asked != expected:
+                problems.append(f"questions {asked}, not {expected}")
+            for target, _, disk, before, _ in TARGETS:
+                now = after[disk]
+                refused = disk.startswith(b"ro/") or disk == b"shut" or before == "folder" or \
+                    (kept_names and b"\xff" in disk)
+                if before == "folder":
+                    wanted = "folder"
+                elif refused or (before == "file" and answer != "yes"):
+                    wanted = OLD if before == "file" else None
+                else:
+                    wanted = "written"
+                if wanted == "written" and now in (None, "folder", OLD):
+                    problems.append(f"{target}: not written ({now!r:.60})")
+                elif wanted != "written" and now != wanted:
+                    problems.append(f"{target}: {now!r:.60}, not {wanted!r:.60}")
+            if b"\xff" in b"\n".join(l for l in output.splitlines() if not l.startswith(b"> ")):
+                problems.append("a message holds a byte that is not UTF-8")
+            if problems:
+                failures.append(f"{what}, answer {answer or 'none'}: " + "; ".join(problems) + "\n" +
+                                output.decode("utf-8", "backslashreplace"))
+    return failures
+
+
+def check_procedure(program):
+    failures = []
+    fixtures = [("save_over.ccl", "private/ccl"), ("save_over.scp", "private/scp")]
+    for what, line, written in [
+        ("procedure", b"save_over", b"DXF file saved as\n{root}/old.dxf"),
+        ("script section", b'scp "over:save_over"', b"STEP file saved as\n{root}/old.stp"),
+        ("script section run by a typed execute", b'execute "scp \\"over:save_over\\""',
+         b"STEP file saved as\n{root}/old.stp"),
+    ]:
+        lines = [OPEN, b'rebuild 1, 0, ""', line, b"quit"]
+        _, output, _ = run(program, lines, None, b".len", fixtures)
+        problems = []
+        if QUESTION in output:
+            problems.append("its save asked")
+        if b"Lens saved as {root}/old.len." not in output or written not in output:
+            problems.append("its save or export did not write")
+        if problems:
+            failures.append(f"{what}: {'; '.join(problems)}\n{output.decode('utf-8', 'backslashreplace')}")
+    # A save the user types through execute is theirs: it asks, and no answer keeps the file.
+    _, output, after = run(program, [OPEN, b'execute "file_save_under lens current . old.len"'], None, b".len")
+    if b"KERU: {root}/old.len" + QUESTION + b"No" not in output or after[b"old"] != OLD:
+        failures.append(f"typed execute: no question or the file changed\n{output.decode('utf-8', 'backslashreplace')}")
+    return failures
+
+
+def check_killed(program):
+    # The export's text is far longer than the limit, which stops the program with SIGXFSZ
+    # while it writes the text beside the old file.
+    code, output, after = run(program, [OPEN, b'export_dxf 2, 0, 0, 0, 0, 0, "old.dxf"'], "yes", b".dxf", limit=4096)
+    if code >= 0 or after[b"old"] != OLD:
+        return [f"killed export: exit {code}, old file {after[b'old']!r:.60}\n{output.decode('utf-8', 'backslashreplace')}"]
+    return []
+
+
+def check_own_read_only(program):
+    # The lens's own file, made read-only by its owner, is not replaced by a save of the lens,
+    # its copy or the save question's Yes: each says why, and the file stays as it was.
+    lines = [OPEN, b"rd 1 60", b"file_save", b'file_save_copy "triplet.len"', b'new_lens new, 1, 3, "Test"']
+    with open(os.path.join(HERE, "lensentry", "triplet.len"), "rb") as f:
+        kept = f.read()
+    _, output, after = run(program, lines, "yes", b".len", shut=["triplet.len"])
+    problems = []
+    if output.count(b"Cannot write {root}/triplet.len: Permission denied.") != 3:
+        problems.append("not each save refused with its reason")
+    if after[b"triplet"] != kept:
+        problems.append("the read-only file changed")
+    return [f"read-only own file: {'; '.join(problems)}\n{output.decode('utf-8', 'backslashreplace')}"] if problems else []
+
+
+def main():
+    program = os.path.abspath(sys.argv[1])
+    return run_session.table_verdict(check_table(program) + check_procedure(program) + check_killed(program) +
+                                     check_own_read_only(program))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
