@@ -1,6 +1,7 @@
 #include "anagraphics/beam_sheet.h"
 
 #include <cstdio>
+#include <string>
 
 #include "base/base.h"
 #include "ccl/ccl.h"
@@ -40,6 +41,7 @@ constexpr int msg_divergence = -2070, msg_rayleigh = -2071, msg_wavelength_numbe
 constexpr int msg_extra = -2066, msg_wavelength_um = -2065, msg_section = -2130, msg_y = -2131, msg_x = -2132;
 constexpr int msg_m_squared = -2072, msg_list = -2105, msg_draw = -2135, msg_sliders = -2139, msg_plain = -2140;
 constexpr int quantity_messages[4] = {-2057, -2058, -2059, -2060};
+constexpr int msg_not_positive = -3960, msg_surface_range = -3880, msg_wavelength_range = -3879, msg_below_one = -3878;
 
 int beam_sheet_reopen = 0;
 
@@ -173,36 +175,59 @@ void mark_given(gaussian_beam_record& b, int k) {
   for (int j = 0; j < 4; ++j) b.given[j] = j == k ? 1 : b.given[j] == 1 ? 2 : 0;
 }
 
-void entered_value(const cell_event_record& e) {
+// A value the cell holds but the beam cannot take is refused in words naming it, and the
+// beam stays as it was.
+std::string label(int n) { return msg_lookup(n, nullptr); }
+std::string number_text(double v) { return format_number(v, 2, 0); }
+
+int refused_surface(int cell_label, int n) {
+  msg_format(msg_surface_range, {label(cell_label), image_surface, n});
+  return status_prepared;
+}
+
+int entered_value(const cell_event_record& e) {
   const double v = e.value_type == 1 ? e.value.i : e.value.d;
   const int n = e.value_type == 1 ? e.value.i : static_cast<int>(e.value.d);
   gaussian_beam_record& b = beam_record();
   switch (e.field_code) {
     case field_first:
-      if (n >= 0 && n <= image_surface) beam_first_surface = n;
-      return;
+      if (n < 0 || n > image_surface) return refused_surface(msg_first, n);
+      beam_first_surface = n;
+      return 0;
     case field_last:
-      if (n >= 0 && n <= image_surface) beam_last_surface = n;
-      return;
+      if (n < 0 || n > image_surface) return refused_surface(msg_last, n);
+      beam_last_surface = n;
+      return 0;
     case field_beam_radius:
     case field_waist_radius:
-      if (!(v > 0)) return;
+      if (!(v > 0)) {
+        msg_format(msg_not_positive, {label(quantity_messages[e.field_code - field_beam_radius]), number_text(v)});
+        return status_prepared;
+      }
       [[fallthrough]];
     case field_waist_distance:
     case field_wavefront_radius: {
       const int k = e.field_code - field_beam_radius;
       record_quantity(b, k) = v;
       mark_given(b, k);
-      return;
+      return 0;
     }
     case field_wavelength:
-      if (n >= 1 && n <= num_wavelengths) beam_wavelength = n;
-      return;
-    case field_extra: beam_extra_distance = v; return;
+      if (n < 1 || n > num_wavelengths) {
+        msg_format(msg_wavelength_range, {label(msg_wavelength_number), num_wavelengths, n});
+        return status_prepared;
+      }
+      beam_wavelength = n;
+      return 0;
+    case field_extra: beam_extra_distance = v; return 0;
     case field_m_squared:
-      if (v >= 1) b.m_squared = v;
-      return;
-    default: return;
+      if (!(v >= 1)) {
+        msg_format(msg_below_one, {label(msg_m_squared), number_text(v)});
+        return status_prepared;
+      }
+      b.m_squared = v;
+      return 0;
+    default: return 0;
   }
 }
 
@@ -311,7 +336,14 @@ int beam_sheet_callback(cell_event_record& event) {
         default: break;
       }
       return reprint(true);
-    case cell_kind_value: entered_value(event); return reprint(true);
+    case cell_kind_value:
+      if (const int refused = entered_value(event); refused != 0) {
+        // The cell shows its kept value again in place of the one typed.
+        int ignored = 0;
+        reprint_area(ignored);
+        return refused;
+      }
+      return reprint(true);
     case cell_kind_text: {
       const int status = event.value.p ? ccl_execute_string(static_cast<const char*>(event.value.p), 1) : 0;
       if (ccl_change_mask == 0 || status != 0) return status;
