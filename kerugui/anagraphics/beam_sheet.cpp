@@ -41,7 +41,7 @@ constexpr int msg_divergence = -2070, msg_rayleigh = -2071, msg_wavelength_numbe
 constexpr int msg_extra = -2066, msg_wavelength_um = -2065, msg_section = -2130, msg_y = -2131, msg_x = -2132;
 constexpr int msg_m_squared = -2072, msg_list = -2105, msg_draw = -2135, msg_sliders = -2139, msg_plain = -2140;
 constexpr int quantity_messages[4] = {-2057, -2058, -2059, -2060};
-constexpr int msg_not_positive = -3960, msg_surface_range = -3880, msg_wavelength_range = -3879, msg_below_one = -3878;
+constexpr int msg_surface_range = -3880, msg_wavelength_range = -3879;
 
 int beam_sheet_reopen = 0;
 
@@ -178,7 +178,6 @@ void mark_given(gaussian_beam_record& b, int k) {
 // A value the cell holds but the beam cannot take is refused in words naming it, and the
 // beam stays as it was.
 std::string label(int n) { return msg_lookup(n, nullptr); }
-std::string number_text(double v) { return format_number(v, 2, 0); }
 
 int refused_surface(int cell_label, int n) {
   msg_format(msg_surface_range, {label(cell_label), image_surface, n});
@@ -200,10 +199,7 @@ int entered_value(const cell_event_record& e) {
       return 0;
     case field_beam_radius:
     case field_waist_radius:
-      if (!(v > 0)) {
-        msg_format(msg_not_positive, {label(quantity_messages[e.field_code - field_beam_radius]), number_text(v)});
-        return status_prepared;
-      }
+      if (!(v > 0)) return refuse_cell_not_positive(quantity_messages[e.field_code - field_beam_radius], v);
       [[fallthrough]];
     case field_waist_distance:
     case field_wavefront_radius: {
@@ -221,10 +217,7 @@ int entered_value(const cell_event_record& e) {
       return 0;
     case field_extra: beam_extra_distance = v; return 0;
     case field_m_squared:
-      if (!(v >= 1)) {
-        msg_format(msg_below_one, {label(msg_m_squared), number_text(v)});
-        return status_prepared;
-      }
+      if (!(v >= 1)) return refuse_cell_below(msg_m_squared, 1.0, v);
       b.m_squared = v;
       return 0;
     default: return 0;
