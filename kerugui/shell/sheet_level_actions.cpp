@@ -122,8 +122,10 @@ void send_sheet_event(int code) {
 // table's procedure hears the sheet shown: a session tells that printing from none.
 void report_level_shown_again() {
   if (!platform::is_headless()) return;
+  // The sheet's fixed heading lines count with its rows, as the sheet shows them.
+  const int rows = text_areas[active_area].line_count + (active_area == 3 ? heading_area.line_count : 0);
   std::fprintf(stderr, "Sheet shown again: \"%s\", %d rows\n",
-               platform::window_title(window_table[command_slot].window).c_str(), text_areas[active_area].line_count);
+               platform::window_title(window_table[command_slot].window).c_str(), rows);
   std::fflush(stderr);
 }
 
