@@ -260,6 +260,13 @@ void call_with_relocation(cell_event_record& e) {
   const bool scroll_after = e.kind == 1 || e.kind == 15;
   const int status = call_level(e);
   bool remember_scroll = scroll_after;
+  // A value the level refused without printing its sheet again: the cell shows what it
+  // holds, not what was typed, as though the value had been taken.
+  if (status != 0 && e.kind == cell_kind_value && detached_cell_code != 0) {
+    current_cell.field_code = detached_cell_code;
+    restore_entry_value();
+    format_cell_value();
+  }
   if (detached_cell_code == 0) {
     ccl_change_mask = 1;
   } else {
