@@ -1,5 +1,8 @@
 #include "anagraphics/beam_sheet.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -41,7 +44,7 @@ constexpr int msg_divergence = -2070, msg_rayleigh = -2071, msg_wavelength_numbe
 constexpr int msg_extra = -2066, msg_wavelength_um = -2065, msg_section = -2130, msg_y = -2131, msg_x = -2132;
 constexpr int msg_m_squared = -2072, msg_list = -2105, msg_draw = -2135, msg_sliders = -2139, msg_plain = -2140;
 constexpr int quantity_messages[4] = {-2057, -2058, -2059, -2060};
-constexpr int msg_surface_range = -3880, msg_wavelength_range = -3879;
+constexpr int msg_surface_range = -3880, msg_wavelength_range = -3879, msg_beyond_numbers = -3875;
 
 int beam_sheet_reopen = 0;
 
@@ -224,6 +227,79 @@ int entered_value(const cell_event_record& e) {
   }
 }
 
+// Everything a value typed into the sheet can change, kept to be put back when the value is
+// refused after it was tried.
+struct beam_state {
+  gaussian_beam_record y = beam_y, x = beam_x;
+  beam_quantities y_second = beam_y_second, x_second = beam_x_second, out = beam_out, out_second = beam_out_second;
+  std::uint8_t two_solutions = beam_two_solutions;
+  int first = beam_first_surface, last = beam_last_surface, wavelength = beam_wavelength;
+  double extra = beam_extra_distance;
+
+  void put_back() const {
+    beam_y = y;
+    beam_x = x;
+    beam_y_second = y_second;
+    beam_x_second = x_second;
+    beam_out = out;
+    beam_out_second = out_second;
+    beam_two_solutions = two_solutions;
+    beam_first_surface = first;
+    beam_last_surface = last;
+    beam_wavelength = wavelength;
+    beam_extra_distance = extra;
+  }
+};
+
+bool finite(const beam_quantities& q) {
+  return std::isfinite(q.beam_radius) && std::isfinite(q.waist_radius) && std::isfinite(q.waist_distance) &&
+         std::isfinite(q.wavefront_radius);
+}
+
+bool finite_waist(double w0, int surface, double m_squared) {
+  const double wle = beam_effective_wavelength(std::max(0, std::min(surface, image_surface - 1)), m_squared);
+  return std::isfinite(beam_divergence(w0, wle)) && std::isfinite(beam_rayleigh_range(w0, wle));
+}
+
+// Whether the beam the sheet would show is all numbers: a huge or tiny radius can carry it
+// beyond them, which the sheet would show as inf and nan. A lens that does not set up, or a
+// pair without a solution, is reported by the print itself.
+bool beam_in_numbers() {
+  if (lens_setup() != 0 || complete_input_beam() != 0) return true;
+  const gaussian_beam_record& b = beam_record();
+  const bool two = beam_two_solutions != 0;
+  if (beam_transfer(two, b, beam_second()) != 0) return true;
+  const beam_quantities in{b.beam_radius, b.waist_radius, b.waist_distance, b.wavefront_radius};
+  const auto all = [&](const beam_quantities& q, int surface) {
+    return finite(q) && finite_waist(q.waist_radius, surface, b.m_squared);
+  };
+  return all(in, beam_first_surface) && all(beam_out, beam_last_surface) &&
+         (!two || (all(beam_second(), beam_first_surface) && all(beam_out_second, beam_last_surface)));
+}
+
+int label_of(int field) {
+  switch (field) {
+    case field_first: return msg_first;
+    case field_last: return msg_last;
+    case field_wavelength: return msg_wavelength_number;
+    case field_extra: return msg_extra;
+    case field_m_squared: return msg_m_squared;
+    default: return quantity_messages[field - field_beam_radius];
+  }
+}
+
+// A value the cell takes, tried: one that carries the beam beyond the numbers is refused and
+// the beam put back as it was.
+int checked_value(const cell_event_record& e) {
+  const beam_state kept;
+  if (const int refused = entered_value(e); refused != 0) return refused;
+  if (beam_in_numbers()) return 0;
+  kept.put_back();
+  const double v = e.value_type == 1 ? e.value.i : e.value.d;
+  msg_format(msg_beyond_numbers, {label(label_of(e.field_code)), std::string(format_number(v, 2, 0))});
+  return status_prepared;
+}
+
 void cell_text(cell_event_record& e) {
   if (!e.value.p) return;
   char* text = static_cast<char*>(e.value.p);
@@ -330,7 +406,7 @@ int beam_sheet_callback(cell_event_record& event) {
       }
       return reprint(true);
     case cell_kind_value:
-      if (const int refused = entered_value(event); refused != 0) {
+      if (const int refused = checked_value(event); refused != 0) {
         // The cell shows its kept value again in place of the one typed.
         int ignored = 0;
         reprint_area(ignored);

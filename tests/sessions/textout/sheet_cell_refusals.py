@@ -23,7 +23,13 @@ import run_session  # noqa: E402
 LENS = ['LEN NEW "Cells"', "EBR 2", "WV 0.5876 0.4861 0.6563", "NXT", "RD 30", "TH 2", "GLA N-BK7", "NXT",
         "RD -30", "TH 50", "NXT", "END", "file_save_under_quiet lens current . base.len"]
 CLICK = "\x1bclick "
-TAKEN = []
+
+
+class Taken(list):
+    """The words a value the cell takes says: none, or its command's echo."""
+
+
+TAKEN = Taken()
 NOT_INT = ["An integer is required."]
 ABOVE_CELL = ["The value must not be above 99999."]
 UNKNOWN = ["Error while compiling", "Unknown name: abc"]
@@ -41,6 +47,10 @@ def above_zero(label, value):
     return [f"{label} must be above 0; {value} is refused."]
 
 
+def overflowing(label, value):
+    return [f"{label} {value} is refused: the beam it gives is beyond the range of numbers."]
+
+
 def at_least(label, least, value):
     return [f"{label} must be at least {least}; {value} is refused."]
 
@@ -54,11 +64,17 @@ CELLS = [
     ("beam", "last surface", ["beam_sheet", CLICK + "cell 1 32"],
      [("1", TAKEN), ("-1", beam_surface("Last surface", -1)), ("99", beam_surface("Last surface", 99)),
       ("2*2", beam_surface("Last surface", 4))]),
+    # A last surface before the first follows the beam backwards: taken.
+    ("beam", "last surface before the first", ["beam_sheet", CLICK + "cell 1 16", "2", CLICK + "cell 1 32"],
+     [("1", TAKEN), ("0", TAKEN)]),
     ("beam", "beam radius", ["beam_sheet", CLICK + "cell 3 18"],
      [("2", TAKEN), ("0", above_zero("Beam radius", "0.0")), ("-1", above_zero("Beam radius", "-1.0")),
-      ("abc", UNKNOWN), ("1-1", above_zero("Beam radius", "0.0"))]),
+      ("abc", UNKNOWN), ("1-1", above_zero("Beam radius", "0.0")), ("1e300", overflowing("Beam radius", "1.0e+300"))]),
     ("beam", "waist radius", ["beam_sheet", CLICK + "cell 4 18"],
-     [("0.5", TAKEN), ("0", above_zero("Waist radius", "0.0")), ("-1e30", above_zero("Waist radius", "-1.0e+30"))]),
+     [("0.5", TAKEN), ("0", above_zero("Waist radius", "0.0")), ("-1e30", above_zero("Waist radius", "-1.0e+30")),
+      ("1e-300", overflowing("Waist radius", "1.0e-300"))]),
+    ("beam", "extra distance", ["beam_sheet", CLICK + "cell 9 40"],
+     [("10", TAKEN), ("-1e300", TAKEN)]),
     ("beam", "wavelength number", ["beam_sheet", CLICK + "cell 9 20"],
      [("2", TAKEN), ("0", beyond_wavelengths := ["Wavelength number must be from 1 to 3, the number of wavelengths; 0 is refused."]),
       ("-2", ["Wavelength number must be from 1 to 3, the number of wavelengths; -2 is refused."]),
@@ -91,6 +107,10 @@ CELLS = [
      [("20", TAKEN), ("0", above_zero("SDAD", "0.0")), ("-5", above_zero("SDAD", "-5.0")), ("abc", UNKNOWN)]),
     ("spot settings", "MTF frequency", ["condition_sheet 4", CLICK + "cell 8 28"],
      [("40", TAKEN), ("0", above_zero("SDTF", "0.0")), ("-1e300", above_zero("SDTF", "-1.0e+300"))]),
+    # The optimization conditions are set by their commands, a refusal in their words; the
+    # cell then shows the value kept.
+    ("optimization conditions", "damping", ["condition_sheet 3"],
+     [("0.01", Taken(["OPDF               0.010000"])), ("-1", ["Error in OPDF: ", "OPDF must be 0 or more, not -1."])]),
     # The paraxial set-up's aperture cells refuse what EBR, NAO and FNO refuse, in their words.
     ("paraxial set-up", "entrance beam radius", ["setup_sheet", CLICK + "cell 2 35"],
      [("3", TAKEN), ("0", ["The entrance beam radius must not be zero: no ray would pass the stop."])]),
@@ -172,7 +192,7 @@ def main():
             before, after = sheet_rows(reports[0]), sheet_rows(reports[1])
             if not before:
                 problems.append("no sheet shown")
-            if expected is TAKEN:
+            if isinstance(expected, Taken):
                 if before == after:
                     problems.append("the value taken did not change the sheet's rows: the row never reached its cell")
             elif before != after:
@@ -180,7 +200,7 @@ def main():
                     f"  before {a}\n  after  {b}" for a, b in zip(before, after) if a != b))
         if words != expected:
             problems.append(f"said {words!r}, not {expected!r}")
-        if expected is not TAKEN and without_stamp(saved[f"row{index}.len"]) != base:
+        if not isinstance(expected, Taken) and without_stamp(saved[f"row{index}.len"]) != base:
             problems.append("the lens saved after the refusal differs from the lens before it")
         if problems:
             failures.append(f"{value!r} on the {sheet} sheet's {cell}, {state}: " + "; ".join(problems))
