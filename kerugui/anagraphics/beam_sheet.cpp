@@ -261,11 +261,11 @@ bool finite_waist(double w0, int surface, double m_squared) {
   return std::isfinite(beam_divergence(w0, wle)) && std::isfinite(beam_rayleigh_range(w0, wle));
 }
 
-// Whether the beam the sheet would show is all numbers: a huge or tiny radius can carry it
-// beyond them, which the sheet would show as inf and nan. A lens that does not set up, or a
-// pair without a solution, is reported by the print itself.
+// Whether the beam the sheet would show on the lens set up is all numbers: a huge or tiny
+// radius can carry it beyond them, which the sheet would show as inf and nan. A pair without
+// a solution is reported by the print itself.
 bool beam_in_numbers() {
-  if (lens_setup() != 0 || complete_input_beam() != 0) return true;
+  if (complete_input_beam() != 0) return true;
   const gaussian_beam_record& b = beam_record();
   const bool two = beam_two_solutions != 0;
   if (beam_transfer(two, b, beam_second()) != 0) return true;
@@ -286,18 +286,6 @@ int label_of(int field) {
     case field_m_squared: return msg_m_squared;
     default: return quantity_messages[field - field_beam_radius];
   }
-}
-
-// A value the cell takes, tried: one that carries the beam beyond the numbers is refused and
-// the beam put back as it was.
-int checked_value(const cell_event_record& e) {
-  const beam_state kept;
-  if (const int refused = entered_value(e); refused != 0) return refused;
-  if (beam_in_numbers()) return 0;
-  kept.put_back();
-  const double v = e.value_type == 1 ? e.value.i : e.value.d;
-  msg_format(msg_beyond_numbers, {label(label_of(e.field_code)), std::string(format_number(v, 2, 0))});
-  return status_prepared;
 }
 
 void cell_text(cell_event_record& e) {
@@ -326,9 +314,8 @@ void cell_text(cell_event_record& e) {
   std::snprintf(text, size, "%s", format_number(v, 2, 0));
 }
 
-// Lens set-up, then the sheet again; a failed set-up still re-prints and shows its message.
-int reprint(bool setup) {
-  const int setup_status = setup ? lens_setup() : 0;
+// The sheet again after a lens set-up; a failed set-up still re-prints and shows its message.
+int reprint_after_setup(int setup_status) {
   int status = 0;
   reprint_area(status);
   if (setup_status != 0) {
@@ -336,6 +323,28 @@ int reprint(bool setup) {
     return status_prepared;
   }
   return status;
+}
+
+int reprint(bool setup) { return reprint_after_setup(setup ? lens_setup() : 0); }
+
+// A value typed, tried on the lens set up: one the cell refuses, or one that carries the beam
+// beyond the numbers, leaves the beam as it was and the sheet shows it again.
+int value_typed(const cell_event_record& e) {
+  const beam_state kept;
+  int refused = entered_value(e);
+  const int setup_status = refused == 0 ? lens_setup() : 0;
+  if (refused == 0 && setup_status == 0 && !beam_in_numbers()) {
+    kept.put_back();
+    const double v = e.value_type == 1 ? e.value.i : e.value.d;
+    msg_format(msg_beyond_numbers, {label(label_of(e.field_code)), std::string(format_number(v, 2, 0))});
+    refused = status_prepared;
+  }
+  if (refused != 0) {
+    int ignored = 0;
+    reprint_area(ignored);
+    return refused;
+  }
+  return reprint_after_setup(setup_status);
 }
 
 int opened() {
@@ -405,14 +414,7 @@ int beam_sheet_callback(cell_event_record& event) {
         default: break;
       }
       return reprint(true);
-    case cell_kind_value:
-      if (const int refused = checked_value(event); refused != 0) {
-        // The cell shows its kept value again in place of the one typed.
-        int ignored = 0;
-        reprint_area(ignored);
-        return refused;
-      }
-      return reprint(true);
+    case cell_kind_value: return value_typed(event);
     case cell_kind_text: {
       const int status = event.value.p ? ccl_execute_string(static_cast<const char*>(event.value.p), 1) : 0;
       if (ccl_change_mask == 0 || status != 0) return status;
