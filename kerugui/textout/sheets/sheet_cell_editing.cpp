@@ -326,6 +326,16 @@ void cell_edit_cancel() {
   draw_current_cell(-1);
 }
 
+void settle_unchanged() {
+  const bool was_editing = cell_edit_active != 0;
+  restore_entry_value();
+  spin_snap = 0;
+  cell_edit_active = 0;
+  if (was_editing) set_command_line(cell_command_text.data());
+  format_cell_value();
+  draw_current_cell(-1);
+}
+
 void commit_cell_edit(int shift) {
   if (ccl_flag_test(flag_range_pick)) {
     if (shift) {

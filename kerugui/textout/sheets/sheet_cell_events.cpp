@@ -187,17 +187,6 @@ void send_entered(cell_event_record& e) {
   if (cell_command_text[0] && !typed) set_command_line(cell_command_text.data());
 }
 
-// Nothing was sent: the cell shows its entry value again.
-void settle_unchanged() {
-  const bool was_editing = cell_edit_active != 0;
-  restore_entry_value();
-  spin_snap = 0;
-  cell_edit_active = 0;
-  if (was_editing) set_command_line(cell_command_text.data());
-  format_cell_value();
-  draw_current_cell(-1);
-}
-
 bool is_row_selector(const sheet_cell& c) {
   const int kind = field_kind(c.field_code);
   return kind == kind_selector || (kind == kind_plain_row && c.start_column == 0);

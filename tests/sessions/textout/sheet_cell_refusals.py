@@ -6,8 +6,10 @@ paraxial set-up) are given 0, a negative number, a huge one, one past the lens, 
 expression, with the sheet opened outside lens entry and inside LEN ... END. A refused value
 leaves the sheet's rows as they were before it (every value the sheet shows) and the lens
 saved afterwards byte for byte the lens saved before the row (its first line, the program's
-stamp, aside); a value the cell takes changes the rows and says nothing, so that each row
-shows it reached its cell.
+stamp, aside); a value the cell takes changes the rows and says nothing (or its command's
+echo), so that each row shows it reached its cell. Either way one Ctrl+Enter then closes the
+sheet: a refused value must not leave the cell half edited, which kept a command's dialog
+form open and took every later line as the value of its field.
 
 Usage: sheet_cell_refusals.py <kerugui>
 """
@@ -23,6 +25,9 @@ import run_session  # noqa: E402
 LENS = ['LEN NEW "Cells"', "EBR 2", "WV 0.5876 0.4861 0.6563", "NXT", "RD 30", "TH 2", "GLA N-BK7", "NXT",
         "RD -30", "TH 50", "NXT", "END", "file_save_under_quiet lens current . base.len"]
 CLICK = "\x1bclick "
+KEY = "\x1bkey "
+# The drawing command in its dialog form, a sheet of its arguments.
+DRAW_FORM = ["dialog_once = 1", "draw"]
 
 
 class Taken(list):
@@ -107,6 +112,14 @@ CELLS = [
      [("20", TAKEN), ("0", above_zero("SDAD", "0.0")), ("-5", above_zero("SDAD", "-5.0")), ("abc", UNKNOWN)]),
     ("spot settings", "MTF frequency", ["condition_sheet 4", CLICK + "cell 8 28"],
      [("40", TAKEN), ("0", above_zero("SDTF", "0.0")), ("-1e300", above_zero("SDTF", "-1.0e+300"))]),
+    # A command's dialog form: its integer fields take what the command takes (it judges the
+    # surfaces itself) and refuse what no int holds in the words of a typed line.
+    ("draw's dialog form", "first surface", DRAW_FORM + [KEY + "Down"] * 3,
+     [("2", TAKEN), ("-1", TAKEN), ("1e10", ABOVE_CELL), ("2147483648", ["Error in draw: ", "Constant out of range: 2147483648"]),
+      ("2.5", NOT_INT), ("abc", ["Error in draw: ", "Unknown name: abc"]), ("1+1", TAKEN)]),
+    ("draw's dialog form", "default rays", DRAW_FORM + [KEY + "Down"] * 5,
+     [("0", TAKEN), ("-3", TAKEN), ("100000", ABOVE_CELL), ("-1e10", ["The value must not be below -9999."]),
+      ("0.5", NOT_INT)]),
     # The optimization conditions are set by their commands, a refusal in their words; the
     # cell then shows the value kept.
     ("optimization conditions", "damping", ["condition_sheet 3"],
@@ -134,7 +147,8 @@ PLACEMENT = "\x1bplacement areas"
 def row_lines(index, opening, value, state):
     lead, tail = STATES[state]
     return (["open lens current . base.len no"] + lead + [MARK % ("row", index)] + opening + [PLACEMENT, value, PLACEMENT,
-            "\x1bkey Ctrl+Enter"] + tail + [MARK % ("end", index), f"file_save_under_quiet lens current . row{index}.len"])
+            "\x1bkey Ctrl+Enter"] + tail + ["\x1bwindows ", MARK % ("end", index),
+            f"file_save_under_quiet lens current . row{index}.len"])
 
 
 def sheet_rows(report):
@@ -153,6 +167,7 @@ def row_part(output, index):
     part = output.split("@@ row %d\n" % index, 1)[-1].split("@@ end %d\n" % index, 1)[0]
     reports, words, current = [], [], None
     typed_value = False
+    closed = not any(line.startswith("command window ") and "sheet area" in line for line in part.splitlines())
     for line in part.splitlines():
         if line.startswith("frame client at"):
             current = []
@@ -165,7 +180,7 @@ def row_part(output, index):
                 typed_value = True
             elif typed_value and len(reports) == 1 and line:
                 words.append(line)
-    return reports, words
+    return reports, words, closed
 
 
 def without_stamp(text):
@@ -184,8 +199,8 @@ def main():
     base = without_stamp(saved["base.len"])
     failures = []
     for index, (sheet, cell, _, value, expected, state) in enumerate(cases):
-        reports, words = row_part(output, index)
-        problems = []
+        reports, words, closed = row_part(output, index)
+        problems = [] if closed else ["one Ctrl+Enter left the sheet open"]
         if len(reports) != 2:
             problems.append(f"{len(reports)} placement reports")
         else:
