@@ -112,6 +112,12 @@ CELLS = [
      [("20", TAKEN), ("0", above_zero("SDAD", "0.0")), ("-5", above_zero("SDAD", "-5.0")), ("abc", UNKNOWN)]),
     ("spot settings", "MTF frequency", ["condition_sheet 4", CLICK + "cell 8 28"],
      [("40", TAKEN), ("0", above_zero("SDTF", "0.0")), ("-1e300", above_zero("SDTF", "-1.0e+300"))]),
+    # The wavelengths sheet opens on no value cell: a bare number typed there is refused as
+    # on the lens sheet; its wavelength cells refuse what WV refuses.
+    ("wavelengths", "row number", ["wavelengths_sheet"],
+     [("0.7", ["This cell takes no value: type it into a value cell."])]),
+    ("wavelengths", "wavelength", ["wavelengths_sheet", CLICK + "cell 3 16"],
+     [("0.7", TAKEN), ("0", ["A wavelength must be positive."]), ("-0.5", ["A wavelength must be positive."])]),
     # A command's dialog form: its integer fields take what the command takes (it judges the
     # surfaces itself) and refuse what no int holds in the words of a typed line.
     ("draw's dialog form", "first surface", DRAW_FORM + [KEY + "Down"] * 3,
