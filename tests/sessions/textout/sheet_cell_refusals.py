@@ -2,7 +2,8 @@
 """A value a sheet's cell holds but its setting cannot take is refused in words that name the
 value and the reason, and changes nothing: each sheet's cells that check a range (the
 Gaussian beam sheet, the drawing conditions, the object point, the spot settings, the
-paraxial set-up) are given 0, a negative number, a huge one, one past the lens, a text and an
+optimization conditions, the paraxial set-up, the wavelengths, the surface tolerances and a
+command's dialog form) are given 0, a negative number, a huge one, one past the lens, a text and an
 expression, with the sheet opened outside lens entry and inside LEN ... END. A refused value
 leaves the sheet's rows as they were before it (every value the sheet shows) and the lens
 saved afterwards byte for byte the lens saved before the row (its first line, the program's
@@ -54,6 +55,10 @@ def above_zero(label, value):
 
 def overflowing(label, value):
     return [f"{label} {value} is refused: the beam it gives is beyond the range of numbers."]
+
+
+def twl(value):
+    return [f"TWL must lie between 0.001 and 1000; {value} is refused."]
 
 
 def at_least(label, least, value):
@@ -118,6 +123,10 @@ CELLS = [
      [("0.7", ["This cell takes no value: type it into a value cell."])]),
     ("wavelengths", "wavelength", ["wavelengths_sheet", CLICK + "cell 3 16"],
      [("0.7", TAKEN), ("0", ["A wavelength must be positive."]), ("-0.5", ["A wavelength must be positive."])]),
+    # The surface tolerances' test wavelength, made positive, takes what TWL takes, refused in
+    # its words.
+    ("surface tolerances", "test wavelength", ["tolerance_sheet", CLICK + "cell 4 22"],
+     [("0.6", TAKEN), ("-0.5", TAKEN), ("0", twl(0)), ("-1e-5", twl("1e-05")), ("1e9", twl(1000000000))]),
     # A command's dialog form: its integer fields take what the command takes (it judges the
     # surfaces itself) and refuse what no int holds in the words of a typed line.
     ("draw's dialog form", "first surface", DRAW_FORM + [KEY + "Down"] * 3,
