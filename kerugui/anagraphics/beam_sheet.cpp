@@ -189,7 +189,7 @@ int refused_surface(int cell_label, int n) {
 
 int entered_value(const cell_event_record& e) {
   const double v = e.value_type == 1 ? e.value.i : e.value.d;
-  const int n = e.value_type == 1 ? e.value.i : static_cast<int>(e.value.d);
+  const int n = cell_event_int(e);
   gaussian_beam_record& b = beam_record();
   switch (e.field_code) {
     case field_first:

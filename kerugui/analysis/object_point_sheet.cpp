@@ -121,7 +121,7 @@ int entered(const cell_event_record& event) {
     return 1;
   }
   if (event.field_code != field_wavelength) return 0;
-  const int n = event.value_type == 1 ? event.value.i : static_cast<int>(event.value.d);
+  const int n = cell_event_int(event);
   if (n < 1 || n > num_wavelengths) return refuse_cell_range(msg_wavelength_label, 1, num_wavelengths, n);
   current_wavelength = n - 1;
   return 1;

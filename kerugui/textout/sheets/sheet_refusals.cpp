@@ -2,8 +2,11 @@
 // cell by the label the sheet prints before it, what it takes and the value typed, so that
 // nothing typed vanishes without a word.
 
+#include <cmath>
+#include <limits>
 #include <string>
 
+#include "textout/sheets/sheet_levels.h"
 #include "textout/textout.h"
 
 namespace {
@@ -33,4 +36,12 @@ int refuse_cell_below(int label, int least, int value) {
 int refuse_cell_not_positive(int label, double value) {
   msg_format(msg_not_positive, {label_text(label), number_text(value)});
   return status_prepared;
+}
+
+int cell_event_int(const cell_event_record& e) {
+  if (e.value_type == 1) return e.value.i;
+  const double v = e.value.d;
+  if (std::isnan(v)) return 0;
+  constexpr double lowest = std::numeric_limits<int>::min(), highest = std::numeric_limits<int>::max();
+  return v <= lowest ? std::numeric_limits<int>::min() : v >= highest ? std::numeric_limits<int>::max() : static_cast<int>(v);
 }
