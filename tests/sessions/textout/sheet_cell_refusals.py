@@ -2,8 +2,8 @@
 """A value a sheet's cell holds but its setting cannot take is refused in words that name the
 value and the reason, and changes nothing: each sheet's cells that check a range (the
 Gaussian beam sheet, the drawing conditions, the object point, the spot settings, the
-optimization conditions, the paraxial set-up, the wavelengths, the surface tolerances and a
-command's dialog form) are given 0, a negative number, a huge one, one past the lens, a text and an
+optimization conditions, the paraxial set-up, the wavelengths, the surface tolerances, the
+slider set and a command's dialog form) are given 0, a negative number, a huge one, one past the lens, a text and an
 expression, with the sheet opened outside lens entry and inside LEN ... END. A refused value
 leaves the sheet's rows as they were before it (every value the sheet shows) and the lens
 saved afterwards byte for byte the lens saved before the row (its first line, the program's
@@ -127,6 +127,10 @@ CELLS = [
     # its words.
     ("surface tolerances", "test wavelength", ["tolerance_sheet", CLICK + "cell 4 22"],
      [("0.6", TAKEN), ("-0.5", TAKEN), ("0", twl(0)), ("-1e-5", twl("1e-05")), ("1e9", twl(1000000000))]),
+    # The slider set outlives the lens: each state takes a count of its own.
+    ("slider set", "entries", ["slider_sheet", CLICK + "cell 4 11"],
+     [("3", TAKEN, ["outside"]), ("4", TAKEN, ["inside LEN ... END"]), ("33", beyond("Entries", 0, 32, 33)),
+      ("-1", beyond("Entries", 0, 32, -1))]),
     # A command's dialog form: its integer fields take what the command takes (it judges the
     # surfaces itself) and refuse what no int holds in the words of a typed line.
     ("draw's dialog form", "first surface", DRAW_FORM + [KEY + "Down"] * 3,
