@@ -8,7 +8,8 @@ expression, with the sheet opened outside lens entry and inside LEN ... END. A r
 leaves the sheet's rows as they were before it (every value the sheet shows) and the lens
 saved afterwards byte for byte the lens saved before the row (its first line, the program's
 stamp, aside); a value the cell takes changes the rows and says nothing (or its command's
-echo), so that each row shows it reached its cell. Either way one Ctrl+Enter then closes the
+echo), so that each row shows it reached its cell, and after a refused value the cell still
+takes the value it takes first. Either way one Ctrl+Enter then closes the
 sheet: a refused value must not leave the cell half edited, which kept a command's dialog
 form open and took every later line as the value of its field.
 
@@ -127,10 +128,9 @@ CELLS = [
     # its words.
     ("surface tolerances", "test wavelength", ["tolerance_sheet", CLICK + "cell 4 22"],
      [("0.6", TAKEN), ("-0.5", TAKEN), ("0", twl(0)), ("-1e-5", twl("1e-05")), ("1e9", twl(1000000000))]),
-    # The slider set outlives the lens: each state takes a count of its own.
-    ("slider set", "entries", ["slider_sheet", CLICK + "cell 4 11"],
-     [("3", TAKEN, ["outside"]), ("4", TAKEN, ["inside LEN ... END"]), ("33", beyond("Entries", 0, 32, 33)),
-      ("-1", beyond("Entries", 0, 32, -1))]),
+    # The slider set outlives the lens: each row first gives it two entries.
+    ("slider set", "entries", ["slider_sheet", CLICK + "cell 4 11", "2", CLICK + "cell 4 11"],
+     [("3", TAKEN), ("33", beyond("Entries", 0, 32, 33)), ("-1", beyond("Entries", 0, 32, -1))]),
     # A command's dialog form: its integer fields take what the command takes (it judges the
     # surfaces itself) and refuse what no int holds in the words of a typed line.
     ("draw's dialog form", "first surface", DRAW_FORM + [KEY + "Down"] * 3,
@@ -163,11 +163,22 @@ MARK = 'printf "@@ %s %d\\n"'
 PLACEMENT = "\x1bplacement areas"
 
 
-def row_lines(index, opening, value, state):
+def row_lines(index, opening, value, state, after):
+    """The row's lines; `after`, a value the cell takes typed after a refused one, shows the
+    cell still takes values (None for none)."""
     lead, tail = STATES[state]
-    return (["open lens current . base.len no"] + lead + [MARK % ("row", index)] + opening + [PLACEMENT, value, PLACEMENT,
-            "\x1bkey Ctrl+Enter"] + tail + ["\x1bwindows ", MARK % ("end", index),
-            f"file_save_under_quiet lens current . row{index}.len"])
+    follow = [after, PLACEMENT] if after else []
+    return (["open lens current . base.len no"] + lead + [MARK % ("row", index)] + opening + [PLACEMENT, value, PLACEMENT]
+            + follow + ["\x1bkey Ctrl+Enter"] + tail + ["\x1bwindows ", MARK % ("end", index),
+                                                    f"file_save_under_quiet lens current . row{index}.len"])
+
+
+def taken_after(values, state):
+    """The first value of the cell's list that it takes in this state."""
+    for value in values:
+        if isinstance(value[1], Taken) and state in (value[2:] or [STATES])[0]:
+            return value[0]
+    return None
 
 
 def sheet_rows(report):
@@ -208,20 +219,26 @@ def without_stamp(text):
 
 def main():
     program = os.path.abspath(sys.argv[1])
-    cases = [(sheet, cell, opening, value[0], value[1], state) for state in STATES
-             for sheet, cell, opening, values in CELLS for value in values if state in (value[2:] or [STATES])[0]]
+    # Each refused value twice: alone, the lens saved after it compared; then followed by the
+    # value the cell takes, which must reach the cell.
+    cases = [(sheet, cell, opening, value[0], value[1], state, after) for state in STATES
+             for sheet, cell, opening, values in CELLS for value in values if state in (value[2:] or [STATES])[0]
+             for after in [None] + ([] if isinstance(value[1], Taken) else [taken_after(values, state)] if
+                                    taken_after(values, state) else [])]
     typed = list(LENS)
-    for index, (_, _, opening, value, _, state) in enumerate(cases):
-        typed += row_lines(index, opening, value, state)
+    for index, (_, _, opening, value, _, state, after) in enumerate(cases):
+        typed += row_lines(index, opening, value, state, after)
     names = ["base.len"] + [f"row{index}.len" for index in range(len(cases))]
     output, saved = run_session.run_typed(program, typed + ["quit"], [], box_answers="no", read_back=names)
     base = without_stamp(saved["base.len"])
     failures = []
-    for index, (sheet, cell, _, value, expected, state) in enumerate(cases):
+    for index, (sheet, cell, _, value, expected, state, after) in enumerate(cases):
         reports, words, closed = row_part(output, index)
         problems = [] if closed else ["one Ctrl+Enter left the sheet open"]
-        if len(reports) != 2:
+        if len(reports) != (3 if after else 2):
             problems.append(f"{len(reports)} placement reports")
+        elif after and sheet_rows(reports[2]) == sheet_rows(reports[1]):
+            problems.append(f"{after!r} typed after the refusal did not reach the cell")
         else:
             before, after = sheet_rows(reports[0]), sheet_rows(reports[1])
             if not before:
@@ -234,7 +251,7 @@ def main():
                     f"  before {a}\n  after  {b}" for a, b in zip(before, after) if a != b))
         if words != expected:
             problems.append(f"said {words!r}, not {expected!r}")
-        if not isinstance(expected, Taken) and without_stamp(saved[f"row{index}.len"]) != base:
+        if not isinstance(expected, Taken) and not after and without_stamp(saved[f"row{index}.len"]) != base:
             problems.append("the lens saved after the refusal differs from the lens before it")
         if problems:
             failures.append(f"{value!r} on the {sheet} sheet's {cell}, {state}: " + "; ".join(problems))
