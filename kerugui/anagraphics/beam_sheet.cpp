@@ -1,6 +1,10 @@
 #include "anagraphics/beam_sheet.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "base/base.h"
 #include "ccl/ccl.h"
@@ -40,6 +44,7 @@ constexpr int msg_divergence = -2070, msg_rayleigh = -2071, msg_wavelength_numbe
 constexpr int msg_extra = -2066, msg_wavelength_um = -2065, msg_section = -2130, msg_y = -2131, msg_x = -2132;
 constexpr int msg_m_squared = -2072, msg_list = -2105, msg_draw = -2135, msg_sliders = -2139, msg_plain = -2140;
 constexpr int quantity_messages[4] = {-2057, -2058, -2059, -2060};
+constexpr int msg_surface_range = -3880, msg_wavelength_range = -3879, msg_beyond_numbers = -3875;
 
 int beam_sheet_reopen = 0;
 
@@ -173,36 +178,113 @@ void mark_given(gaussian_beam_record& b, int k) {
   for (int j = 0; j < 4; ++j) b.given[j] = j == k ? 1 : b.given[j] == 1 ? 2 : 0;
 }
 
-void entered_value(const cell_event_record& e) {
+// A value the cell holds but the beam cannot take is refused in words naming it, and the
+// beam stays as it was.
+std::string label(int n) { return msg_lookup(n, nullptr); }
+
+int refused_surface(int cell_label, int n) {
+  msg_format(msg_surface_range, {label(cell_label), image_surface, n});
+  return status_prepared;
+}
+
+int entered_value(const cell_event_record& e) {
   const double v = e.value_type == 1 ? e.value.i : e.value.d;
-  const int n = e.value_type == 1 ? e.value.i : static_cast<int>(e.value.d);
+  const int n = cell_event_int(e);
   gaussian_beam_record& b = beam_record();
   switch (e.field_code) {
     case field_first:
-      if (n >= 0 && n <= image_surface) beam_first_surface = n;
-      return;
+      if (n < 0 || n > image_surface) return refused_surface(msg_first, n);
+      beam_first_surface = n;
+      return 0;
     case field_last:
-      if (n >= 0 && n <= image_surface) beam_last_surface = n;
-      return;
+      if (n < 0 || n > image_surface) return refused_surface(msg_last, n);
+      beam_last_surface = n;
+      return 0;
     case field_beam_radius:
     case field_waist_radius:
-      if (!(v > 0)) return;
+      if (!(v > 0)) return refuse_cell_not_positive(quantity_messages[e.field_code - field_beam_radius], v);
       [[fallthrough]];
     case field_waist_distance:
     case field_wavefront_radius: {
       const int k = e.field_code - field_beam_radius;
       record_quantity(b, k) = v;
       mark_given(b, k);
-      return;
+      return 0;
     }
     case field_wavelength:
-      if (n >= 1 && n <= num_wavelengths) beam_wavelength = n;
-      return;
-    case field_extra: beam_extra_distance = v; return;
+      if (n < 1 || n > num_wavelengths) {
+        msg_format(msg_wavelength_range, {label(msg_wavelength_number), num_wavelengths, n});
+        return status_prepared;
+      }
+      beam_wavelength = n;
+      return 0;
+    case field_extra: beam_extra_distance = v; return 0;
     case field_m_squared:
-      if (v >= 1) b.m_squared = v;
-      return;
-    default: return;
+      if (!(v >= 1)) return refuse_cell_below(msg_m_squared, 1.0, v);
+      b.m_squared = v;
+      return 0;
+    default: return 0;
+  }
+}
+
+// Everything a value typed into the sheet can change, kept to be put back when the value is
+// refused after it was tried.
+struct beam_state {
+  gaussian_beam_record y = beam_y, x = beam_x;
+  beam_quantities y_second = beam_y_second, x_second = beam_x_second, out = beam_out, out_second = beam_out_second;
+  std::uint8_t two_solutions = beam_two_solutions;
+  int first = beam_first_surface, last = beam_last_surface, wavelength = beam_wavelength;
+  double extra = beam_extra_distance;
+
+  void put_back() const {
+    beam_y = y;
+    beam_x = x;
+    beam_y_second = y_second;
+    beam_x_second = x_second;
+    beam_out = out;
+    beam_out_second = out_second;
+    beam_two_solutions = two_solutions;
+    beam_first_surface = first;
+    beam_last_surface = last;
+    beam_wavelength = wavelength;
+    beam_extra_distance = extra;
+  }
+};
+
+bool finite(const beam_quantities& q) {
+  return std::isfinite(q.beam_radius) && std::isfinite(q.waist_radius) && std::isfinite(q.waist_distance) &&
+         std::isfinite(q.wavefront_radius);
+}
+
+bool finite_waist(double w0, int surface, double m_squared) {
+  const double wle = beam_effective_wavelength(std::max(0, std::min(surface, image_surface - 1)), m_squared);
+  return std::isfinite(beam_divergence(w0, wle)) && std::isfinite(beam_rayleigh_range(w0, wle));
+}
+
+// Whether the beam the sheet would show on the lens set up is all numbers: a huge or tiny
+// radius can carry it beyond them, which the sheet would show as inf and nan. A pair without
+// a solution is reported by the print itself.
+bool beam_in_numbers() {
+  if (complete_input_beam() != 0) return true;
+  const gaussian_beam_record& b = beam_record();
+  const bool two = beam_two_solutions != 0;
+  if (beam_transfer(two, b, beam_second()) != 0) return true;
+  const beam_quantities in{b.beam_radius, b.waist_radius, b.waist_distance, b.wavefront_radius};
+  const auto all = [&](const beam_quantities& q, int surface) {
+    return finite(q) && finite_waist(q.waist_radius, surface, b.m_squared);
+  };
+  return all(in, beam_first_surface) && all(beam_out, beam_last_surface) &&
+         (!two || (all(beam_second(), beam_first_surface) && all(beam_out_second, beam_last_surface)));
+}
+
+int label_of(int field) {
+  switch (field) {
+    case field_first: return msg_first;
+    case field_last: return msg_last;
+    case field_wavelength: return msg_wavelength_number;
+    case field_extra: return msg_extra;
+    case field_m_squared: return msg_m_squared;
+    default: return quantity_messages[field - field_beam_radius];
   }
 }
 
@@ -232,9 +314,8 @@ void cell_text(cell_event_record& e) {
   std::snprintf(text, size, "%s", format_number(v, 2, 0));
 }
 
-// Lens set-up, then the sheet again; a failed set-up still re-prints and shows its message.
-int reprint(bool setup) {
-  const int setup_status = setup ? lens_setup() : 0;
+// The sheet again after a lens set-up; a failed set-up still re-prints and shows its message.
+int reprint_after_setup(int setup_status) {
   int status = 0;
   reprint_area(status);
   if (setup_status != 0) {
@@ -242,6 +323,28 @@ int reprint(bool setup) {
     return status_prepared;
   }
   return status;
+}
+
+int reprint(bool setup) { return reprint_after_setup(setup ? lens_setup() : 0); }
+
+// A value typed, tried on the lens set up: one the cell refuses, or one that carries the beam
+// beyond the numbers, leaves the beam as it was and the sheet shows it again.
+int value_typed(const cell_event_record& e) {
+  const beam_state kept;
+  int refused = entered_value(e);
+  const int setup_status = refused == 0 ? lens_setup() : 0;
+  if (refused == 0 && setup_status == 0 && !beam_in_numbers()) {
+    kept.put_back();
+    const double v = e.value_type == 1 ? e.value.i : e.value.d;
+    msg_format(msg_beyond_numbers, {label(label_of(e.field_code)), std::string(format_number(v, 2, 0))});
+    refused = status_prepared;
+  }
+  if (refused != 0) {
+    int ignored = 0;
+    reprint_area(ignored);
+    return refused;
+  }
+  return reprint_after_setup(setup_status);
 }
 
 int opened() {
@@ -311,7 +414,7 @@ int beam_sheet_callback(cell_event_record& event) {
         default: break;
       }
       return reprint(true);
-    case cell_kind_value: entered_value(event); return reprint(true);
+    case cell_kind_value: return value_typed(event);
     case cell_kind_text: {
       const int status = event.value.p ? ccl_execute_string(static_cast<const char*>(event.value.p), 1) : 0;
       if (ccl_change_mask == 0 || status != 0) return status;

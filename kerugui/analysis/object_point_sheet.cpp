@@ -16,6 +16,8 @@ enum object_field : int { field_fby = 2, field_fbx = 3, field_fbz = 4, field_wav
 
 constexpr int lens_slot = -1585;
 constexpr int msg_prompt_opened = -2679, msg_title = -2680, topic_object_point = -1071;
+// The label printed before the wavelength cell.
+constexpr int msg_wavelength_label = -2689;
 
 // Closed only to be opened again: the lens slot stays.
 byte_t object_sheet_keep_slot = 0;
@@ -110,18 +112,19 @@ void draw_sheet(bool clear) {
   output_window = current_text_window;
 }
 
-// A typed value: true when it changed the object point or wavelength.
-bool entered(const cell_event_record& event) {
+// A typed value: 1 when it changed the object point or wavelength, 0 when it changed
+// nothing, or the status of its refusal.
+int entered(const cell_event_record& event) {
   if (double* c = coordinate(event.field_code)) {
-    if (locked()) return false;
+    if (locked()) return 0;
     *c = event.value_type == 1 ? event.value.i : event.value.d;
-    return true;
+    return 1;
   }
-  if (event.field_code != field_wavelength) return false;
-  const int n = event.value_type == 1 ? event.value.i : static_cast<int>(event.value.d);
-  if (n < 1 || n > num_wavelengths) return false;
+  if (event.field_code != field_wavelength) return 0;
+  const int n = cell_event_int(event);
+  if (n < 1 || n > num_wavelengths) return refuse_cell_range(msg_wavelength_label, 1, num_wavelengths, n);
   current_wavelength = n - 1;
-  return true;
+  return 1;
 }
 
 int closing(int sub_code) {
@@ -155,9 +158,12 @@ int object_point_sheet_callback(cell_event_record& event) {
       else if (event.field_code == field_wavelength)
         std::snprintf(static_cast<char*>(event.value.p), entered_text.size(), "%d", current_wavelength + 1);
       return 0;
-    case cell_kind_value:
-      if (entered(event)) invalidate_traces();
+    case cell_kind_value: {
+      const int entry = entered(event);
+      if (entry < 0) return entry;
+      if (entry == 1) invalidate_traces();
       break;
+    }
     case cell_kind_text:
       if (event.value.p) {
         if (const int status = ccl_execute_string(static_cast<const char*>(event.value.p), 0); status != 0)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "analysis/spot_settings.h"
 #include "base/base.h"
@@ -36,6 +37,7 @@ constexpr int prompt_bit = 0x4000, skip_bit = 0x8000;
 constexpr int topic_command = -1024, topic_other = -1025;
 constexpr int msg_title_command = -2606, msg_title_other = -2587;
 constexpr int msg_off = -2594, msg_on = -2595;
+constexpr int msg_not_positive = -3960;
 
 // Labels padded so that the values and items of all rows start in one column.
 void label(int message) { print_padded(msg_lookup(message, nullptr), 20, 0); }
@@ -109,9 +111,26 @@ bool clicked(int field, int item, spot_settings_record& s, int& status) {
   }
 }
 
-// A typed number; only positive values are taken. False when the spot diagram stays valid.
-bool entered(int field, double v, spot_settings_record& s) {
-  if (!(v > 0)) return true;
+// The keyword that sets each number cell's value typed: a value it refuses, the cell refuses
+// in its words.
+const char* keyword_of(int field) {
+  switch (field) {
+    case field_divisions: return "SDAD";
+    case field_size_x: return "SDGX";
+    case field_size_y: return "SDGY";
+    case field_pv_limit: return "SDMS";
+    default: return "SDTF";
+  }
+}
+
+// A typed number; only positive values are taken. False when the spot diagram stays valid,
+// or when the value is refused (status then holds the refusal).
+bool entered(int field, double v, spot_settings_record& s, int& status) {
+  if (!(v > 0)) {
+    msg_format(msg_not_positive, {keyword_of(field), std::string(format_number(v, 2, 0))});
+    status = status_prepared;
+    return false;
+  }
   switch (field) {
     case field_divisions: s.grid_divisions = v; return true;
     case field_size_x: s.apod_size_x = v; return true;
@@ -165,7 +184,8 @@ int spot_settings_sheet_callback(cell_event_record& event) {
       if (status != 0) return status;
       break;
     case cell_kind_value:
-      invalidate = entered(event.field_code, event.value_type == 1 ? event.value.i : event.value.d, s);
+      invalidate = entered(event.field_code, event.value_type == 1 ? event.value.i : event.value.d, s, status);
+      if (status != 0) return status;
       break;
     case cell_kind_text:
       status = event.value.p ? ccl_execute_string(static_cast<const char*>(event.value.p), 0) : 0;

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int undo_slot = -1524;
 constexpr int topic_conditions = -1029;
-constexpr int msg_title = -2222, msg_bundle_heading = -2255;
+constexpr int msg_title = -2222, msg_bundle_heading = -2255, msg_wavelength_label = -1307;
 constexpr int pref_wavelength_capacity = 10;
 constexpr int kind_button = 0x2000;
 constexpr double tiny = 1e-40;
@@ -293,7 +293,7 @@ int activate(const cell_event_record& event) {
 // old array are bundles without rays. The entries between the count and the array's end keep
 // their values, so that lowering and raising the count again shows them as they were.
 int set_bundle_count(int n) {
-  if (n < 0 || n > most_ray_sets) return 0;
+  if (const int refused = refuse_outside(n, 0, most_ray_sets)) return refused;
   int status = 0;
   if (n > dc().ray_sets_allocated) {
     auto* grown = static_cast<drawing_ray_set*>(
@@ -313,6 +313,20 @@ int set_bundle_count(int n) {
   return status;
 }
 
+// The label the sheet prints before a cell, which names it in a refusal; the bundles' wavelength
+// column has none of its own.
+int label_of(int code) {
+  switch (code) {
+    case f_first_surface: return -2230;
+    case f_last_surface: return -2231;
+    case f_red: return -2256;
+    case f_green: return -2257;
+    case f_blue: return -2258;
+    case f_profile_points: return -2259;
+    default: return msg_wavelength_label;
+  }
+}
+
 int enter_value(const cell_event_record& event) {
   const int code = event.field_code;
   const double v = event.value_type == 2 ? event.value.d : event.value_type == 1 ? event.value.i : 0.0;
@@ -320,11 +334,12 @@ int enter_value(const cell_event_record& event) {
     *d = v;
     return 0;
   }
-  const int n = event.value_type == 2 ? static_cast<int>(event.value.d) : event.value.i;
+  const int n = cell_event_int(event);
   switch (code) {
     case f_first_surface:
     case f_last_surface:
-      if (n >= 0 && n < image_surface) *int_field(code) = n;
+      if (n < 0 || n >= image_surface) return refuse_cell_range(label_of(code), 0, image_surface - 1, n);
+      *int_field(code) = n;
       return 0;
     case f_elevation:
     case f_azimuth:
@@ -342,17 +357,21 @@ int enter_value(const cell_event_record& event) {
         }
       }
       return 0;
-    case f_wavelength:
-      if (drawing_ray_set* b = bundle(event.row); b && n >= 0 && n <= pref_int(pref_wavelength_capacity))
-        b->wavelength = n;
+    case f_wavelength: {
+      const int most = pref_int(pref_wavelength_capacity);
+      if (n < 0 || n > most) return refuse_cell_range(label_of(code), 0, most, n);
+      if (drawing_ray_set* b = bundle(event.row)) b->wavelength = n;
       return 0;
+    }
     case f_profile_points:
-      if (n > 1) dc().after[4] = n;
+      if (n < 2) return refuse_cell_below(label_of(code), 2, n);
+      dc().after[4] = n;
       return 0;
     case f_red:
     case f_green:
     case f_blue:
-      if (n >= 0 && n <= 255) dc().more_flags[code - f_red] = static_cast<byte_t>(n);
+      if (n < 0 || n > 255) return refuse_cell_range(label_of(code), 0, 255, n);
+      dc().more_flags[code - f_red] = static_cast<byte_t>(n);
       return 0;
     default: return 0;
   }

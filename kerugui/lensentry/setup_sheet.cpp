@@ -7,11 +7,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
 #include "raytrace/raytrace.h"
+#include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
 #include "lensentry/pickup_removal.h"
 #include "paraxial/paraxial.h"
@@ -26,6 +28,7 @@ constexpr int skip_bit = 0x8000;
 constexpr int topic = -1022;
 constexpr int msg_prompt_opened = -2036, msg_title = -2037, msg_heading = -2038, msg_marker = -2163;
 constexpr int divisions_list = 309, apodisation_list = 615;
+constexpr int msg_not_zero = -3876, msg_not_positive = -3960;
 // A value takes the width of the standard number style.
 constexpr int label_width = 24, value_width = 11;
 constexpr double pi = 3.14159265358979323846;
@@ -181,8 +184,40 @@ void drop_last_solves(bool thickness_too) {
   if (thickness_too) remove_thickness_solve(last_surface());
 }
 
-// A typed number into the lens; false when the spot diagram stays valid.
+// The typed command whose refusals an aperture or field cell shares, 0 for none.
+int command_of(int code) {
+  switch (code) {
+    case cell_ebr: return 480;
+    case cell_object_na: return 481;
+    case cell_image_slope: return 482;
+    case cell_image_na: return 483;
+    case cell_fnumber: return 484;
+    case cell_field_angle: return 476;
+    default: return 0;
+  }
+}
+
+// The keyword that sets a spot-setting cell's value typed.
+const char* spot_keyword(int code) { return code == cell_divisions ? "SDAD" : code == cell_apod_x ? "SDGX" : "SDGY"; }
+
+// A value the sheet cannot take, shown in a box as its typed command shows it: true when refused.
+bool refused(int code, double v) {
+  if (const int command = command_of(code)) return system_value_refused(command, v);
+  const std::string typed = format_number(v, 2, 0);
+  if (code == cell_object_distance && std::fabs(v) <= 1e-40) {
+    sink::msg_box(msg_not_zero, {std::string(msg_lookup(-2043, nullptr)), typed});
+    return true;
+  }
+  if ((code == cell_divisions || code == cell_apod_x || code == cell_apod_y) && !(v > 0)) {
+    sink::msg_box(msg_not_positive, {spot_keyword(code), typed});
+    return true;
+  }
+  return false;
+}
+
+// A typed number into the lens; false when the spot diagram stays valid or the value is refused.
 bool entered(int code, double v) {
+  if (refused(code, v)) return false;
   surface_record& last = surface_array[last_surface()];
   const double n_last = paraxial_index[last_surface()];
   spot_settings_record* s = spot();

@@ -26,6 +26,8 @@ constexpr int button_pickup = 2034, button_action = 2038, button_shape = 2040, b
 constexpr int descriptor_action = 1270, descriptor_shape = 1272;
 constexpr int msg_title = -833, topic = -1046, msg_entries = -1226, msg_sheet_prompt = -620;
 constexpr int most_entries_here = 2, largest_group = 99;
+// The group cell's name in a refusal.
+constexpr int msg_group_label = -3874;
 
 int sheet_surface = 0;
 sheet_undo_copy undo{-1520};
@@ -202,7 +204,14 @@ int value(int field, int e, double v) {
   if (e < 0 || e >= entry_count()) return 0;
   special_aperture& a = surface().special_apertures[e];
   if (field == field_group) {
-    if (v >= 0 && v <= largest_group) a.sa_group = static_cast<std::int16_t>(v);
+    const int n = static_cast<int>(v);
+    if (n < 0 || n > largest_group) {
+      // Refused, the sheet shows the group kept in place of the one typed.
+      const int refused = refuse_cell_range(msg_group_label, 0, largest_group, n);
+      render();
+      return refused;
+    }
+    a.sa_group = static_cast<std::int16_t>(n);
     return 0;
   }
   if (field >= field_angle && field <= field_x1) {

@@ -14,6 +14,7 @@
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
+#include "lensentry/lens_sheet_events.h"
 #include "lensentry/lens_sub_sheets.h"
 #include "lensentry/sheet_undo.h"
 #include "textout/textout.h"
@@ -263,6 +264,13 @@ int wavelength_sheet_callback(cell_event_record& event) {
     case cell_kind_value: status = value_event(event); break;
     case cell_kind_text: {
       if (!event.value.p) return 0;
+      // Run as a command a bare number would vanish: a row number or the current switch
+      // takes none, as on the lens sheet.
+      if (event.value_type != 1 && event.value_type != 2 &&
+          lens_sheet_detail::reads_as_number(static_cast<const char*>(event.value.p))) {
+        msg_format(lens_sheet_detail::msg_cell_takes_no_value, {});
+        return status_prepared;
+      }
       ccl_change_mask = 0;
       status = ccl_execute_string(static_cast<const char*>(event.value.p), 1);
       if (ccl_change_mask == 0) return status;

@@ -255,10 +255,9 @@ int entered(const cell_event_record& e, int row) {
     case field_scale: o.plot_scale = std::fabs(x); break;
     case field_callback_number: o.callback_number = n; break;
     case field_count:
-      if (n >= 0 && n <= slider_set_capacity) {
-        set().count = n;
-        slider_set_clear_from(n);
-      }
+      if (n < 0 || n > slider_set_capacity) return refuse_cell_range(msg_entries, 0, slider_set_capacity, n);
+      set().count = n;
+      slider_set_clear_from(n);
       break;
     default: break;
   }

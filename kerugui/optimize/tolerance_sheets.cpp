@@ -383,6 +383,8 @@ int value_event(cell_event_record& event) {
   double v = event.value_type == 2 ? event.value.d : event.value_type == 1 ? event.value.i : 0.0;
   if (code == code_wavelength) {
     v = std::fabs(v);
+    // Made positive, the test wavelength takes what TWL takes, refused in its words.
+    if (const int refused = refuse_value_outside("TWL", v, shortest_wavelength, longest_wavelength)) return refused;
     if (event.value_type == 2) event.value.d = v;
     cond_twl = v;
     reset_fringe_entries();

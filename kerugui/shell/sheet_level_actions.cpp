@@ -1,8 +1,10 @@
 #include "shell/sheet_level_actions.h"
 
+#include <cstdio>
 #include <optional>
 #include <utility>
 
+#include "Platform/Application.h"
 #include "Platform/Window.h"
 #include "base/base.h"
 #include "ccl/ccl.h"
@@ -116,6 +118,17 @@ void send_sheet_event(int code) {
   sheet_key_event(code);
 }
 
+// Headless, a level opened again says so in the transcript with the rows it printed, as a
+// table's procedure hears the sheet shown: a session tells that printing from none.
+void report_level_shown_again() {
+  if (!platform::is_headless()) return;
+  // The sheet's fixed heading lines count with its rows, as the sheet shows them.
+  const int rows = text_areas[active_area].line_count + (active_area == 3 ? heading_area.line_count : 0);
+  std::fprintf(stderr, "Sheet shown again: \"%s\", %d rows\n",
+               platform::window_title(window_table[command_slot].window).c_str(), rows);
+  std::fflush(stderr);
+}
+
 void open_pending_sheet_level() {
   if (std::exchange(open_level_again, false)) {
     // Told it is covered as for any opening, the open level shows again in its window as
@@ -127,6 +140,7 @@ void open_pending_sheet_level() {
     bring_spreadsheet_forward();
     --sheet_level;
     prepare_level_display(true);
+    report_level_shown_again();
     return;
   }
   if (sheet_level >= sheet_level_limit || !sheet_levels[sheet_level + 1].callback) {

@@ -238,6 +238,13 @@ void show_box_printf(const char* format, ...) __attribute__((format(printf, 1, 2
 // The message file was opened again: cached keyword texts are read anew.
 void clear_message_cache();
 
+// A value a cell holds but its setting cannot take, refused in words naming the cell's
+// label (a message number), what it takes and the value; each returns status_prepared.
+int refuse_cell_range(int label, int low, int high, int value);
+int refuse_cell_below(int label, double least, double value);
+int refuse_cell_below(int label, int least, int value);
+int refuse_cell_not_positive(int label, double value);
+
 // Texts of the current command's record in the command table: the text under a two-letter
 // key, printed with its escapes; linked, each line's text before a run of trailing "#" is a
 // field (code 0x8000) and printing happens only when the record marks its texts as links.

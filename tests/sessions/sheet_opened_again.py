@@ -9,7 +9,10 @@ the sheet opened again, and Ctrl+Enter pressed once. `# windows` names the sprea
 size while a level is open, and `# placement` gives the command window's caption, which
 names each open level ("Lens < Lens" for two). The row holds when the caption names the
 sheet once after the second opening and no spreadsheet is left after the one Ctrl+Enter.
-The lens sheet's rows also type a value before and after the second opening: the lens
+Headless, the second opening says "Sheet shown again" with the sheet's caption and the rows
+it printed: the row holds when that line names the sheet as the caption does and counts at
+least the rows the sheet shows after it (a sheet that printed nothing, or was not printed
+again, cannot pass). The lens sheet's rows also type a value before and after the second opening: the lens
 then lists as when the same keys and values are typed with one opening (the cursor stayed
 where it was), and Shift+Esc goes back to the lens the first opening found. The table sheet
 is printed again as at its first opening (its procedure is told it is shown) and a value
@@ -132,6 +135,18 @@ def parts(output):
     return found
 
 
+def sheet_rows(lines):
+    """The rows the sheet's area holds in the `# placement areas` report (its scrolling rows
+    with the fixed heading lines)."""
+    rows, inside = 0, False
+    for line in lines:
+        if line.startswith("area "):
+            inside = line.startswith("area 3 ")
+        elif inside and re.match(r"  \d+: ", line):
+            rows += 1
+    return rows
+
+
 def listing(lines):
     return [line for line in lines if re.match(r"\s*(OBJ|AST|IMS|\d+)\s", line)]
 
@@ -142,12 +157,20 @@ def check(name, opener, lens, close, output, once):
     if len(shown) != len(PARTS):
         return f"{label}: the run did not reach its status reports:\n{output}"
     captions = [line for line in shown["again"] if re.match(r'\s*window 3 "', line)]
+    reports = [line for line in shown["first"] if line.startswith("Sheet shown again: ")]
     sheet_after_close = [line for line in shown["closed"] if "sheet area" in line]
     faults = []
     if not any("sheet area" in line for line in shown["again"]):
         faults.append("no sheet shown after the second opening")
     if len(captions) != 1 or "<" in captions[0]:
         faults.append(f"the command window's caption names more than one level: {captions}")
+    else:
+        caption = re.match(r'\s*window 3 "([^"]*)"', captions[0]).group(1)
+        rows = sheet_rows(shown["again"])
+        said = re.fullmatch(r'Sheet shown again: "(.*)", (\d+) rows', reports[0]) if len(reports) == 1 else None
+        # A sheet taller than its window prints more rows than it shows.
+        if not said or said.group(1) != caption or rows == 0 or int(said.group(2)) < rows:
+            faults.append(f"the second opening did not say it printed the sheet's {rows} rows again: {reports}")
     if sheet_after_close:
         faults.append(f"a sheet is left after one {close}: {sheet_after_close}")
     # What the second opening printed comes before the second status report.

@@ -220,9 +220,11 @@ void classify_cell_value() {
 void format_cell_value() {
   sheet_cell& c = current_cell;
   if (c.value_type == 1) {
-    const char* format = c.width < 5 ? "%3d" : c.width <= 6 ? "%5d" : "%7d";
+    // A cell narrower than three (a two-digit group) is filled to its own width: "%3d" cut
+    // to it showed only blanks.
+    const int digits = c.width > 0 && c.width < 3 ? c.width : c.width < 5 ? 3 : c.width <= 6 ? 5 : 7;
     char out[32];
-    std::snprintf(out, sizeof out, format, c.value.i);
+    std::snprintf(out, sizeof out, "%*d", digits, c.value.i);
     if (caret_placement >= 1) c.caret_column = c.start_column + (c.width < 5 ? 2 : c.width <= 6 ? 4 : 6);
     write_cell_text(out);
   } else if (c.value_type == 2) {
@@ -323,6 +325,16 @@ void cell_edit_cancel() {
   cell_edit_active = -1;
   format_cell_value();
   caret_placement = 0;
+  draw_current_cell(-1);
+}
+
+void settle_unchanged() {
+  const bool was_editing = cell_edit_active != 0;
+  restore_entry_value();
+  spin_snap = 0;
+  cell_edit_active = 0;
+  if (was_editing) set_command_line(cell_command_text.data());
+  format_cell_value();
   draw_current_cell(-1);
 }
 

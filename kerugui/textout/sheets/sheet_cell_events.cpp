@@ -187,17 +187,6 @@ void send_entered(cell_event_record& e) {
   if (cell_command_text[0] && !typed) set_command_line(cell_command_text.data());
 }
 
-// Nothing was sent: the cell shows its entry value again.
-void settle_unchanged() {
-  const bool was_editing = cell_edit_active != 0;
-  restore_entry_value();
-  spin_snap = 0;
-  cell_edit_active = 0;
-  if (was_editing) set_command_line(cell_command_text.data());
-  format_cell_value();
-  draw_current_cell(-1);
-}
-
 bool is_row_selector(const sheet_cell& c) {
   const int kind = field_kind(c.field_code);
   return kind == kind_selector || (kind == kind_plain_row && c.start_column == 0);
@@ -260,6 +249,13 @@ void call_with_relocation(cell_event_record& e) {
   const bool scroll_after = e.kind == 1 || e.kind == 15;
   const int status = call_level(e);
   bool remember_scroll = scroll_after;
+  // A value the level refused without printing its sheet again: the cell shows what it
+  // holds, not what was typed, as though the value had been taken.
+  if (status != 0 && e.kind == cell_kind_value && detached_cell_code != 0) {
+    current_cell.field_code = detached_cell_code;
+    restore_entry_value();
+    format_cell_value();
+  }
   if (detached_cell_code == 0) {
     ccl_change_mask = 1;
   } else {

@@ -31,13 +31,21 @@ void hand_to_level(const char* text) {
 }
 
 // Compiles without running: 0 when the text is valid.
-int compile_only(const char* text, bool formula) {
+// Compiles without running; the error's subject (the word or number it names) goes to
+// `subject` when given, and is never left behind for a later report.
+int compile_only(const char* text, bool formula, std::string* subject = nullptr) {
   ccl_reset_interpreter();
   ccl_begin_compile(text, 0, ccl_compile_area);
   int status = ccl_compile_text(formula);
   ccl_compiling = 0;
   if (status == 0 && ccl_code_overflow) status = status_no_room;
   ccl_error = 0;
+  // Without a subject of its own the error names the token it stopped at, as a typed line's does.
+  if (subject && status != 0) {
+    *subject = !ccl_error_subject.empty()            ? ccl_error_subject
+               : ccl_token_class == ccl_tok_name ? ccl_name_copy
+                                                 : ccl_token;
+  }
   ccl_error_subject.clear();
   return status;
 }
@@ -64,6 +72,13 @@ void new_cell_text(const char* typed) {
   request(pending_cell_activation);
 }
 
+// A value refused before it reached the level: the cell holds and shows its value again, and
+// a command's dialog form runs with it.
+void keep_cell_value() {
+  settle_unchanged();
+  request(0);
+}
+
 // What an integer cell of this width says of a result it cannot hold, 0 when it holds it:
 // the words of an integer argument, a whole real beyond the int being too big, not a real.
 int integer_refusal(const ccl_operand& result, int width) {
@@ -76,16 +91,20 @@ int integer_refusal(const ccl_operand& result, int width) {
 }
 
 void numeric_input(const char* text) {
-  const int checked = compile_only(text, true);
+  std::string subject;
+  const int checked = compile_only(text, true, &subject);
   if (checked != 0) {
     if (ccl_dialog_mode >= 0 && checked != status_open_formula) {
       hand_to_level(text);
       return;
     }
+    // Refused in a command's dialog form: named as the typed command would name it.
     ccl_error = checked;
+    ccl_error_subject = subject;
     report_command_status();
+    ccl_error_subject.clear();
     ccl_error = status_cancelled;
-    request(0);
+    keep_cell_value();
     return;
   }
   ccl_reset_interpreter();
@@ -93,7 +112,7 @@ void numeric_input(const char* text) {
   const int status = ccl_compile_and_run(2, text, result, 0);
   if (status != 0) {
     if (status != status_cancelled) msg_report_error(status);
-    request(0);
+    keep_cell_value();
     return;
   }
   sheet_cell& c = current_cell;
@@ -106,7 +125,7 @@ void numeric_input(const char* text) {
       hand_to_level(text);
     } else {
       msg_report_error(refused);
-      request(0);
+      keep_cell_value();
     }
     return;
   } else {

@@ -123,6 +123,8 @@ void classify_cell_value();
 void format_cell_value();
 void cell_edit_state(int n);
 void cell_edit_cancel();
+// Nothing reached the level: the cell shows its entry value again and its edit is over.
+void settle_unchanged();
 // The arrows while the cell is edited in place (1) or spun through its callback (2).
 void cell_edit_key(int key);
 void commit_cell_edit(int shift);

@@ -34,6 +34,10 @@ constexpr int cell_kind_cancel = 22;
 
 using cell_callback = int (*)(cell_event_record& event);
 
+// A value event's number as an int: a real beyond the int is held at the int's nearer end
+// (a NaN at 0), so that the level's range check refuses it where a cast would go wrong.
+int cell_event_int(const cell_event_record& e);
+
 struct sheet_level_record {
   int rows_shown = 0;
   int heading_lines = 0;

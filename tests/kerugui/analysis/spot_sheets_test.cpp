@@ -45,6 +45,7 @@ TEST_F(spot_sheets_test, edits_take_positive_values_and_keep_the_spot_diagram_on
     byte_t spot_settings_record::*byte;
     double expected;
     bool stays_valid;
+    bool refused = false;  // in words, nothing changed
   };
   using r = spot_settings_record;
   const edit_case cases[] = {
@@ -53,8 +54,8 @@ TEST_F(spot_sheets_test, edits_take_positive_values_and_keep_the_spot_diagram_on
       {"size y", value_event(569, 3), &r::apod_size_y, nullptr, 3, false},
       {"P-V limit", value_event(573, 7), &r::mtf_pv_limit, nullptr, 7, true},
       {"frequency", value_event(574, 33), &r::mtf_frequency, nullptr, 33, true},
-      {"P-V limit at 0 is ignored", value_event(573, 0), &r::mtf_pv_limit, nullptr, 1000, false},
-      {"negative divisions are ignored", value_event(567, -4), &r::grid_divisions, nullptr, 17.03, false},
+      {"P-V limit at 0 is refused", value_event(573, 0), &r::mtf_pv_limit, nullptr, 1000, true, true},
+      {"negative divisions are refused", value_event(567, -4), &r::grid_divisions, nullptr, 17.03, true, true},
       {"polychromatic off", event_of(cell_kind_activated, 570, 0), nullptr, &r::polychromatic, 0, false},
       {"apodisation on", event_of(cell_kind_activated, 571, 1), nullptr, &r::apod_kind, 1, false},
       {"display switch on", event_of(cell_kind_activated, 575, 1), nullptr, &r::sdsa, 1, true},
@@ -63,7 +64,7 @@ TEST_F(spot_sheets_test, edits_take_positive_values_and_keep_the_spot_diagram_on
     ASSERT_EQ(compute(17.03), 0);
     ASSERT_TRUE(valid(flag_spot_diagram_valid));
     cell_event_record e = c.event;
-    EXPECT_EQ(spot_settings_sheet_callback(e), 0) << c.what;
+    EXPECT_EQ(spot_settings_sheet_callback(e), c.refused ? status_prepared : 0) << c.what;
     const double got = c.real ? spot_settings->*c.real : spot_settings->*c.byte;
     EXPECT_DOUBLE_EQ(got, c.expected) << c.what;
     EXPECT_EQ(valid(flag_spot_diagram_valid), c.stays_valid) << c.what;
@@ -102,7 +103,8 @@ TEST_F(spot_sheets_test, only_a_wavelength_the_lens_has_changes_the_object_point
     cell_event_record e = event_of(cell_kind_value, 6);
     e.value_type = 1;
     e.value.i = c.typed;
-    EXPECT_EQ(object_point_sheet_callback(e), 0);
+    // One the lens lacks is refused in words.
+    EXPECT_EQ(object_point_sheet_callback(e), c.taken ? 0 : status_prepared) << c.typed;
     EXPECT_EQ(current_wavelength, c.taken ? c.typed - 1 : 0) << c.typed;
     for (const int flag :
          {flag_chief_ray_valid, flag_spot_diagram_valid, flag_spot_results_valid, flag_spot_store_valid})

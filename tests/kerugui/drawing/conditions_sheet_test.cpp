@@ -86,10 +86,10 @@ TEST_F(conditions_sheet, BundleCountGrowsWithEmptyFansAndKeepsHiddenOnesWhenLowe
   ASSERT_EQ(send(cell_kind_value, 516, 0, 1), 0);
   EXPECT_EQ(dc().values[6], 1);
   EXPECT_EQ(dc().ray_sets_allocated, 5);
-  // A negative count is no count, nor one past what the listing numbers (999): ignored.
-  ASSERT_EQ(send(cell_kind_value, 516, 0, -2), 0);
+  // A negative count is no count, nor one past what the listing numbers (999): refused.
+  EXPECT_NE(send(cell_kind_value, 516, 0, -2), 0);
   EXPECT_EQ(dc().values[6], 1);
-  send(cell_kind_value, 516, 0, 172957795);
+  EXPECT_NE(send(cell_kind_value, 516, 0, 172957795), 0);
   EXPECT_EQ(dc().values[6], 1);
   EXPECT_EQ(dc().ray_sets_allocated, 5);
   ASSERT_EQ(send(cell_kind_value, 516, 0, 3), 0);
@@ -114,29 +114,31 @@ TEST_F(conditions_sheet, RaysGivenToAnEmptyPupilRangeSpanTheWholePupil) {
   EXPECT_EQ(bundle(0).pupil_last, 0.0);
 }
 
-TEST_F(conditions_sheet, OutOfRangeValuesAreIgnored) {
+TEST_F(conditions_sheet, OutOfRangeValuesAreRefusedAndChangeNothing) {
   ASSERT_EQ(send(cell_kind_shown, 0, 0, 0), 0);
   const int wavelengths = pref_int(10);
+  // (The words of each refusal are the sheet refusals session's.)
   struct {
     int code, row, value, expected;
     int (*read)();
+    bool refused;
   } cases[] = {
       // The image surface (3) cannot start or end the drawing; 0 is automatic.
-      {510, 0, 3, 0, [] { return dc().after[2]; }},
-      {510, 0, 2, 2, [] { return dc().after[2]; }},
-      {511, 0, -1, 0, [] { return dc().after[3]; }},
-      {511, 0, 1, 1, [] { return dc().after[3]; }},
-      {531, 0, 1, 41, [] { return dc().after[4]; }},
-      {531, 0, 2, 2, [] { return dc().after[4]; }},
-      {532, 0, 256, 175, [] { return static_cast<int>(dc().more_flags[0]); }},
-      {534, 0, 0, 0, [] { return static_cast<int>(dc().more_flags[2]); }},
-      {526, 0, wavelengths + 1, 1, [] { return bundle(0).wavelength; }},
-      {526, 0, 0, 0, [] { return bundle(0).wavelength; }},
-      {512, 0, 45, 45, [] { return dc().values[0]; }},
-      {517, 0, 6, 6, [] { return dc().values[4]; }},
+      {510, 0, 3, 0, [] { return dc().after[2]; }, true},
+      {510, 0, 2, 2, [] { return dc().after[2]; }, false},
+      {511, 0, -1, 0, [] { return dc().after[3]; }, true},
+      {511, 0, 1, 1, [] { return dc().after[3]; }, false},
+      {531, 0, 1, 41, [] { return dc().after[4]; }, true},
+      {531, 0, 2, 2, [] { return dc().after[4]; }, false},
+      {532, 0, 256, 175, [] { return static_cast<int>(dc().more_flags[0]); }, true},
+      {534, 0, 0, 0, [] { return static_cast<int>(dc().more_flags[2]); }, false},
+      {526, 0, wavelengths + 1, 1, [] { return bundle(0).wavelength; }, true},
+      {526, 0, 0, 0, [] { return bundle(0).wavelength; }, false},
+      {512, 0, 45, 45, [] { return dc().values[0]; }, false},
+      {517, 0, 6, 6, [] { return dc().values[4]; }, false},
   };
   for (const auto& c : cases) {
-    ASSERT_EQ(send(cell_kind_value, c.code, c.row, c.value), 0) << c.code;
+    EXPECT_EQ(send(cell_kind_value, c.code, c.row, c.value), c.refused ? status_prepared : 0) << c.code;
     EXPECT_EQ(c.read(), c.expected) << c.code << " given " << c.value;
   }
 }
