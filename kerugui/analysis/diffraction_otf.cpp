@@ -111,19 +111,20 @@ struct row_curve {
 struct sample_columns {
   std::vector<double> share, height;
 
-  void size_for(int n) {
-    const std::size_t padded = (static_cast<std::size_t>(n) + otf_sample_lanes - 1) / otf_sample_lanes * otf_sample_lanes;
-    if (share.size() >= padded) return;
-    share.resize(padded);
-    height.resize(padded);
+  // Room for m samples and a vector's lanes past them.
+  void size_for(int m) {
+    const std::size_t room = static_cast<std::size_t>(m) + otf_sample_lanes;
+    if (share.size() >= room) return;
+    share.resize(room);
+    height.resize(room);
   }
-  // The first n samples, the rest of the last vector's lanes cleared.
-  otf_samples of(int n) {
-    for (std::size_t s = n; s % otf_sample_lanes != 0 && s < share.size(); ++s) share[s] = height[s] = 0;
+  // The n samples from first on, the rest of the last vector's lanes cleared.
+  otf_samples of(int first, int n) {
+    for (int s = n; s % otf_sample_lanes != 0; ++s) share[first + s] = height[first + s] = 0;
     otf_samples samples{};
     samples.count = n;
-    samples.share = share.data();
-    samples.height = height.data();
+    samples.share = share.data() + first;
+    samples.height = height.data() + first;
     return samples;
   }
 };
@@ -298,63 +299,77 @@ class overlap_band {
     b.full_weight_ = l / spacing_r;
     return b;
   }
-  // heights keeps the samples' heights, which the band reads as long as it is used; bottom is
-  // the band's lower edge, y - half_band.
-  static overlap_band of_rim_row(double y, double half_band, const disc_band_edge& bottom, double spacing_r,
-                                 double start, double l, double u, int m, std::vector<double>& heights) {
+  // What of a rim row's band stays while the shear changes: its edges' places, and how far
+  // its outer neighbour's chord reaches (pupil radii).
+  struct rim_band {
+    double y, half_band, spacing_r;
+    disc_band_edge bottom;
+    bool last;
+    double outer_chord;
+  };
+  static rim_band rim_band_at(double y, double half_band, double spacing_r) {
+    const double outer = y + spacing_r;
+    return {y, half_band, spacing_r, disc_band_bottom(y - half_band), last_lattice_line(y, half_band),
+            std::sqrt(1 - outer * outer)};
+  }
+  // Writes the heights of the m samples in the band to height.
+  static overlap_band of_rim_row(const rim_band& row, double start, double l, double u, int m, double* height) {
     overlap_band b;
     b.rim_ = true;
     b.start_ = start;
     b.l_ = l;
     b.u_ = u;
-    const double outer = y + spacing_r;
-    const bool closed = last_lattice_line(y, half_band) || std::sqrt(1 - outer * outer) <= u;
-    b.bottom_ = y - half_band;
-    b.top_ = closed ? 1.0 : y + half_band;
+    const bool closed = row.last || row.outer_chord <= u;
+    b.bottom_ = row.y - row.half_band;
+    b.top_ = closed ? 1.0 : row.y + row.half_band;
     // Where p^2 stays below inner the disc's chord at p reaches over the band's top.
     b.inner_ = 1 - b.top_ * b.top_;
+    // Within a millionth short of it the chord is over the top whatever the roundings.
+    b.clear_ = b.inner_ - 1e-6;
     b.full_height_ = std::max(0.0, b.top_ - b.bottom_);
     b.find_full(m);
-    heights.assign(m, b.full_height_);
     double total = (b.full_hi_ - b.full_lo_ + 1) * b.full_height_;
     for (int j = 0; j < m; ++j) {
-      if (j == b.full_lo_) j = b.full_hi_ + 1;
-      if (j < m) total += heights[j] = b.raw_height(j);
+      if (j == b.full_lo_) {
+        std::fill(height + j, height + b.full_hi_ + 1, b.full_height_);
+        j = b.full_hi_ + 1;
+      }
+      if (j < m) total += height[j] = b.raw_height(j);
     }
-    b.heights_ = heights.data();
-    const double area = disc_band_overlap(bottom, b.top_, u);
-    b.share_ = total > 0 ? area / (total * spacing_r * spacing_r) : 0.0;
+    const double area = disc_band_overlap(row.bottom, b.top_, u);
+    b.share_ = total > 0 ? area / (total * row.spacing_r * row.spacing_r) : 0.0;
     b.full_weight_ = b.full_height_ * b.share_;
     return b;
   }
-  // The heights in the band of the n samples from first on, and their shares of the
-  // overlap's area in units of a spacing's square.
-  void fill(int first, int n, double* weight, double* height) const {
+  // The shares of the overlap's area, in units of a spacing's square, of n samples of the
+  // heights given (a rim row's, as it wrote them; an inner row's are written here).
+  void weigh(int n, double* weight, double* height) const {
     if (!rim_) {
       std::fill_n(weight, n, full_weight_);
       std::fill_n(height, n, full_height_);
       return;
     }
-    for (int s = 0; s < n; ++s) {
-      height[s] = heights_[first + s];
-      weight[s] = height[s] * share_;
-    }
+    for (int s = 0; s < n; ++s) weight[s] = height[s] * share_;
   }
 
  private:
   bool rim_ = false;
-  double start_ = 0, l_ = 0, u_ = 0, bottom_ = 0, top_ = 0, inner_ = 0, share_ = 0;
+  double start_ = 0, l_ = 0, u_ = 0, bottom_ = 0, top_ = 0, inner_ = 0, clear_ = 0, share_ = 0;
   double full_height_ = 0, full_weight_ = 0;
-  const double* heights_ = nullptr;  // a rim row's, sample by sample
   int full_lo_ = 0, full_hi_ = -1;  // the samples at the band's full height
 
   bool at_full(int j) const {
     const double p1 = start_ + (j + 0.5) * l_, p2 = p1 + 2 * u_;
     return p1 * p1 < inner_ && p2 * p2 < inner_;
   }
+  // A point whose chord clearly reaches over the top leaves the height to the other: one
+  // square root a sample instead of two, where one point nears the rim.
   double raw_height(int j) const {
     if (at_full(j)) return full_height_;
-    const auto chord = [](double p) { return std::sqrt(std::max(0.0, 1 - p * p)); };
+    const auto chord = [this](double p) {
+      const double p2 = p * p;
+      return p2 < clear_ ? top_ : std::sqrt(std::max(0.0, 1 - p2));
+    };
     const double p1 = start_ + (j + 0.5) * l_, p2 = p1 + 2 * u_;
     return std::max(0.0, std::min({top_, chord(p1), chord(p2)}) - bottom_);
   }
@@ -633,7 +648,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
   std::vector<double> px, pw, pa;
   row_curve wave, amp, across;
   sample_columns columns;
-  std::vector<double> interval_end, band_heights;
+  std::vector<double> interval_end;
   const otf_sample_fn sum_samples = batch_kernels_avx2() ? otf_sample_sums_avx2 : otf_sample_sums_baseline;
   const double half_radians_per_path = 0.5 * radians_per_path;
   row.reserve(2 * static_cast<std::size_t>(count));
@@ -857,7 +872,8 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       interval_ends = interval_end.data();
     }
     const double y = unit * std::fabs(row_key), half_band = unit * step;
-    const disc_band_edge band_bottom = rim_row ? disc_band_bottom(y - half_band) : disc_band_edge{};
+    const overlap_band::rim_band band_row = rim_row ? overlap_band::rim_band_at(y, half_band, spacing_r)
+                                                     : overlap_band::rim_band{};
     const int per_spacing = ideal ? 1 : samples_per_spacing;
     for (int i = 0; i < count_n; ++i) {
       const double u = i * d * h / fc;
@@ -866,8 +882,9 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       if (length <= 0) continue;
       int m = per_spacing * std::max(1, static_cast<int>(std::ceil(length / spacing_r)));
       const double l = length / m, shear = 2 * u / unit, lp = l / unit;
+      columns.size_for(m);
       const overlap_band band =
-          rim_row ? overlap_band::of_rim_row(y, half_band, band_bottom, spacing_r, unit * x0, l, u, m, band_heights)
+          rim_row ? overlap_band::of_rim_row(band_row, unit * x0, l, u, m, columns.height.data())
                   : overlap_band::of_inner_row(spacing_r, l, m);
       const bool odd = m % 2 != 0;
       if (mirrored) m = odd ? m / 2 + 1 : m / 2;
@@ -883,9 +900,8 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       // The band's share at each sample; the curves at its two points and their phasors are
       // worked out and summed a vector at a time.
       const int n = std::max(0, j_end - j_begin);
-      columns.size_for(n);
-      band.fill(j_begin, n, columns.share.data(), columns.height.data());
-      otf_samples samples = columns.of(n);
+      band.weigh(n, columns.share.data() + j_begin, columns.height.data() + j_begin);
+      otf_samples samples = columns.of(j_begin, n);
       samples.first_sample = j_begin;
       samples.first = x0;
       samples.step = lp;
