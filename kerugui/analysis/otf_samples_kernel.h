@@ -137,10 +137,21 @@ struct otf_kernel {
     }
   }
 
+  // Unsheared, each pair is one point taken twice: no phase, and no run along the row or
+  // across it for the sincs, so each sample adds its share as the vector loop would add it,
+  // the imaginary part nothing. The frequency 0 of every row, the transfer function's
+  // normalisation, costs a sum of its shares.
+  static void add_unsheared(const otf_samples& samples, const otf_sum_rule& rule, const double* sine_table,
+                            double& re) {
+    for (int s = 0; s < samples.count; ++s)
+      re += (s == rule.once ? samples.share[s] : rule.twice * samples.share[s]) * sine_table[90];
+  }
+
   static void sums(const otf_samples& samples, const otf_sum_rule& rule, const double* sine_table, double& re,
                    double& im) {
     double sum_re = 0, sum_im = 0;
-    if (rule.imaginary) add<true>(samples, rule, sine_table, sum_re, sum_im);
+    if (samples.shift == 0 && !samples.amplitude.a && sine_table[0] == 0) add_unsheared(samples, rule, sine_table, sum_re);
+    else if (rule.imaginary) add<true>(samples, rule, sine_table, sum_re, sum_im);
     else add<false>(samples, rule, sine_table, sum_re, sum_im);
     re += sum_re;
     im += sum_im;

@@ -3,7 +3,8 @@
 // degrees of the sine table), and the AVX2 build against the baseline build to the last bit:
 // rows whose vectors pass one knot, two, or many (a coarse row against a fine shear), counts
 // that leave part of the last vector empty, the sample counted once, the imaginary parts
-// left out, amplitudes, phase runs beyond the series' reach and phases beyond the kernel's.
+// left out, amplitudes, phase runs beyond the series' reach and phases beyond the kernel's, and
+// rows without a shear (frequency 0), whose sums are their shares.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -110,6 +111,9 @@ TEST(otf_samples, vector_sums_match_the_plain_loop_and_both_builds_agree_to_the_
       {"phase runs beyond the series", 12, 0.25, 1.3, 40, 0, 0.5, 0.0, false, true, -1},
       {"phases beyond the kernel's reach", 12, 0.25, 1.3, 17, 0, 0.002, 1e12, false, true, -1},
       {"nothing to add", 12, 0.25, 1.3, 0, 0, 0.002, 0.0, false, true, -1},
+      {"unsheared (frequency 0)", 12, 0.25, 0.0, 43, 0, 0.002, 0.0, false, true, -1},
+      {"unsheared, a mirrored row, its last sample once", 12, 0.25, 0.0, 22, 0, 0.002, 0.0, false, false, 21},
+      {"unsheared and apodised", 12, 0.25, 0.0, 38, 2, 0.002, 0.0, true, true, -1},
   };
   const otf_sample_fn builds[] = {otf_sample_sums_baseline, otf_sample_sums_avx2};
   const bool avx2 = __builtin_cpu_supports("avx2");
@@ -126,6 +130,13 @@ TEST(otf_samples, vector_sums_match_the_plain_loop_and_both_builds_agree_to_the_
       builds[b](row.samples, rule, table, build_re[b], build_im[b]);
       EXPECT_NEAR(build_re[b], plain_re, 1e-12 * (1 + std::fabs(plain_re)));
       EXPECT_NEAR(build_im[b], plain_im, 1e-12 * (1 + std::fabs(plain_im)));
+      // Unsheared, every term is the share the plain loop adds, summed apart in the same order
+      // and then added, to the bit.
+      if (c.shift == 0) {
+        double apart_re = 0, apart_im = 0;
+        plain_sums(row.samples, row.knot, rule, table, apart_re, apart_im);
+        EXPECT_EQ(build_re[b], 0.5 + apart_re);
+      }
       if (!c.imaginary) {
         EXPECT_EQ(build_im[b], -0.25);
       }
