@@ -106,26 +106,16 @@ struct row_curve {
   }
 };
 
-// The band's share of the overlap at the samples of one row and frequency, as the sums'
-// kernel takes them.
-struct sample_columns {
-  std::vector<double> share, height;
+// The heights, within the row's band, of the overlap at the samples of one row and frequency
+// that lie short of the band's full height, as the sums' kernel takes them: room for m
+// samples and a vector's lanes past them, every number finite.
+struct height_column {
+  std::vector<double> height;
 
-  // Room for m samples and a vector's lanes past them.
-  void size_for(int m) {
+  double* size_for(int m) {
     const std::size_t room = static_cast<std::size_t>(m) + otf_sample_lanes;
-    if (share.size() >= room) return;
-    share.resize(room);
-    height.resize(room);
-  }
-  // The n samples from first on, the rest of the last vector's lanes cleared.
-  otf_samples of(int first, int n) {
-    for (int s = n; s % otf_sample_lanes != 0; ++s) share[first + s] = height[first + s] = 0;
-    otf_samples samples{};
-    samples.count = n;
-    samples.share = share.data() + first;
-    samples.height = height.data() + first;
-    return samples;
+    if (height.size() < room) height.resize(room);
+    return height.data();
   }
 };
 
@@ -312,10 +302,10 @@ class overlap_band {
     return {y, half_band, spacing_r, disc_band_bottom(y - half_band), last_lattice_line(y, half_band),
             std::sqrt(1 - outer * outer)};
   }
-  // Writes the heights of the m samples in the band to height.
+  // Writes the heights of the m samples in the band that stand short of its full height to
+  // height.
   static overlap_band of_rim_row(const rim_band& row, double start, double l, double u, int m, double* height) {
     overlap_band b;
-    b.rim_ = true;
     b.start_ = start;
     b.l_ = l;
     b.u_ = u;
@@ -330,10 +320,7 @@ class overlap_band {
     b.find_full(m);
     double total = (b.full_hi_ - b.full_lo_ + 1) * b.full_height_;
     for (int j = 0; j < m; ++j) {
-      if (j == b.full_lo_) {
-        std::fill(height + j, height + b.full_hi_ + 1, b.full_height_);
-        j = b.full_hi_ + 1;
-      }
+      if (j == b.full_lo_) j = b.full_hi_ + 1;
       if (j < m) total += height[j] = b.raw_height(j);
     }
     const double area = disc_band_overlap(row.bottom, b.top_, u);
@@ -341,19 +328,17 @@ class overlap_band {
     b.full_weight_ = b.full_height_ * b.share_;
     return b;
   }
-  // The shares of the overlap's area, in units of a spacing's square, of n samples of the
-  // heights given (a rim row's, as it wrote them; an inner row's are written here).
-  void weigh(int n, double* weight, double* height) const {
-    if (!rim_) {
-      std::fill_n(weight, n, full_weight_);
-      std::fill_n(height, n, full_height_);
-      return;
-    }
-    for (int s = 0; s < n; ++s) weight[s] = height[s] * share_;
+  // The samples' heights and their shares of the overlap's area, in units of a spacing's
+  // square, as the kernel takes them from the band and the heights it wrote.
+  void describe(otf_samples& samples) const {
+    samples.full_lo = full_lo_;
+    samples.full_hi = full_hi_;
+    samples.full_height = full_height_;
+    samples.full_share = full_weight_;
+    samples.share_per_height = share_;
   }
 
  private:
-  bool rim_ = false;
   double start_ = 0, l_ = 0, u_ = 0, bottom_ = 0, top_ = 0, inner_ = 0, clear_ = 0, share_ = 0;
   double full_height_ = 0, full_weight_ = 0;
   int full_lo_ = 0, full_hi_ = -1;  // the samples at the band's full height
@@ -647,7 +632,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
   std::vector<row_point> row;
   std::vector<double> px, pw, pa;
   row_curve wave, amp, across;
-  sample_columns columns;
+  height_column columns;
   std::vector<double> interval_end;
   const otf_sample_fn sum_samples = batch_kernels_avx2() ? otf_sample_sums_avx2 : otf_sample_sums_baseline;
   const double half_radians_per_path = 0.5 * radians_per_path;
@@ -882,9 +867,9 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       if (length <= 0) continue;
       int m = per_spacing * std::max(1, static_cast<int>(std::ceil(length / spacing_r)));
       const double l = length / m, shear = 2 * u / unit, lp = l / unit;
-      columns.size_for(m);
+      double* heights = columns.size_for(m);
       const overlap_band band =
-          rim_row ? overlap_band::of_rim_row(band_row, unit * x0, l, u, m, columns.height.data())
+          rim_row ? overlap_band::of_rim_row(band_row, unit * x0, l, u, m, heights)
                   : overlap_band::of_inner_row(spacing_r, l, m);
       const bool odd = m % 2 != 0;
       if (mirrored) m = odd ? m / 2 + 1 : m / 2;
@@ -897,11 +882,13 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       int j_begin = 0, j_end = m;
       while (j_begin < j_end && !inside(j_begin)) ++j_begin;
       while (j_end > j_begin && !inside(j_end - 1)) --j_end;
-      // The band's share at each sample; the curves at its two points and their phasors are
-      // worked out and summed a vector at a time.
+      // The band's heights and shares at the samples; the curves at their two points and their
+      // phasors are worked out and summed a vector at a time.
       const int n = std::max(0, j_end - j_begin);
-      band.weigh(n, columns.share.data() + j_begin, columns.height.data() + j_begin);
-      otf_samples samples = columns.of(j_begin, n);
+      otf_samples samples{};
+      band.describe(samples);
+      samples.count = n;
+      samples.height = heights + j_begin;
       samples.first_sample = j_begin;
       samples.first = x0;
       samples.step = lp;

@@ -96,6 +96,9 @@ struct otf_kernel {
     const double* end = samples.end;
     vd count_up;
     for (int i = 0; i < width; ++i) count_up[i] = samples.first_sample + i + 0.5;
+    const vd full_lo = L::splat(samples.full_lo), full_end = L::splat(samples.full_hi + 1.0);
+    const vd full_height = L::splat(samples.full_height), full_share = L::splat(samples.full_share);
+    const vd per_height = L::splat(samples.share_per_height);
     int k1 = 0, k2 = 0;
     for (int first = 0; first < samples.count; first += width) {
       // Each point's interval, searched forward as the points go.
@@ -103,14 +106,19 @@ struct otf_kernel {
       const vm at1 = intervals_of(p1, k1, end), at2 = intervals_of(p2, k2, end);
       const curve_at w1 = evaluate(samples.wave, at1, p1), w2 = evaluate(samples.wave, at2, p2);
       const curve_at c1 = evaluate(samples.across, at1, p1), c2 = evaluate(samples.across, at2, p2);
-      vd share = L::load(samples.share + first);
+      const vd number = count_up + first;
+      const vm full = (number > full_lo) & (number < full_end);
+      const vd column = L::load(samples.height + first);
+      const vd height = L::pick(full, full_height, column);
+      vd share = L::pick(full, full_share, column * per_height);
       if (samples.amplitude.a)
         share = share * evaluate(samples.amplitude, at1, p1).value * evaluate(samples.amplitude, at2, p2).value;
       vd along = half_radians * (w1.slope - w2.slope) * length;
-      vd across = half_radians * (c1.value - c2.value) * L::load(samples.height + first) / unit;
+      vd across = half_radians * (c1.value - c2.value) * height / unit;
       if (samples.count - first < width) {
-        // Past the count the points run off the row: no run to take into the sincs.
-        for (int i = samples.count - first; i < width; ++i) along[i] = across[i] = 0;
+        // Past the count the points run off the row: nothing to add, no run to take into the
+        // sincs.
+        for (int i = samples.count - first; i < width; ++i) share[i] = along[i] = across[i] = 0;
       }
       const vd mean = share * sinc_of(along) * sinc_of(across);
       const vd path = w1.value - w2.value;
@@ -143,8 +151,12 @@ struct otf_kernel {
   // normalisation, costs a sum of its shares.
   static void add_unsheared(const otf_samples& samples, const otf_sum_rule& rule, const double* sine_table,
                             double& re) {
-    for (int s = 0; s < samples.count; ++s)
-      re += (s == rule.once ? samples.share[s] : rule.twice * samples.share[s]) * sine_table[90];
+    for (int s = 0; s < samples.count; ++s) {
+      const int j = samples.first_sample + s;
+      const double share = j >= samples.full_lo && j <= samples.full_hi ? samples.full_share
+                                                                          : samples.height[s] * samples.share_per_height;
+      re += (s == rule.once ? share : rule.twice * share) * sine_table[90];
+    }
   }
 
   static void sums(const otf_samples& samples, const otf_sum_rule& rule, const double* sine_table, double& re,

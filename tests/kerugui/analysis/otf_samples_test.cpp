@@ -29,11 +29,12 @@ struct row_case {
 };
 
 struct row_data {
-  std::vector<double> knot, end, wave[3], across[3], amplitude[3], share, height;
+  std::vector<double> knot, end, wave[3], across[3], amplitude[3], height;
   otf_samples samples{};
 };
 
-// Parabolas that change from interval to interval, the band's share and height varying.
+// Parabolas that change from interval to interval, the band's height varying towards the row's
+// ends and full from its fourth sample to its middle one.
 row_data make_row(const row_case& c) {
   row_data r;
   const int intervals = c.knots - 1;
@@ -53,13 +54,17 @@ row_data make_row(const row_case& c) {
     r.amplitude[2].push_back(0.9 + 0.01 * std::sin(t));
   }
   const int padded = (c.count + otf_sample_lanes - 1) / otf_sample_lanes * otf_sample_lanes;
-  r.share.assign(padded, 0.0);
   r.height.assign(padded, 0.0);
-  for (int s = 0; s < c.count; ++s) {
-    r.share[s] = 0.25 * (1 - 0.1 * std::sin(0.2 * s));
-    r.height[s] = 0.1 * (1 + 0.05 * std::cos(0.3 * s));
-  }
+  for (int s = 0; s < c.count; ++s) r.height[s] = 0.1 * (1 - 0.05 * std::cos(0.3 * s));
   otf_samples& q = r.samples;
+  q.full_lo = c.first_sample + 3;
+  q.full_hi = c.first_sample + c.count / 2;
+  q.full_height = 0.11;
+  q.full_share = 0.26;
+  q.share_per_height = 2.4;
+  // Where the band is full the column is not read: a number there that no height can be.
+  for (int s = 0; s < c.count; ++s)
+    if (c.first_sample + s >= q.full_lo && c.first_sample + s <= q.full_hi) r.height[s] = 1e6;
   q.count = c.count;
   q.first_sample = c.first_sample;
   q.first = 0.2;
@@ -70,7 +75,6 @@ row_data make_row(const row_case& c) {
   q.across = {r.across[0].data(), r.across[1].data(), r.across[2].data()};
   q.amplitude = c.amplitude ? otf_curve{r.amplitude[0].data(), r.amplitude[1].data(), r.amplitude[2].data()}
                             : otf_curve{};
-  q.share = r.share.data();
   q.height = r.height.data();
   return r;
 }
@@ -87,10 +91,12 @@ void plain_sums(const otf_samples& q, const std::vector<double>& knot, const otf
     const double p1 = q.first + (q.first_sample + s + 0.5) * q.step, p2 = p1 + q.shift;
     while (k1 < last && p1 > knot[k1 + 1]) ++k1;
     while (k2 < last && p2 > knot[k2 + 1]) ++k2;
-    double a = q.share[s];
+    const bool full = q.first_sample + s >= q.full_lo && q.first_sample + s <= q.full_hi;
+    const double height = full ? q.full_height : q.height[s];
+    double a = full ? q.full_share : height * q.share_per_height;
     if (q.amplitude.a) a *= at(q.amplitude, k1, p1) * at(q.amplitude, k2, p2);
     a *= sinc(rule.half_radians_per_path * (slope(q.wave, k1, p1) - slope(q.wave, k2, p2)) * q.step);
-    a *= sinc(rule.half_radians_per_path * (at(q.across, k1, p1) - at(q.across, k2, p2)) * q.height[s] / rule.unit);
+    a *= sinc(rule.half_radians_per_path * (at(q.across, k1, p1) - at(q.across, k2, p2)) * height / rule.unit);
     const double path = at(q.wave, k1, p1) - at(q.wave, k2, p2);
     const int g = whole_degrees(std::fabs(path) * rule.degrees_per_path);
     re += (s == rule.once ? 1.0 : rule.twice) * a * table[g + 90];
