@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -483,6 +484,8 @@ struct part_curves {
   std::vector<double> interval_end;
   std::vector<double> wave[wavefront_parts][3], across[wavefront_parts][3];  // a, b, c by part
   row_curve amp;
+  // The parts combined with the weights the rows were last combined with.
+  row_curve wave_combined, across_combined;
 };
 
 // The rows' part curves for each wavelength and direction while the store holds the same rays
@@ -496,6 +499,10 @@ struct kept_row_curves {
   double spacing = 0;
   bool complete = false;
   std::vector<part_curves> rows;
+  // The weights the rows' curves were last combined with; a call with the same reference
+  // point and focus (a plot's calls, or the same table asked again) takes them as they stand.
+  bool combined = false;
+  double combined_weight[wavefront_parts - 1]{};
   bool holds(int count_k, int form_k, double rim_k, bool amplitude_k, bool fitted_k, bool gaps_k,
              double spacing_k) const {
     return serial == spot_store_serial && count == count_k && form == form_k && rim == rim_k &&
@@ -717,6 +724,12 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     }
   };
   std::size_t row_index = 0;
+  // The same to the bit: a weight of -0 makes other zeros than one of +0.
+  const bool same_weights =
+      reuse && kept_rows.combined &&
+      std::equal(weight, weight + wavefront_parts - 1, kept_rows.combined_weight,
+                 [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); });
+  if (!same_weights) kept_rows.combined = false;
   for (int start = 0; start < count;) {
     int end = start;
     const double row_key = key(order[start]);
@@ -725,11 +738,16 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     bool rim_row = false;
     const double* interval_ends = nullptr;
     const row_curve* amp_curve = &amp;
+    const row_curve *wave_curve = &wave, *across_curve = &across;
     if (reuse) {
-      const part_curves& kept_row = kept_rows.rows[row_index++];
+      part_curves& kept_row = kept_rows.rows[row_index++];
       start = end;
-      combine_parts(kept_row.wave, weight, wave);
-      combine_parts(kept_row.across, weight, across);
+      if (!same_weights) {
+        combine_parts(kept_row.wave, weight, kept_row.wave_combined);
+        combine_parts(kept_row.across, weight, kept_row.across_combined);
+      }
+      wave_curve = &kept_row.wave_combined;
+      across_curve = &kept_row.across_combined;
       x0 = kept_row.x0;
       x1 = kept_row.x1;
       rim_row = kept_row.rim_row;
@@ -894,14 +912,18 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       samples.step = lp;
       samples.shift = shear;
       samples.end = interval_ends;
-      samples.wave = wave.curve();
-      samples.across = across.curve();
+      samples.wave = wave_curve->curve();
+      samples.across = across_curve->curve();
       samples.amplitude = use_amplitude ? amp_curve->curve() : otf_curve{};
       const otf_sum_rule rule{
           degrees_per_path, half_radians_per_path, unit, mirrored ? 2.0 : 1.0, mirrored && odd ? m - 1 - j_begin : -1,
           !mirrored};
       sum_samples(samples, rule, sine_table, re[i], im[i]);
     }
+  }
+  if (reuse && !same_weights) {
+    std::copy(weight, weight + wavefront_parts - 1, kept_rows.combined_weight);
+    kept_rows.combined = true;
   }
   // The pupil's own cutoff: the frequency whose shear spans the widest row of the beam that
   // passes. The statistics' (h, fc) scale lattice units to frequency between the outermost

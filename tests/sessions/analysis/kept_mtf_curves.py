@@ -6,7 +6,8 @@ Between calls the transfer function keeps what the stored rays alone decide (the
 the fitted wavefront and each row's curves split by part) and combines it with each call's own
 weights. A call that takes kept curves must print the table a fresh program prints for the same
 lens and rays; after a change of radius, wavelength, field, apodisation or the afocal switch it
-must print the new table, not the kept one. The aperture of the Cooke triplet is cut to
+must print the new table, not the kept one, and after a scan through focus the table at focus
+again. The aperture of the Cooke triplet is cut to
 3.5 so that the default lattice carries the wavefront at every field and the curves are kept;
 the row at full aperture off the axis goes through the finer lattice the command traces.
 
@@ -32,12 +33,17 @@ def mtf(mix, wavelength, direction):
     return f"transfer_function 0 {mix} {wavelength} {direction} 120 20 0 0 0 0"
 
 
+# At 60 cycles/mm from 0.02 before focus to 0.02 past it: the same rays, other weights.
+THROUGH_FOCUS = "transfer_function 1 0 1 0 0 0 0 60 0.02 0.01"
+
 # (path, lines that change the lens or its rays, the table asked)
 STEPS = [
     ("on axis, y, wavelength 1", ["EBR 3.5", "trr 0 0 0 0 0 1", SPOT], mtf(0, 1, 1)),
     ("on axis, x, wavelength 1", [], mtf(0, 1, 0)),
     ("on axis, y, wavelength 2", [], mtf(0, 2, 1)),
     ("on axis, y, all wavelengths", [], mtf(1, 0, 1)),
+    ("on axis, through focus, x, wavelength 1", [], THROUGH_FOCUS),
+    ("on axis, x, wavelength 1, after the focus moved", [], mtf(0, 1, 0)),
     ("field FBY 0.7, y, wavelength 1", ["trr 0.7 0 0 0 0 1", SPOT], mtf(0, 1, 1)),
     ("field FBY 0.7, x, wavelength 3", [], mtf(0, 3, 0)),
     ("field FBY 1, y, all wavelengths", ["trr 1 0 0 0 0 1", SPOT], mtf(1, 0, 1)),
@@ -84,7 +90,7 @@ def main():
         expected = table(fresh, "first", 0)
         fresh_tables.append(expected)
         problems = []
-        if "DIFFRACTION MTF" not in expected or "Cutoff frequency" not in expected:
+        if "DIFFRACTION" not in expected or "MODULUS" not in expected:
             problems.append("the fresh program printed no table")
         for call in ("first", "again"):
             if table(output, call, index) != expected:
