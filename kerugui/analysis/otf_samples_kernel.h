@@ -85,8 +85,9 @@ struct otf_kernel {
     return at;
   }
 
-  // The lanes past the count are cleared and add nothing.
-  template <bool imaginary>
+  // The lanes past the count are cleared and add nothing. The whole vectors and the last, part
+  // filled one, are built apart, as are apodised rows, so that no vector tests for either.
+  template <bool imaginary, bool apodised>
   static void add(const otf_samples& samples, const otf_sum_rule& rule, const double* sine_table, double& re,
                   double& im) {
     const vd per_path = L::splat(rule.degrees_per_path), half = L::splat(0.5), twice = L::splat(rule.twice);
@@ -99,8 +100,10 @@ struct otf_kernel {
     const vd full_lo = L::splat(samples.full_lo), full_end = L::splat(samples.full_hi + 1.0);
     const vd full_height = L::splat(samples.full_height), full_share = L::splat(samples.full_share);
     const vd per_height = L::splat(samples.share_per_height);
+    // The vector that holds the sample counted once.
+    const int once_first = rule.once >= 0 ? rule.once - rule.once % width : -1;
     int k1 = 0, k2 = 0;
-    for (int first = 0; first < samples.count; first += width) {
+    const auto vector_at = [&]<bool tail>(int first) {
       // Each point's interval, searched forward as the points go.
       const vd p1 = start + (count_up + first) * length, p2 = p1 + shift;
       const vm at1 = intervals_of(p1, k1, end), at2 = intervals_of(p2, k2, end);
@@ -111,11 +114,11 @@ struct otf_kernel {
       const vd column = L::load(samples.height + first);
       const vd height = L::pick(full, full_height, column);
       vd share = L::pick(full, full_share, column * per_height);
-      if (samples.amplitude.a)
+      if constexpr (apodised)
         share = share * evaluate(samples.amplitude, at1, p1).value * evaluate(samples.amplitude, at2, p2).value;
       vd along = half_radians * (w1.slope - w2.slope) * length;
       vd across = half_radians * (c1.value - c2.value) * height / unit;
-      if (samples.count - first < width) {
+      if constexpr (tail) {
         // Past the count the points run off the row: nothing to add, no run to take into the
         // sincs.
         for (int i = samples.count - first; i < width; ++i) share[i] = along[i] = across[i] = 0;
@@ -126,7 +129,7 @@ struct otf_kernel {
       const vd whole = floor_of(degrees + half);
       const vd in_turn = whole - turn * floor_of(whole * per_turn);
       vd real = twice * mean;
-      if (rule.once >= first && rule.once < first + width) real[rule.once - first] = mean[rule.once - first];
+      if (first == once_first) real[rule.once - first] = mean[rule.once - first];
       const vd turned = L::pick(path >= L::splat(0), mean, -mean);
       // The whole degrees are whole numbers below 2^52, so adding 2^52 leaves them as the
       // low bits of the sum.
@@ -142,7 +145,10 @@ struct otf_kernel {
         const vd im_terms = turned * gather(sine_table, g);
         for (int i = 0; i < width; ++i) im += im_terms[i];
       }
-    }
+    };
+    const int whole_vectors = samples.count - samples.count % width;
+    for (int first = 0; first < whole_vectors; first += width) vector_at.template operator()<false>(first);
+    if (whole_vectors < samples.count) vector_at.template operator()<true>(whole_vectors);
   }
 
   // Unsheared, each pair is one point taken twice: no phase, and no run along the row or
@@ -162,9 +168,12 @@ struct otf_kernel {
   static void sums(const otf_samples& samples, const otf_sum_rule& rule, const double* sine_table, double& re,
                    double& im) {
     double sum_re = 0, sum_im = 0;
-    if (samples.shift == 0 && !samples.amplitude.a && sine_table[0] == 0) add_unsheared(samples, rule, sine_table, sum_re);
-    else if (rule.imaginary) add<true>(samples, rule, sine_table, sum_re, sum_im);
-    else add<false>(samples, rule, sine_table, sum_re, sum_im);
+    const bool apodised = samples.amplitude.a != nullptr;
+    if (samples.shift == 0 && !apodised && sine_table[0] == 0) add_unsheared(samples, rule, sine_table, sum_re);
+    else if (rule.imaginary && apodised) add<true, true>(samples, rule, sine_table, sum_re, sum_im);
+    else if (rule.imaginary) add<true, false>(samples, rule, sine_table, sum_re, sum_im);
+    else if (apodised) add<false, true>(samples, rule, sine_table, sum_re, sum_im);
+    else add<false, false>(samples, rule, sine_table, sum_re, sum_im);
     re += sum_re;
     im += sum_im;
   }
