@@ -290,17 +290,23 @@ class overlap_band {
     b.full_weight_ = l / spacing_r;
     return b;
   }
-  // What of a rim row's band stays while the shear changes: its edges' places, and how far
-  // its outer neighbour's chord reaches (pupil radii).
+  // What of a rim row's band stays while the shear changes: its edges, its top as the band
+  // closed to the rim, and how far its outer neighbour's chord reaches (pupil radii).
   struct rim_band {
     double y, half_band, spacing_r;
-    disc_band_edge bottom;
+    disc_band_edge bottom, top, rim;
     bool last;
     double outer_chord;
   };
   static rim_band rim_band_at(double y, double half_band, double spacing_r) {
     const double outer = y + spacing_r;
-    return {y, half_band, spacing_r, disc_band_bottom(y - half_band), last_lattice_line(y, half_band),
+    return {y,
+            half_band,
+            spacing_r,
+            disc_band_bottom(y - half_band),
+            disc_band_top(y + half_band),
+            disc_band_top(1.0),
+            last_lattice_line(y, half_band),
             std::sqrt(1 - outer * outer)};
   }
   // Writes the heights of the m samples in the band that stand short of its full height to
@@ -324,7 +330,7 @@ class overlap_band {
       if (j == b.full_lo_) j = b.full_hi_ + 1;
       if (j < m) total += height[j] = b.raw_height(j);
     }
-    const double area = disc_band_overlap(row.bottom, b.top_, u);
+    const double area = disc_band_overlap(row.bottom, closed ? row.rim : row.top, u);
     b.share_ = total > 0 ? area / (total * row.spacing_r * row.spacing_r) : 0.0;
     b.full_weight_ = b.full_height_ * b.share_;
     return b;
