@@ -649,8 +649,6 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
   std::vector<double> interval_end;
   const otf_sample_fn sum_samples = batch_kernels_avx2() ? otf_sample_sums_avx2 : otf_sample_sums_baseline;
   const double half_radians_per_path = 0.5 * radians_per_path;
-  row.reserve(2 * static_cast<std::size_t>(count));
-  for (std::vector<double>* v : {&px, &pw, &pa}) v->reserve(2 * static_cast<std::size_t>(count));
   const std::size_t curves_slot = 2 * static_cast<std::size_t>(k) + (direction == 0 ? 0 : 1);
   if (kept_curves.size() <= curves_slot) kept_curves.resize(curves_slot + 1);
   kept_row_curves& kept_rows = kept_curves[curves_slot];
@@ -659,6 +657,14 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
   const bool reuse = !ideal && held && kept_rows.complete;
   const bool keep = !ideal && !held;
   if (keep) kept_rows = {spot_store_serial, count, form, rim, use_amplitude, fitted, gaps, spacing, true, {}};
+  // Kept rows need none of the room for gathering the rays' points.
+  if (reuse) {
+    ends.reserve(kept_rows.rows.size());
+  } else {
+    ends.reserve(count);
+    row.reserve(2 * static_cast<std::size_t>(count));
+    for (std::vector<double>* v : {&px, &pw, &pa}) v->reserve(2 * static_cast<std::size_t>(count));
+  }
   // The fitted surface's parts at a point of the row (lattice units along it, e across): the
   // row's fit asked for them at the points from row_points on, evaluating every term there.
   std::size_t row_points = 0;
