@@ -739,8 +739,8 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
   // The same to the bit: a weight of -0 makes other zeros than one of +0.
   const bool same_weights =
       reuse && kept_rows.combined &&
-      std::equal(weight, weight + wavefront_parts - 1, kept_rows.combined_weight,
-                 [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); });
+      std::ranges::equal(weight, kept_rows.combined_weight,
+                         [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); });
   if (!same_weights) kept_rows.combined = false;
   for (int start = 0; start < count;) {
     int end = start;
@@ -934,7 +934,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     }
   }
   if (reuse && !same_weights) {
-    std::copy(weight, weight + wavefront_parts - 1, kept_rows.combined_weight);
+    std::ranges::copy(weight, kept_rows.combined_weight);
     kept_rows.combined = true;
   }
   // The pupil's own cutoff: the frequency whose shear spans the widest row of the beam that
