@@ -49,12 +49,13 @@ struct row_curve {
     x.back() = hi;
     y.back() = carried(px + n - m, py + n - m, m, hi);
   }
-  // Parabola coefficients of the padded points (all zero unless wanted).
+  // Parabola coefficients of the padded points (all zero unless wanted), with the sums'
+  // kernel's room past the last interval.
   void fit(bool wanted) {
     const int n = static_cast<int>(x.size()) - 2;
-    a.assign(n + 1, 0.0);
-    b.assign(n + 1, 0.0);
-    c.assign(n + 1, 0.0);
+    a.assign(n + 1 + otf_curve_room, 0.0);
+    b.assign(n + 1 + otf_curve_room, 0.0);
+    c.assign(n + 1 + otf_curve_room, 0.0);
     if (!wanted) return;
     // Parabola j through padded points j - 1, j, j + 1 (j = 1 .. n).
     pa.resize(n + 2);

@@ -8,6 +8,9 @@ constexpr int otf_sample_lanes = 4;
 
 // A row's piecewise parabolas: interval k takes (a[k] p + b[k]) p + c[k] for places up to
 // end[k] (the samples' end column: the last interval's end and the two after it infinite).
+// Each column holds otf_curve_room finite numbers past its last interval, which the kernel
+// reads with the intervals before them.
+constexpr int otf_curve_room = 3;
 struct otf_curve {
   const double *a, *b, *c;
 };

@@ -48,41 +48,62 @@ struct otf_kernel {
 
   using vm = L::vm;
 
-  // The lanes' coefficients of the intervals k.
-  [[gnu::always_inline]] static vd gather(const double* column, vm k) {
+  // The intervals of a vector's places: each lane's, and where the lanes lie from the first
+  // lane's interval when they lie within the four from it on, as a permute takes them.
+  struct intervals {
+    vm at;
+    int base;
+    bool near;
+    vm pick;
+  };
+
+  // The intervals of the lanes' places p, which go forward from interval k on: the first
+  // whose end is not before p. A vector's places pass at most two knots but where the lattice
+  // is coarse against the row's ends; the knots are then counted lane by lane.
+  [[gnu::always_inline]] static intervals intervals_of(vd p, int& k, const double* end) {
+    intervals r;
+    r.base = k;
+    r.near = !(p[width - 1] > end[k + 2]);
+    if (r.near) {
+      const vm from_base = vm{} - (p > L::splat(end[k])) - (p > L::splat(end[k + 1]));
+      r.at = from_base + k;
+      // A double's two halves as the 32-bit permute numbers them.
+      r.pick = (from_base << 1) | (from_base << 33) | (vm{} + (1ll << 32));
+    } else {
+      for (int i = 0; i < width; ++i) {
+        while (p[i] > end[k]) ++k;
+        r.at[i] = k;
+      }
+    }
+    k = static_cast<int>(r.at[width - 1]);
+    return r;
+  }
+
+  // The lanes' numbers of a column of the intervals. Where the lanes' intervals lie near each
+  // other the four numbers from the first are loaded and permuted into place: a gather costs
+  // several times as long on some processors, and the columns are read past their last
+  // interval (otf_curve_room).
+  [[gnu::always_inline]] static vd gather(const double* column, const intervals& in) {
 #ifdef __AVX2__
-    return (vd)_mm256_mask_i64gather_pd(_mm256_setzero_pd(), column, (__m256i)k, (__m256d)L::splat(-1.0), 8);
-#else
+    if (in.near)
+      return (vd)_mm256_permutevar8x32_ps(_mm256_loadu_ps(reinterpret_cast<const float*>(column + in.base)),
+                                          (__m256i)in.pick);
+#endif
+    return gather(column, in.at);
+  }
+  [[gnu::always_inline]] static vd gather(const double* column, vm k) {
     vd v;
     for (int i = 0; i < width; ++i) v[i] = column[k[i]];
     return v;
-#endif
   }
 
   // A curve and its slope at p, the parabolas of the intervals k.
   struct curve_at {
     vd value, slope;
   };
-  [[gnu::always_inline]] static curve_at evaluate(const otf_curve& curve, vm k, vd p) {
+  [[gnu::always_inline]] static curve_at evaluate(const otf_curve& curve, const intervals& k, vd p) {
     const vd a = gather(curve.a, k), b = gather(curve.b, k), c = gather(curve.c, k);
     return {(a * p + b) * p + c, 2 * a * p + b};
-  }
-
-  // The intervals of the lanes' places p, which go forward from interval k on: the first
-  // whose end is not before p. A vector's places pass at most two knots but where the lattice
-  // is coarse against the row's ends; the knots are then counted lane by lane.
-  [[gnu::always_inline]] static vm intervals_of(vd p, int& k, const double* end) {
-    vm at;
-    if (!(p[width - 1] > end[k + 2])) {
-      at = vm{} + k - (p > L::splat(end[k])) - (p > L::splat(end[k + 1]));
-    } else {
-      for (int i = 0; i < width; ++i) {
-        while (p[i] > end[k]) ++k;
-        at[i] = k;
-      }
-    }
-    k = static_cast<int>(at[width - 1]);
-    return at;
   }
 
   // The lanes past the count are cleared and add nothing. The whole vectors and the last, part
@@ -106,7 +127,7 @@ struct otf_kernel {
     const auto vector_at = [&]<bool tail>(int first) {
       // Each point's interval, searched forward as the points go.
       const vd p1 = start + (count_up + first) * length, p2 = p1 + shift;
-      const vm at1 = intervals_of(p1, k1, end), at2 = intervals_of(p2, k2, end);
+      const intervals at1 = intervals_of(p1, k1, end), at2 = intervals_of(p2, k2, end);
       const curve_at w1 = evaluate(samples.wave, at1, p1), w2 = evaluate(samples.wave, at2, p2);
       const curve_at c1 = evaluate(samples.across, at1, p1), c2 = evaluate(samples.across, at2, p2);
       const vd number = count_up + first;

@@ -53,6 +53,10 @@ row_data make_row(const row_case& c) {
     r.amplitude[1].push_back(0.002);
     r.amplitude[2].push_back(0.9 + 0.01 * std::sin(t));
   }
+  // The room the kernel reads past the last interval, as the program's curves have it: numbers
+  // no interval holds, which would show in the sums if a lane took them.
+  for (std::vector<double>* column : {r.wave, r.across, r.amplitude})
+    for (int i = 0; i < 3; ++i) column[i].insert(column[i].end(), otf_curve_room, 1e3);
   const int padded = (c.count + otf_sample_lanes - 1) / otf_sample_lanes * otf_sample_lanes;
   r.height.assign(padded, 0.0);
   for (int s = 0; s < c.count; ++s) r.height[s] = 0.1 * (1 - 0.05 * std::cos(0.3 * s));
