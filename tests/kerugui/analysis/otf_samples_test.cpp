@@ -115,6 +115,7 @@ TEST(otf_samples, vector_sums_match_the_plain_loop_and_both_builds_agree_to_the_
       {"a row at four samples a spacing", 12, 0.25, 1.3, 40, 0, 0.002, 0.0, false, true, -1},
       {"a shear short of a spacing", 12, 0.25, 0.1, 41, 1, 0.002, 0.0, false, true, -1},
       {"vectors passing many knots", 40, 2.7, 5.0, 13, 0, 0.002, 0.0, false, true, -1},
+      {"vectors passing two knots", 20, 0.45, 1.3, 30, 0, 0.002, 0.0, false, true, -1},
       {"one sample", 4, 0.25, 0.5, 1, 3, 0.002, 0.0, false, true, -1},
       {"a mirrored row, its last sample once", 12, 0.25, 1.3, 23, 0, 0.002, 0.0, false, false, 22},
       {"apodised", 12, 0.25, 0.7, 38, 2, 0.002, 0.0, true, true, -1},
