@@ -48,8 +48,9 @@ struct otf_kernel {
 
   using vm = L::vm;
 
-  // The intervals of a vector's places: each lane's, and where the lanes lie from the first
-  // lane's interval when they lie within the four from it on, as a permute takes them.
+  // The intervals of a vector's places: each lane's, and, where they lie within the first
+  // lane's interval and the two after it, how far each lies from the first as a permute of
+  // 32-bit halves takes them.
   struct intervals {
     vm at;
     int base;
@@ -91,6 +92,7 @@ struct otf_kernel {
 #endif
     return gather(column, in.at);
   }
+  // The lanes' numbers of a column at places k, one by one.
   [[gnu::always_inline]] static vd gather(const double* column, vm k) {
     vd v;
     for (int i = 0; i < width; ++i) v[i] = column[k[i]];
