@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -48,12 +49,13 @@ struct row_curve {
     x.back() = hi;
     y.back() = carried(px + n - m, py + n - m, m, hi);
   }
-  // Parabola coefficients of the padded points (all zero unless wanted).
+  // Parabola coefficients of the padded points (all zero unless wanted), with the sums'
+  // kernel's room past the last interval.
   void fit(bool wanted) {
     const int n = static_cast<int>(x.size()) - 2;
-    a.assign(n + 1, 0.0);
-    b.assign(n + 1, 0.0);
-    c.assign(n + 1, 0.0);
+    a.assign(n + 1 + otf_curve_room, 0.0);
+    b.assign(n + 1 + otf_curve_room, 0.0);
+    c.assign(n + 1 + otf_curve_room, 0.0);
     if (!wanted) return;
     // Parabola j through padded points j - 1, j, j + 1 (j = 1 .. n).
     pa.resize(n + 2);
@@ -106,25 +108,16 @@ struct row_curve {
   }
 };
 
-// The band's share of the overlap at the samples of one row and frequency, as the sums'
-// kernel takes them.
-struct sample_columns {
-  std::vector<double> share, height;
+// The heights, within the row's band, of the overlap at the samples of one row and frequency
+// that lie short of the band's full height, as the sums' kernel takes them: room for m
+// samples and a vector's lanes past them, every number finite.
+struct height_column {
+  std::vector<double> height;
 
-  void size_for(int n) {
-    const std::size_t padded = (static_cast<std::size_t>(n) + otf_sample_lanes - 1) / otf_sample_lanes * otf_sample_lanes;
-    if (share.size() >= padded) return;
-    share.resize(padded);
-    height.resize(padded);
-  }
-  // The first n samples, the rest of the last vector's lanes cleared.
-  otf_samples of(int n) {
-    for (std::size_t s = n; s % otf_sample_lanes != 0 && s < share.size(); ++s) share[s] = height[s] = 0;
-    otf_samples samples{};
-    samples.count = n;
-    samples.share = share.data();
-    samples.height = height.data();
-    return samples;
+  double* size_for(int m) {
+    const std::size_t room = static_cast<std::size_t>(m) + otf_sample_lanes;
+    if (height.size() < room) height.resize(room);
+    return height.data();
   }
 };
 
@@ -298,63 +291,78 @@ class overlap_band {
     b.full_weight_ = l / spacing_r;
     return b;
   }
-  // heights keeps the samples' heights, which the band reads as long as it is used; bottom is
-  // the band's lower edge, y - half_band.
-  static overlap_band of_rim_row(double y, double half_band, const disc_band_edge& bottom, double spacing_r,
-                                 double start, double l, double u, int m, std::vector<double>& heights) {
+  // What of a rim row's band stays while the shear changes: its edges, its top as the band
+  // closed to the rim, and how far its outer neighbour's chord reaches (pupil radii).
+  struct rim_band {
+    double y, half_band, spacing_r;
+    disc_band_edge bottom, top, rim;
+    bool last;
+    double outer_chord;
+  };
+  static rim_band rim_band_at(double y, double half_band, double spacing_r) {
+    const double outer = y + spacing_r;
+    return {y,
+            half_band,
+            spacing_r,
+            disc_band_bottom(y - half_band),
+            disc_band_top(y + half_band),
+            disc_band_top(1.0),
+            last_lattice_line(y, half_band),
+            std::sqrt(1 - outer * outer)};
+  }
+  // Writes the heights of the m samples in the band that stand short of its full height to
+  // height.
+  static overlap_band of_rim_row(const rim_band& row, double start, double l, double u, int m, double* height) {
     overlap_band b;
-    b.rim_ = true;
     b.start_ = start;
     b.l_ = l;
     b.u_ = u;
-    const double outer = y + spacing_r;
-    const bool closed = last_lattice_line(y, half_band) || std::sqrt(1 - outer * outer) <= u;
-    b.bottom_ = y - half_band;
-    b.top_ = closed ? 1.0 : y + half_band;
+    const bool closed = row.last || row.outer_chord <= u;
+    b.bottom_ = row.y - row.half_band;
+    b.top_ = closed ? 1.0 : row.y + row.half_band;
     // Where p^2 stays below inner the disc's chord at p reaches over the band's top.
     b.inner_ = 1 - b.top_ * b.top_;
+    // Within a millionth short of it the chord is over the top whatever the roundings.
+    b.clear_ = b.inner_ - 1e-6;
     b.full_height_ = std::max(0.0, b.top_ - b.bottom_);
     b.find_full(m);
-    heights.assign(m, b.full_height_);
     double total = (b.full_hi_ - b.full_lo_ + 1) * b.full_height_;
     for (int j = 0; j < m; ++j) {
       if (j == b.full_lo_) j = b.full_hi_ + 1;
-      if (j < m) total += heights[j] = b.raw_height(j);
+      if (j < m) total += height[j] = b.raw_height(j);
     }
-    b.heights_ = heights.data();
-    const double area = disc_band_overlap(bottom, b.top_, u);
-    b.share_ = total > 0 ? area / (total * spacing_r * spacing_r) : 0.0;
+    const double area = disc_band_overlap(row.bottom, closed ? row.rim : row.top, u);
+    b.share_ = total > 0 ? area / (total * row.spacing_r * row.spacing_r) : 0.0;
     b.full_weight_ = b.full_height_ * b.share_;
     return b;
   }
-  // The heights in the band of the n samples from first on, and their shares of the
-  // overlap's area in units of a spacing's square.
-  void fill(int first, int n, double* weight, double* height) const {
-    if (!rim_) {
-      std::fill_n(weight, n, full_weight_);
-      std::fill_n(height, n, full_height_);
-      return;
-    }
-    for (int s = 0; s < n; ++s) {
-      height[s] = heights_[first + s];
-      weight[s] = height[s] * share_;
-    }
+  // The samples' heights and their shares of the overlap's area, in units of a spacing's
+  // square, as the kernel takes them from the band and the heights it wrote.
+  void describe(otf_samples& samples) const {
+    samples.full_lo = full_lo_;
+    samples.full_hi = full_hi_;
+    samples.full_height = full_height_;
+    samples.full_share = full_weight_;
+    samples.share_per_height = share_;
   }
 
  private:
-  bool rim_ = false;
-  double start_ = 0, l_ = 0, u_ = 0, bottom_ = 0, top_ = 0, inner_ = 0, share_ = 0;
+  double start_ = 0, l_ = 0, u_ = 0, bottom_ = 0, top_ = 0, inner_ = 0, clear_ = 0, share_ = 0;
   double full_height_ = 0, full_weight_ = 0;
-  const double* heights_ = nullptr;  // a rim row's, sample by sample
   int full_lo_ = 0, full_hi_ = -1;  // the samples at the band's full height
 
   bool at_full(int j) const {
     const double p1 = start_ + (j + 0.5) * l_, p2 = p1 + 2 * u_;
     return p1 * p1 < inner_ && p2 * p2 < inner_;
   }
+  // A point whose chord clearly reaches over the top leaves the height to the other: one
+  // square root a sample instead of two, where one point nears the rim.
   double raw_height(int j) const {
     if (at_full(j)) return full_height_;
-    const auto chord = [](double p) { return std::sqrt(std::max(0.0, 1 - p * p)); };
+    const auto chord = [this](double p) {
+      const double p2 = p * p;
+      return p2 < clear_ ? top_ : std::sqrt(std::max(0.0, 1 - p2));
+    };
     const double p1 = start_ + (j + 0.5) * l_, p2 = p1 + 2 * u_;
     return std::max(0.0, std::min({top_, chord(p1), chord(p2)}) - bottom_);
   }
@@ -483,6 +491,8 @@ struct part_curves {
   std::vector<double> interval_end;
   std::vector<double> wave[wavefront_parts][3], across[wavefront_parts][3];  // a, b, c by part
   row_curve amp;
+  // The parts combined with the weights the rows were last combined with.
+  row_curve wave_combined, across_combined;
 };
 
 // The rows' part curves for each wavelength and direction while the store holds the same rays
@@ -496,6 +506,10 @@ struct kept_row_curves {
   double spacing = 0;
   bool complete = false;
   std::vector<part_curves> rows;
+  // The weights the rows' curves were last combined with; a call with the same reference
+  // point and focus (a plot's calls, or the same table asked again) takes them as they stand.
+  bool combined = false;
+  double combined_weight[wavefront_parts - 1]{};
   bool holds(int count_k, int form_k, double rim_k, bool amplitude_k, bool fitted_k, bool gaps_k,
              double spacing_k) const {
     return serial == spot_store_serial && count == count_k && form == form_k && rim == rim_k &&
@@ -632,12 +646,10 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
   std::vector<row_point> row;
   std::vector<double> px, pw, pa;
   row_curve wave, amp, across;
-  sample_columns columns;
-  std::vector<double> interval_end, band_heights;
+  height_column columns;
+  std::vector<double> interval_end;
   const otf_sample_fn sum_samples = batch_kernels_avx2() ? otf_sample_sums_avx2 : otf_sample_sums_baseline;
   const double half_radians_per_path = 0.5 * radians_per_path;
-  row.reserve(2 * static_cast<std::size_t>(count));
-  for (std::vector<double>* v : {&px, &pw, &pa}) v->reserve(2 * static_cast<std::size_t>(count));
   const std::size_t curves_slot = 2 * static_cast<std::size_t>(k) + (direction == 0 ? 0 : 1);
   if (kept_curves.size() <= curves_slot) kept_curves.resize(curves_slot + 1);
   kept_row_curves& kept_rows = kept_curves[curves_slot];
@@ -646,6 +658,14 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
   const bool reuse = !ideal && held && kept_rows.complete;
   const bool keep = !ideal && !held;
   if (keep) kept_rows = {spot_store_serial, count, form, rim, use_amplitude, fitted, gaps, spacing, true, {}};
+  // Kept rows need none of the room for gathering the rays' points.
+  if (reuse) {
+    ends.reserve(kept_rows.rows.size());
+  } else {
+    ends.reserve(count);
+    row.reserve(2 * static_cast<std::size_t>(count));
+    for (std::vector<double>* v : {&px, &pw, &pa}) v->reserve(2 * static_cast<std::size_t>(count));
+  }
   // The fitted surface's parts at a point of the row (lattice units along it, e across): the
   // row's fit asked for them at the points from row_points on, evaluating every term there.
   std::size_t row_points = 0;
@@ -717,6 +737,12 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     }
   };
   std::size_t row_index = 0;
+  // The same to the bit: a weight of -0 makes other zeros than one of +0.
+  const bool same_weights =
+      reuse && kept_rows.combined &&
+      std::ranges::equal(weight, kept_rows.combined_weight,
+                         [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); });
+  if (!same_weights) kept_rows.combined = false;
   for (int start = 0; start < count;) {
     int end = start;
     const double row_key = key(order[start]);
@@ -725,11 +751,16 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     bool rim_row = false;
     const double* interval_ends = nullptr;
     const row_curve* amp_curve = &amp;
+    const row_curve *wave_curve = &wave, *across_curve = &across;
     if (reuse) {
-      const part_curves& kept_row = kept_rows.rows[row_index++];
+      part_curves& kept_row = kept_rows.rows[row_index++];
       start = end;
-      combine_parts(kept_row.wave, weight, wave);
-      combine_parts(kept_row.across, weight, across);
+      if (!same_weights) {
+        combine_parts(kept_row.wave, weight, kept_row.wave_combined);
+        combine_parts(kept_row.across, weight, kept_row.across_combined);
+      }
+      wave_curve = &kept_row.wave_combined;
+      across_curve = &kept_row.across_combined;
       x0 = kept_row.x0;
       x1 = kept_row.x1;
       rim_row = kept_row.rim_row;
@@ -857,7 +888,8 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       interval_ends = interval_end.data();
     }
     const double y = unit * std::fabs(row_key), half_band = unit * step;
-    const disc_band_edge band_bottom = rim_row ? disc_band_bottom(y - half_band) : disc_band_edge{};
+    const overlap_band::rim_band band_row = rim_row ? overlap_band::rim_band_at(y, half_band, spacing_r)
+                                                     : overlap_band::rim_band{};
     const int per_spacing = ideal ? 1 : samples_per_spacing;
     for (int i = 0; i < count_n; ++i) {
       const double u = i * d * h / fc;
@@ -866,8 +898,9 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       if (length <= 0) continue;
       int m = per_spacing * std::max(1, static_cast<int>(std::ceil(length / spacing_r)));
       const double l = length / m, shear = 2 * u / unit, lp = l / unit;
+      double* heights = columns.size_for(m);
       const overlap_band band =
-          rim_row ? overlap_band::of_rim_row(y, half_band, band_bottom, spacing_r, unit * x0, l, u, m, band_heights)
+          rim_row ? overlap_band::of_rim_row(band_row, unit * x0, l, u, m, heights)
                   : overlap_band::of_inner_row(spacing_r, l, m);
       const bool odd = m % 2 != 0;
       if (mirrored) m = odd ? m / 2 + 1 : m / 2;
@@ -880,25 +913,30 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       int j_begin = 0, j_end = m;
       while (j_begin < j_end && !inside(j_begin)) ++j_begin;
       while (j_end > j_begin && !inside(j_end - 1)) --j_end;
-      // The band's share at each sample; the curves at its two points and their phasors are
-      // worked out and summed a vector at a time.
+      // The band's heights and shares at the samples; the curves at their two points and their
+      // phasors are worked out and summed a vector at a time.
       const int n = std::max(0, j_end - j_begin);
-      columns.size_for(n);
-      band.fill(j_begin, n, columns.share.data(), columns.height.data());
-      otf_samples samples = columns.of(n);
+      otf_samples samples{};
+      band.describe(samples);
+      samples.count = n;
+      samples.height = heights + j_begin;
       samples.first_sample = j_begin;
       samples.first = x0;
       samples.step = lp;
       samples.shift = shear;
       samples.end = interval_ends;
-      samples.wave = wave.curve();
-      samples.across = across.curve();
+      samples.wave = wave_curve->curve();
+      samples.across = across_curve->curve();
       samples.amplitude = use_amplitude ? amp_curve->curve() : otf_curve{};
       const otf_sum_rule rule{
           degrees_per_path, half_radians_per_path, unit, mirrored ? 2.0 : 1.0, mirrored && odd ? m - 1 - j_begin : -1,
           !mirrored};
       sum_samples(samples, rule, sine_table, re[i], im[i]);
     }
+  }
+  if (reuse && !same_weights) {
+    std::ranges::copy(weight, kept_rows.combined_weight);
+    kept_rows.combined = true;
   }
   // The pupil's own cutoff: the frequency whose shear spans the widest row of the beam that
   // passes. The statistics' (h, fc) scale lattice units to frequency between the outermost

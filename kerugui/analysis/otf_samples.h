@@ -8,13 +8,20 @@ constexpr int otf_sample_lanes = 4;
 
 // A row's piecewise parabolas: interval k takes (a[k] p + b[k]) p + c[k] for places up to
 // end[k] (the samples' end column: the last interval's end and the two after it infinite).
+// Each column holds otf_curve_room finite numbers past its last interval, which the kernel
+// reads with the intervals before them.
+constexpr int otf_curve_room = 3;
 struct otf_curve {
   const double *a, *b, *c;
 };
 
 // Samples s = 0 .. count - 1 of a row: the pair of points first + (s + first_sample + 0.5)
 // step and that plus shift (lattice units along the row), each standing for its share of the
-// overlap. Each column has room, zeros past the count, to a multiple of otf_sample_lanes.
+// overlap. The samples numbered full_lo to full_hi (numbered as first_sample counts them) lie
+// where the overlap fills the row's band: they take its full height and share; the others
+// their height from the column and their share as that height times share_per_height. The
+// column holds finite numbers, those of the full samples whatever they are, with room to a
+// multiple of otf_sample_lanes past the count.
 struct otf_samples {
   int count;
   int first_sample;
@@ -23,8 +30,9 @@ struct otf_samples {
   otf_curve wave;       // the wavefront (lens units)
   otf_curve across;     // its rate across the rows (per lattice unit)
   otf_curve amplitude;  // a null when the pupil is not apodised
-  const double* share;   // the sample's share of the overlap
-  const double* height;  // the overlap's height in the row's band there (pupil radii)
+  int full_lo, full_hi;
+  double full_height, full_share, share_per_height;
+  const double* height;  // the overlap's height in the row's band (pupil radii), from sample 0
 };
 
 // What turns the samples into phasors and how these add up: the real parts taken twice (a

@@ -48,45 +48,69 @@ struct otf_kernel {
 
   using vm = L::vm;
 
-  // The lanes' coefficients of the intervals k.
-  [[gnu::always_inline]] static vd gather(const double* column, vm k) {
+  // The intervals of a vector's places: each lane's, and, where they lie within the first
+  // lane's interval and the two after it, how far each lies from the first as a permute of
+  // 32-bit halves takes them.
+  struct intervals {
+    vm at;
+    int base;
+    bool near;
+    vm pick;
+  };
+
+  // The intervals of the lanes' places p, which go forward from interval k on: the first
+  // whose end is not before p. A vector's places pass at most two knots but where the lattice
+  // is coarse against the row's ends; the knots are then counted lane by lane.
+  [[gnu::always_inline]] static intervals intervals_of(vd p, int& k, const double* end) {
+    intervals r;
+    r.base = k;
+    r.near = !(p[width - 1] > end[k + 2]);
+    if (r.near) {
+      const vm from_base = vm{} - (p > L::splat(end[k])) - (p > L::splat(end[k + 1]));
+      r.at = from_base + k;
+      // A double's two halves as the 32-bit permute numbers them.
+      r.pick = (from_base << 1) | (from_base << 33) | (vm{} + (1ll << 32));
+    } else {
+      for (int i = 0; i < width; ++i) {
+        while (p[i] > end[k]) ++k;
+        r.at[i] = k;
+      }
+    }
+    k = static_cast<int>(r.at[width - 1]);
+    return r;
+  }
+
+  // The lanes' numbers of a column of the intervals. Where the lanes' intervals lie near each
+  // other the four numbers from the first are loaded and permuted into place: a gather costs
+  // several times as long on some processors, and the columns are read past their last
+  // interval (otf_curve_room).
+  [[gnu::always_inline]] static vd gather(const double* column, const intervals& in) {
 #ifdef __AVX2__
-    return (vd)_mm256_mask_i64gather_pd(_mm256_setzero_pd(), column, (__m256i)k, (__m256d)L::splat(-1.0), 8);
-#else
+    if (in.near)
+      return (vd)_mm256_permutevar8x32_ps(_mm256_loadu_ps(reinterpret_cast<const float*>(column + in.base)),
+                                          (__m256i)in.pick);
+#endif
+    return gather(column, in.at);
+  }
+  // The lanes' numbers of a column at places k, one by one.
+  [[gnu::always_inline]] static vd gather(const double* column, vm k) {
     vd v;
     for (int i = 0; i < width; ++i) v[i] = column[k[i]];
     return v;
-#endif
   }
 
   // A curve and its slope at p, the parabolas of the intervals k.
   struct curve_at {
     vd value, slope;
   };
-  [[gnu::always_inline]] static curve_at evaluate(const otf_curve& curve, vm k, vd p) {
+  [[gnu::always_inline]] static curve_at evaluate(const otf_curve& curve, const intervals& k, vd p) {
     const vd a = gather(curve.a, k), b = gather(curve.b, k), c = gather(curve.c, k);
     return {(a * p + b) * p + c, 2 * a * p + b};
   }
 
-  // The intervals of the lanes' places p, which go forward from interval k on: the first
-  // whose end is not before p. A vector's places pass at most two knots but where the lattice
-  // is coarse against the row's ends; the knots are then counted lane by lane.
-  [[gnu::always_inline]] static vm intervals_of(vd p, int& k, const double* end) {
-    vm at;
-    if (!(p[width - 1] > end[k + 2])) {
-      at = vm{} + k - (p > L::splat(end[k])) - (p > L::splat(end[k + 1]));
-    } else {
-      for (int i = 0; i < width; ++i) {
-        while (p[i] > end[k]) ++k;
-        at[i] = k;
-      }
-    }
-    k = static_cast<int>(at[width - 1]);
-    return at;
-  }
-
-  // The lanes past the count are cleared and add nothing.
-  template <bool imaginary>
+  // The lanes past the count are cleared and add nothing. The whole vectors and the last, part
+  // filled one, are built apart, as are apodised rows, so that no vector tests for either.
+  template <bool imaginary, bool apodised>
   static void add(const otf_samples& samples, const otf_sum_rule& rule, const double* sine_table, double& re,
                   double& im) {
     const vd per_path = L::splat(rule.degrees_per_path), half = L::splat(0.5), twice = L::splat(rule.twice);
@@ -96,21 +120,31 @@ struct otf_kernel {
     const double* end = samples.end;
     vd count_up;
     for (int i = 0; i < width; ++i) count_up[i] = samples.first_sample + i + 0.5;
+    const vd full_lo = L::splat(samples.full_lo), full_end = L::splat(samples.full_hi + 1.0);
+    const vd full_height = L::splat(samples.full_height), full_share = L::splat(samples.full_share);
+    const vd per_height = L::splat(samples.share_per_height);
+    // The vector that holds the sample counted once.
+    const int once_first = rule.once >= 0 ? rule.once - rule.once % width : -1;
     int k1 = 0, k2 = 0;
-    for (int first = 0; first < samples.count; first += width) {
+    const auto vector_at = [&]<bool tail>(int first) {
       // Each point's interval, searched forward as the points go.
       const vd p1 = start + (count_up + first) * length, p2 = p1 + shift;
-      const vm at1 = intervals_of(p1, k1, end), at2 = intervals_of(p2, k2, end);
+      const intervals at1 = intervals_of(p1, k1, end), at2 = intervals_of(p2, k2, end);
       const curve_at w1 = evaluate(samples.wave, at1, p1), w2 = evaluate(samples.wave, at2, p2);
       const curve_at c1 = evaluate(samples.across, at1, p1), c2 = evaluate(samples.across, at2, p2);
-      vd share = L::load(samples.share + first);
-      if (samples.amplitude.a)
+      const vd number = count_up + first;
+      const vm full = (number > full_lo) & (number < full_end);
+      const vd column = L::load(samples.height + first);
+      const vd height = L::pick(full, full_height, column);
+      vd share = L::pick(full, full_share, column * per_height);
+      if constexpr (apodised)
         share = share * evaluate(samples.amplitude, at1, p1).value * evaluate(samples.amplitude, at2, p2).value;
       vd along = half_radians * (w1.slope - w2.slope) * length;
-      vd across = half_radians * (c1.value - c2.value) * L::load(samples.height + first) / unit;
-      if (samples.count - first < width) {
-        // Past the count the points run off the row: no run to take into the sincs.
-        for (int i = samples.count - first; i < width; ++i) along[i] = across[i] = 0;
+      vd across = half_radians * (c1.value - c2.value) * height / unit;
+      if constexpr (tail) {
+        // Past the count the points run off the row: nothing to add, no run to take into the
+        // sincs.
+        for (int i = samples.count - first; i < width; ++i) share[i] = along[i] = across[i] = 0;
       }
       const vd mean = share * sinc_of(along) * sinc_of(across);
       const vd path = w1.value - w2.value;
@@ -118,7 +152,7 @@ struct otf_kernel {
       const vd whole = floor_of(degrees + half);
       const vd in_turn = whole - turn * floor_of(whole * per_turn);
       vd real = twice * mean;
-      if (rule.once >= first && rule.once < first + width) real[rule.once - first] = mean[rule.once - first];
+      if (first == once_first) real[rule.once - first] = mean[rule.once - first];
       const vd turned = L::pick(path >= L::splat(0), mean, -mean);
       // The whole degrees are whole numbers below 2^52, so adding 2^52 leaves them as the
       // low bits of the sum.
@@ -134,14 +168,35 @@ struct otf_kernel {
         const vd im_terms = turned * gather(sine_table, g);
         for (int i = 0; i < width; ++i) im += im_terms[i];
       }
+    };
+    const int whole_vectors = samples.count - samples.count % width;
+    for (int first = 0; first < whole_vectors; first += width) vector_at.template operator()<false>(first);
+    if (whole_vectors < samples.count) vector_at.template operator()<true>(whole_vectors);
+  }
+
+  // Unsheared, each pair is one point taken twice: no phase, and no run along the row or
+  // across it for the sincs, so each sample adds its share as the vector loop would add it,
+  // the imaginary part nothing. The frequency 0 of every row, the transfer function's
+  // normalisation, costs a sum of its shares.
+  static void add_unsheared(const otf_samples& samples, const otf_sum_rule& rule, const double* sine_table,
+                            double& re) {
+    for (int s = 0; s < samples.count; ++s) {
+      const int j = samples.first_sample + s;
+      const double share = j >= samples.full_lo && j <= samples.full_hi ? samples.full_share
+                                                                          : samples.height[s] * samples.share_per_height;
+      re += (s == rule.once ? share : rule.twice * share) * sine_table[90];
     }
   }
 
   static void sums(const otf_samples& samples, const otf_sum_rule& rule, const double* sine_table, double& re,
                    double& im) {
     double sum_re = 0, sum_im = 0;
-    if (rule.imaginary) add<true>(samples, rule, sine_table, sum_re, sum_im);
-    else add<false>(samples, rule, sine_table, sum_re, sum_im);
+    const bool apodised = samples.amplitude.a != nullptr;
+    if (samples.shift == 0 && !apodised && sine_table[0] == 0) add_unsheared(samples, rule, sine_table, sum_re);
+    else if (rule.imaginary && apodised) add<true, true>(samples, rule, sine_table, sum_re, sum_im);
+    else if (rule.imaginary) add<true, false>(samples, rule, sine_table, sum_re, sum_im);
+    else if (apodised) add<false, true>(samples, rule, sine_table, sum_re, sum_im);
+    else add<false, false>(samples, rule, sine_table, sum_re, sum_im);
     re += sum_re;
     im += sum_im;
   }

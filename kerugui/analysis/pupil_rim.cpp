@@ -64,11 +64,18 @@ disc_band_edge disc_band_bottom(double a) {
   return {a, disc_area_term(a)};
 }
 
-double disc_band_overlap(const disc_band_edge& bottom, double b, double u) {
+disc_band_edge disc_band_top(double b) {
+  b = std::min(b, 1.0);
+  return {b, disc_area_term(b)};
+}
+
+double disc_band_overlap(const disc_band_edge& bottom, const disc_band_edge& top, double u) {
   if (u >= 1) return 0;
-  b = std::min({b, 1.0, std::sqrt(1 - u * u)});
-  const double a = bottom.a;
-  return b > a ? 2 * ((disc_area_term(b) - u * b) - (bottom.area - u * a)) : 0.0;
+  // Where the sheared copy's chord ends below the band's top, the band ends there.
+  const double reach = std::sqrt(1 - u * u);
+  const bool cut = reach < top.a;
+  const double a = bottom.a, b = cut ? reach : top.a;
+  return b > a ? 2 * (((cut ? disc_area_term(b) : top.area) - u * b) - (bottom.area - u * a)) : 0.0;
 }
 
 namespace {

@@ -27,17 +27,19 @@ double beam_edge(int k, int direction, double key, double inner, double outer);
 // across the chief ray).
 double sphere_place(int k, int direction, double key, double place);
 
-// A band's lower edge a (pupil fraction) with the disc's area term there, which stays while
-// the shear changes: worked out once for a row's band at every frequency.
+// A band's edge a (pupil fraction) with the disc's area term there, which stays while the
+// shear changes: worked out once for a row's band at every frequency. The lower edge is taken
+// no lower than the axis, the upper no higher than the rim.
 struct disc_band_edge {
   double a, area;
 };
 disc_band_edge disc_band_bottom(double a);
+disc_band_edge disc_band_top(double b);
 
 // Twice the integral over the pupil-fraction band a <= y <= b of sqrt(1 - y^2) - u where that
 // is positive: the overlap area, within the band, of the unit disc and its copy sheared by 2u
-// along the band (a from bottom, b, u pupil fractions).
-double disc_band_overlap(const disc_band_edge& bottom, double b, double u);
+// along the band (a from bottom, b from top, u pupil fractions).
+double disc_band_overlap(const disc_band_edge& bottom, const disc_band_edge& top, double u);
 
 // Whether the lattice line at pupil fraction y (>= 0, half spacing h) is the last that holds
 // points on its side of the axis: its band then runs on to the rim.

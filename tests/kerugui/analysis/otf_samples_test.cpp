@@ -3,7 +3,8 @@
 // degrees of the sine table), and the AVX2 build against the baseline build to the last bit:
 // rows whose vectors pass one knot, two, or many (a coarse row against a fine shear), counts
 // that leave part of the last vector empty, the sample counted once, the imaginary parts
-// left out, amplitudes, phase runs beyond the series' reach and phases beyond the kernel's.
+// left out, amplitudes, phase runs beyond the series' reach and phases beyond the kernel's, and
+// rows without a shear (frequency 0), whose sums are their shares.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,11 +29,12 @@ struct row_case {
 };
 
 struct row_data {
-  std::vector<double> knot, end, wave[3], across[3], amplitude[3], share, height;
+  std::vector<double> knot, end, wave[3], across[3], amplitude[3], height;
   otf_samples samples{};
 };
 
-// Parabolas that change from interval to interval, the band's share and height varying.
+// Parabolas that change from interval to interval, the band's height varying towards the row's
+// ends and full from its fourth sample to its middle one.
 row_data make_row(const row_case& c) {
   row_data r;
   const int intervals = c.knots - 1;
@@ -51,14 +53,22 @@ row_data make_row(const row_case& c) {
     r.amplitude[1].push_back(0.002);
     r.amplitude[2].push_back(0.9 + 0.01 * std::sin(t));
   }
+  // The room the kernel reads past the last interval, as the program's curves have it: numbers
+  // no interval holds, which would show in the sums if a lane took them.
+  for (std::vector<double>* column : {r.wave, r.across, r.amplitude})
+    for (int i = 0; i < 3; ++i) column[i].insert(column[i].end(), otf_curve_room, 1e3);
   const int padded = (c.count + otf_sample_lanes - 1) / otf_sample_lanes * otf_sample_lanes;
-  r.share.assign(padded, 0.0);
   r.height.assign(padded, 0.0);
-  for (int s = 0; s < c.count; ++s) {
-    r.share[s] = 0.25 * (1 - 0.1 * std::sin(0.2 * s));
-    r.height[s] = 0.1 * (1 + 0.05 * std::cos(0.3 * s));
-  }
+  for (int s = 0; s < c.count; ++s) r.height[s] = 0.1 * (1 - 0.05 * std::cos(0.3 * s));
   otf_samples& q = r.samples;
+  q.full_lo = c.first_sample + 3;
+  q.full_hi = c.first_sample + c.count / 2;
+  q.full_height = 0.11;
+  q.full_share = 0.26;
+  q.share_per_height = 2.4;
+  // Where the band is full the column is not read: a number there that no height can be.
+  for (int s = 0; s < c.count; ++s)
+    if (c.first_sample + s >= q.full_lo && c.first_sample + s <= q.full_hi) r.height[s] = 1e6;
   q.count = c.count;
   q.first_sample = c.first_sample;
   q.first = 0.2;
@@ -69,7 +79,6 @@ row_data make_row(const row_case& c) {
   q.across = {r.across[0].data(), r.across[1].data(), r.across[2].data()};
   q.amplitude = c.amplitude ? otf_curve{r.amplitude[0].data(), r.amplitude[1].data(), r.amplitude[2].data()}
                             : otf_curve{};
-  q.share = r.share.data();
   q.height = r.height.data();
   return r;
 }
@@ -86,10 +95,12 @@ void plain_sums(const otf_samples& q, const std::vector<double>& knot, const otf
     const double p1 = q.first + (q.first_sample + s + 0.5) * q.step, p2 = p1 + q.shift;
     while (k1 < last && p1 > knot[k1 + 1]) ++k1;
     while (k2 < last && p2 > knot[k2 + 1]) ++k2;
-    double a = q.share[s];
+    const bool full = q.first_sample + s >= q.full_lo && q.first_sample + s <= q.full_hi;
+    const double height = full ? q.full_height : q.height[s];
+    double a = full ? q.full_share : height * q.share_per_height;
     if (q.amplitude.a) a *= at(q.amplitude, k1, p1) * at(q.amplitude, k2, p2);
     a *= sinc(rule.half_radians_per_path * (slope(q.wave, k1, p1) - slope(q.wave, k2, p2)) * q.step);
-    a *= sinc(rule.half_radians_per_path * (at(q.across, k1, p1) - at(q.across, k2, p2)) * q.height[s] / rule.unit);
+    a *= sinc(rule.half_radians_per_path * (at(q.across, k1, p1) - at(q.across, k2, p2)) * height / rule.unit);
     const double path = at(q.wave, k1, p1) - at(q.wave, k2, p2);
     const int g = whole_degrees(std::fabs(path) * rule.degrees_per_path);
     re += (s == rule.once ? 1.0 : rule.twice) * a * table[g + 90];
@@ -104,12 +115,16 @@ TEST(otf_samples, vector_sums_match_the_plain_loop_and_both_builds_agree_to_the_
       {"a row at four samples a spacing", 12, 0.25, 1.3, 40, 0, 0.002, 0.0, false, true, -1},
       {"a shear short of a spacing", 12, 0.25, 0.1, 41, 1, 0.002, 0.0, false, true, -1},
       {"vectors passing many knots", 40, 2.7, 5.0, 13, 0, 0.002, 0.0, false, true, -1},
+      {"vectors passing two knots", 20, 0.45, 1.3, 30, 0, 0.002, 0.0, false, true, -1},
       {"one sample", 4, 0.25, 0.5, 1, 3, 0.002, 0.0, false, true, -1},
       {"a mirrored row, its last sample once", 12, 0.25, 1.3, 23, 0, 0.002, 0.0, false, false, 22},
       {"apodised", 12, 0.25, 0.7, 38, 2, 0.002, 0.0, true, true, -1},
       {"phase runs beyond the series", 12, 0.25, 1.3, 40, 0, 0.5, 0.0, false, true, -1},
       {"phases beyond the kernel's reach", 12, 0.25, 1.3, 17, 0, 0.002, 1e12, false, true, -1},
       {"nothing to add", 12, 0.25, 1.3, 0, 0, 0.002, 0.0, false, true, -1},
+      {"unsheared (frequency 0)", 12, 0.25, 0.0, 43, 0, 0.002, 0.0, false, true, -1},
+      {"unsheared, a mirrored row, its last sample once", 12, 0.25, 0.0, 22, 0, 0.002, 0.0, false, false, 21},
+      {"unsheared and apodised", 12, 0.25, 0.0, 38, 2, 0.002, 0.0, true, true, -1},
   };
   const otf_sample_fn builds[] = {otf_sample_sums_baseline, otf_sample_sums_avx2};
   const bool avx2 = __builtin_cpu_supports("avx2");
@@ -126,6 +141,13 @@ TEST(otf_samples, vector_sums_match_the_plain_loop_and_both_builds_agree_to_the_
       builds[b](row.samples, rule, table, build_re[b], build_im[b]);
       EXPECT_NEAR(build_re[b], plain_re, 1e-12 * (1 + std::fabs(plain_re)));
       EXPECT_NEAR(build_im[b], plain_im, 1e-12 * (1 + std::fabs(plain_im)));
+      // Unsheared, every term is the share the plain loop adds, summed apart in the same order
+      // and then added, to the bit.
+      if (c.shift == 0) {
+        double apart_re = 0, apart_im = 0;
+        plain_sums(row.samples, row.knot, rule, table, apart_re, apart_im);
+        EXPECT_EQ(build_re[b], 0.5 + apart_re);
+      }
       if (!c.imaginary) {
         EXPECT_EQ(build_im[b], -0.25);
       }
