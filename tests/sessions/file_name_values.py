@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""A typed command whose last value is a file or folder name reads that name as the rest of
+the line when it is not quoted; a quoted name with a value too many before or after it, or a
+second quoted name, is refused as "<command> is given more values than it takes." and
+writes nothing, rather than a file whose name holds the number and the quotes.
+
+Each row is one way of giving the name (a number before or after it, quoted or not, two
+quoted names), run for every command that writes under a typed name or makes a folder
+current. The row holds when a refused line names the command and leaves no file or folder
+of either name anywhere in the run folder, and an unquoted name is taken whole, number and
+blank included, with no quote in any name on disk.
+
+Usage: file_name_values.py <kerugui>
+"""
+import os
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import run_session  # noqa: E402
+
+OPEN = "open lens current . triplet.len yes"
+# A picture needs a window that shows one, a printed text window a line in it.
+DRAWN = ["draw_lens", 'printf "a line to print\\n"']
+
+# The command with {v} for the values as typed, and the extension of its files (None: a folder).
+COMMANDS = [
+    ("file_save_under", "file_save_under lens current . {v}", ".len"),
+    ("file_save_copy", "file_save_copy {v}", ".len"),
+    ("export_dxf", "export_dxf 2 0 0 0 0 0 {v}", ".dxf"),
+    ("export_iges", "export_iges 4 0 0 0 0 {v}", ".igs"),
+    ("export_step", "export_step 0 {v}", ".stp"),
+    ("print_text_window", "print_text_window 1 0 {v}", ".txt"),
+    ("print_graphics_window", "print_graphics_window 1 0 {v}", ".png"),
+    ("gfx_hpgl_file", "gfx_hpgl_file {v}", ".hgl"),
+    ("cd", "cd 0 {v}", None),
+]
+
+# How the values are typed ({n} the name, {m} a second name); None: refused, else the one name
+# the command takes from the line.
+ROWS = [
+    ("number before the quoted name", '1 "{n}"', None),
+    ("number after the quoted name", '"{n}" 1', None),
+    ("two quoted names", '"{n}" "{m}"', None),
+    ("number and blank before the quoted name", '1,  "{n}"', None),
+    ("numbers both sides of the quoted name", '1 "{n}" 2', None),
+    ("number before the name, unquoted", "1 {n}", "1 {n}"),
+    ("number after the name, unquoted", "{n} 1", "{n} 1"),
+    ("name alone, quoted", '"{n}"', "{n}"),
+]
+
+
+def names_on_disk(root):
+    found = set()
+    for folder, folders, files in os.walk(root):
+        found.update(folders)
+        found.update(files)
+    return found
+
+
+def run(program, lines):
+    with run_session.run_folder("keru-values-") as root:
+        config = run_session.first_start_folder(program, root)
+        shutil.copy(os.path.join(HERE, "lensentry", "triplet.len"), root)
+        before = names_on_disk(root)
+        environment = run_session.headless_environment(root, config)
+        result = subprocess.run([program], input="".join(line + "\n" for line in lines).encode(),
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=root, env=environment,
+                                timeout=120)
+        return result.stdout.decode("utf-8", "backslashreplace"), names_on_disk(root) - before
+
+
+def check(program):
+    failures = []
+    for what, typed, extension in COMMANDS:
+        name, second = ("nm" + extension, "xm" + extension) if extension else ("nm", "xm")
+        lines = [OPEN] + DRAWN
+        for _, values, _ in ROWS:
+            line = typed.replace("{v}", values.replace("{n}", name).replace("{m}", second))
+            # A folder is made current only when it is there: each row's is made first.
+            if not extension:
+                taken = values.replace("{n}", name).replace("{m}", second).strip('"')
+                lines.append(f'run_shell_command "mkdir -p \\"{taken}\\" nm xm" 5')
+            lines.append(line)
+        output, made = run(program, lines)
+        refusal = f"{what} is given more values than it takes."
+        transcript = output.split("\n> ")
+        for row, values, taken in ROWS:
+            line = typed.replace("{v}", values.replace("{n}", name).replace("{m}", second))
+            answer = next((part for part in transcript if part.startswith(line + "\n")), None)
+            problems = []
+            if answer is None:
+                problems.append("the line is not in the transcript")
+            elif taken is None and refusal not in answer:
+                problems.append("not refused as a value too many")
+            elif taken is not None and refusal in answer:
+                problems.append("refused")
+            if extension and taken is not None and taken.replace("{n}", name) not in made:
+                problems.append(f"no file {taken.replace('{n}', name)!r}")
+            if problems:
+                failures.append(f"{what}, {row}: {'; '.join(problems)}\n{answer}")
+        quoted = sorted(n for n in made if '"' in n)
+        if quoted:
+            failures.append(f"{what}: names with a quote on disk: {quoted}\n{output}")
+    return failures
+
+
+def main():
+    return run_session.table_verdict(check(os.path.abspath(sys.argv[1])))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
