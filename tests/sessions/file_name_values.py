@@ -8,10 +8,13 @@ Each row is one way of giving the name (a number before or after it, quoted or n
 quoted names), run for every command that writes under a typed name or makes a folder
 current. The row holds when a refused line names the command and leaves no file or folder
 of either name anywhere in the run folder, and an unquoted name is taken whole, number and
-blank included, with no quote in any name on disk.
+blank included, with no quote in any name on disk. More rows: an HPGL plot file that cannot
+be made says why (no such folder, a file where the folder should be, a control byte in the
+name shown escaped, no name at all) and leaves no file.
 
 Usage: file_name_values.py <kerugui>
 """
+import errno
 import os
 import shutil
 import subprocess
@@ -66,10 +69,12 @@ def run(program, lines):
         shutil.copy(os.path.join(HERE, "lensentry", "triplet.len"), root)
         before = names_on_disk(root)
         environment = run_session.headless_environment(root, config)
-        result = subprocess.run([program], input="".join(line + "\n" for line in lines).encode(),
+        typed = [line.replace("{root}", root) for line in lines]
+        result = subprocess.run([program], input="".join(line + "\n" for line in typed).encode(),
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=root, env=environment,
                                 timeout=120)
-        return result.stdout.decode("utf-8", "backslashreplace"), names_on_disk(root) - before
+        output = result.stdout.decode("utf-8", "backslashreplace").replace(root, "{root}")
+        return output, names_on_disk(root) - before
 
 
 def check(program):
@@ -107,8 +112,37 @@ def check(program):
     return failures
 
 
+# A plot file that cannot be made says why, in the system's own words for the cause (read here
+# from Python's table of them), its name shown with any control byte escaped.
+PLOT_REASONS = [
+    ("folder not there", '"{root}/no/p.hgl"',
+     "Cannot create plot file {root}/no/p.hgl: %s." % os.strerror(errno.ENOENT)),
+    ("a file where the folder should be", '"{root}/f/p.hgl"',
+     "Cannot create plot file {root}/f/p.hgl: %s." % os.strerror(errno.ENOTDIR)),
+    ("control byte in the name", '"{root}/no/p\x01.hgl"',
+     "Cannot create plot file {root}/no/p\\x01.hgl: %s." % os.strerror(errno.ENOENT)),
+    ("no name", '""', "No file name is given."),
+]
+
+
+def check_plot_reasons(program):
+    lines = [OPEN] + DRAWN + ['run_shell_command "touch \\"{root}/f\\"" 5']
+    lines += ["gfx_hpgl_file " + name for _, name, _ in PLOT_REASONS]
+    output, made = run(program, lines)
+    failures = []
+    # The echo drops a control byte: the answers are taken in the order typed.
+    answers = [part for part in output.split("\n> ") if part.startswith("gfx_hpgl_file ")]
+    for (row, _, said), answer in zip(PLOT_REASONS, answers + [""] * len(PLOT_REASONS)):
+        if "Error in gfx_hpgl_file: \n" + said not in answer:
+            failures.append(f"plot file, {row}: not {said!r}\n{answer}")
+    if made - {"f", "ExecShellCmd.txt"}:
+        failures.append(f"plot file: files made {sorted(made)}")
+    return failures
+
+
 def main():
-    return run_session.table_verdict(check(os.path.abspath(sys.argv[1])))
+    program = os.path.abspath(sys.argv[1])
+    return run_session.table_verdict(check(program) + check_plot_reasons(program))
 
 
 if __name__ == "__main__":
