@@ -10,7 +10,8 @@ current. The row holds when a refused line names the command and leaves no file 
 of either name anywhere in the run folder, and an unquoted name is taken whole, number and
 blank included, with no quote in any name on disk. More rows: an HPGL plot file that cannot
 be made says why (no such folder, a file where the folder should be, a control byte in the
-name shown escaped, no name at all) and leaves no file.
+name shown escaped, no name at all) and leaves no file; a copy saved under a name holding a
+control byte or a byte that is not UTF-8 is told under the name it has on disk.
 
 Usage: file_name_values.py <kerugui>
 """
@@ -70,9 +71,9 @@ def run(program, lines):
         before = names_on_disk(root)
         environment = run_session.headless_environment(root, config)
         typed = [line.replace("{root}", root) for line in lines]
-        result = subprocess.run([program], input="".join(line + "\n" for line in typed).encode(),
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=root, env=environment,
-                                timeout=120)
+        text = "".join(line + "\n" for line in typed).encode("utf-8", "surrogateescape")
+        result = subprocess.run([program], input=text, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=root,
+                                env=environment, timeout=120)
         output = result.stdout.decode("utf-8", "backslashreplace").replace(root, "{root}")
         return output, names_on_disk(root) - before
 
@@ -140,9 +141,31 @@ def check_plot_reasons(program):
     return failures
 
 
+# A copy saved under a name with a control byte or a byte that is not UTF-8 is written under
+# that name and told with the byte escaped: the name shown is the one on disk.
+COPY_NAMES = [
+    ("control byte", "c\x01d.len", "c\\x01d.len"),
+    ("byte not UTF-8", "n\udcffu.len", "n\\xFFu.len"),
+]
+
+
+def check_copy_names(program):
+    lines = [OPEN] + ['file_save_copy "%s"' % typed for _, typed, _ in COPY_NAMES]
+    output, made = run(program, lines)
+    failures = []
+    for row, typed, shown in COPY_NAMES:
+        disk = typed.encode("utf-8", "surrogateescape").decode("utf-8", "backslashreplace")
+        if "Lens saved as {root}/%s." % shown not in output:
+            failures.append(f"copy, {row}: not told as {shown!r}\n{output}")
+        on_disk = {name.encode("utf-8", "surrogateescape").decode("utf-8", "backslashreplace") for name in made}
+        if disk not in on_disk:
+            failures.append(f"copy, {row}: no file {disk!r} on disk: {sorted(made)}")
+    return failures
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
-    return run_session.table_verdict(check(program) + check_plot_reasons(program))
+    return run_session.table_verdict(check(program) + check_plot_reasons(program) + check_copy_names(program))
 
 
 if __name__ == "__main__":
