@@ -11,7 +11,8 @@ of either name anywhere in the run folder, and an unquoted name is taken whole, 
 blank included, with no quote in any name on disk. More rows: an HPGL plot file that cannot
 be made says why (no such folder, a file where the folder should be, a control byte in the
 name shown escaped, no name at all) and leaves no file; a copy saved under a name holding a
-control byte or a byte that is not UTF-8 is told under the name it has on disk.
+control byte or a byte that is not UTF-8 is told under the name it has on disk; a value too
+many is refused alike through a typed execute and a script section.
 
 Usage: file_name_values.py <kerugui>
 """
@@ -64,10 +65,14 @@ def names_on_disk(root):
     return found
 
 
-def run(program, lines):
+def run(program, lines, script=None):
     with run_session.run_folder("keru-values-") as root:
         config = run_session.first_start_folder(program, root)
         shutil.copy(os.path.join(HERE, "lensentry", "triplet.len"), root)
+        if script:
+            os.makedirs(os.path.join(root, "private", "scp"), exist_ok=True)
+            with open(os.path.join(root, "private", "scp", "values.scp"), "w") as out:
+                out.write(script)
         before = names_on_disk(root)
         environment = run_session.headless_environment(root, config)
         typed = [line.replace("{root}", root) for line in lines]
@@ -163,9 +168,29 @@ def check_copy_names(program):
     return failures
 
 
+# The same line reached through a typed execute and through a script section: the refusal
+# names the command (and the script's line), and nothing is written.
+SCRIPT = 'A section that exports with a value too many.\n\n*sec\nexport_step 0 1 "s.stp";\n'
+ROUTES = [
+    ("typed execute", 'execute "export_iges 4 0 0 0 0 1 \\"e.igs\\""',
+     "export_iges is given more values than it takes."),
+    ("script section", 'scp "sec:values"',
+     "Error in line 4 of {root}/private/scp/values.scp\nexport_step is given more values than it takes."),
+]
+
+
+def check_routes(program):
+    output, made = run(program, [OPEN] + [line for _, line, _ in ROUTES], SCRIPT)
+    failures = [f"{row}: not {said!r}\n{output}" for row, _, said in ROUTES if said not in output]
+    if made - {"values.scp", "scp"}:
+        failures.append(f"routes: files made {sorted(made)}")
+    return failures
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
-    return run_session.table_verdict(check(program) + check_plot_reasons(program) + check_copy_names(program))
+    return run_session.table_verdict(check(program) + check_plot_reasons(program) + check_copy_names(program) +
+                                     check_routes(program))
 
 
 if __name__ == "__main__":
