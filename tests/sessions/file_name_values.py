@@ -169,13 +169,16 @@ def check_copy_names(program):
 
 
 # The same line reached through a typed execute and through a script section: the refusal
-# names the command (and the script's line), and nothing is written.
+# names the command (and the script's line), and nothing is written. A text that is no list
+# of values stays whole.
 SCRIPT = 'A section that exports with a value too many.\n\n*sec\nexport_step 0 1 "s.stp";\n'
 ROUTES = [
     ("typed execute", 'execute "export_iges 4 0 0 0 0 1 \\"e.igs\\""',
      "export_iges is given more values than it takes."),
     ("script section", 'scp "sec:values"',
      "Error in line 4 of {root}/private/scp/values.scp\nexport_step is given more values than it takes."),
+    # Words with a quoted part among them are one text, as the language reads the rest of a line.
+    ("a title of words with a quoted word", 'title My "best" lens', 'TITLE: My "best" lens'),
 ]
 
 
