@@ -8,7 +8,8 @@ Each row is one way of giving the name (a number before or after it, quoted or n
 quoted names), run for every command that writes under a typed name or makes a folder
 current. The row holds when a refused line names the command and leaves no file or folder
 of either name anywhere in the run folder, and an unquoted name is taken whole, number and
-blank included, with no quote in any name on disk. More rows: an HPGL plot file that cannot
+blank included, with no quote in any name on disk. A name of blanks or of an extension alone
+is refused by every writer alike. More rows: an HPGL plot file that cannot
 be made says why (no such folder, a file where the folder should be, a control byte in the
 name shown escaped, no name at all) and leaves no file; a copy saved under a name holding a
 control byte or a byte that is not UTF-8 is told under the name it has on disk; a value too
@@ -55,6 +56,12 @@ ROWS = [
     ("number after the name, unquoted", "{n} 1", "{n} 1"),
     ("name alone, quoted", '"{n}"', "{n}"),
 ]
+# Names no file is made under: refused as "<name> is not a valid file name." (a name that
+# begins or ends in a blank in quotes, so that the blank shows), nothing written.
+NO_FILE_NAMES = [
+    ("blanks only", '"  "', '"  " is not a valid file name.'),
+    ("extension alone", '"{e}"', "{e} is not a valid file name."),
+]
 
 
 def names_on_disk(root):
@@ -95,7 +102,16 @@ def check(program):
                 taken = values.replace("{n}", name).replace("{m}", second).strip('"')
                 lines.append(f'run_shell_command "mkdir -p \\"{taken}\\" nm xm" 5')
             lines.append(line)
+        if extension:
+            lines += [typed.replace("{v}", values.replace("{e}", extension)) for _, values, _ in NO_FILE_NAMES]
         output, made = run(program, lines)
+        if extension:
+            answers = output.split("\n> ")[-len(NO_FILE_NAMES):]
+            for (row, _, said), answer in zip(NO_FILE_NAMES, answers):
+                if f"Error in {what}: \n" + said.replace("{e}", extension) not in answer:
+                    failures.append(f"{what}, {row}: not refused\n{answer}")
+            if made & {"  ", extension}:
+                failures.append(f"{what}: made a file of no name: {sorted(made)}")
         refusal = f"{what} is given more values than it takes."
         transcript = output.split("\n> ")
         for row, values, taken in ROWS:
