@@ -193,6 +193,17 @@ ROUTES = [
      "export_iges is given more values than it takes."),
     ("script section", 'scp "sec:values"',
      "Error in line 4 of {root}/private/scp/values.scp\nexport_step is given more values than it takes."),
+    # Commands whose name is not their last value: the value too many is refused where it stands.
+    ("open, number before the name", 'open lens current . 1 "triplet.len" yes',
+     "Error while compiling\nSyntax error at"),
+    ("open, number after the name", 'open lens current . "triplet.len" 1 yes',
+     "open is given more values than it takes."),
+    ("db_save_as, number before the name", 'db_save_as 1 "d.cdb"',
+     "db_save_as is given more values than it takes."),
+    ("db_save_as, number after the name", 'db_save_as "d.cdb" 1',
+     "db_save_as is given more values than it takes."),
+    ("db_open, number before the name", 'db_open 1 "d.cdb"', "db_open is given more values than it takes."),
+    ("folder_create, number before the name", 'folder_create 1 "fx"', "Error while compiling\nSyntax error at fx"),
     # Words with a quoted part among them are one text, as the language reads the rest of a line.
     ("a title of words with a quoted word", 'title My "best" lens', 'TITLE: My "best" lens'),
 ]
