@@ -13,7 +13,8 @@ is refused by every writer alike. More rows: an HPGL plot file that cannot
 be made says why (no such folder, a file where the folder should be, a control byte in the
 name shown escaped, no name at all) and leaves no file; a copy saved under a name holding a
 control byte or a byte that is not UTF-8 is told under the name it has on disk; a value too
-many is refused alike through a typed execute and a script section.
+many is refused alike through a typed execute and a script section, and by the commands whose
+name is not their last value (open, db_save_as, db_open, folder_create).
 
 Usage: file_name_values.py <kerugui>
 """
