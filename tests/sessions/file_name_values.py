@@ -6,8 +6,8 @@ writes nothing, rather than a file whose name holds the number and the quotes.
 
 Each row is one way of giving the name (a number before or after it, quoted or not, two
 quoted names), run for every command that writes under a typed name or makes a folder
-current. The row holds when a refused line names the command and leaves no file or folder
-of either name anywhere in the run folder, and an unquoted name is taken whole, number and
+current. The row holds when a refused line names the command and writes neither name (no
+second name on disk, no name with a quote), and an unquoted name is taken whole, number and
 blank included, with no quote in any name on disk. A name of blanks or of an extension alone
 is refused by every writer alike. More rows: an HPGL plot file that cannot
 be made says why (no such folder, a file where the folder should be, a control byte in the
@@ -129,6 +129,9 @@ def check(program):
                 problems.append(f"no file {taken.replace('{n}', name)!r}")
             if problems:
                 failures.append(f"{what}, {row}: {'; '.join(problems)}\n{answer}")
+        # The second name is never taken: only the refused rows give it.
+        if extension and second in made:
+            failures.append(f"{what}: a file {second!r} was written\n{output}")
         quoted = sorted(n for n in made if '"' in n)
         if quoted:
             failures.append(f"{what}: names with a quote on disk: {quoted}\n{output}")
