@@ -2,6 +2,7 @@
 // header, and each argument in the form its descriptor asks for.
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -151,6 +152,36 @@ bool names_valued_callee(const std::string& name) {
   return resolve(name, c) && c.type != 0;
 }
 
+// Whether raw text is nothing but numbers and quoted texts, a quoted one among them: values
+// the line gives one after another, which no one means as one text. Read whole, the quotes
+// would stay inside it (a file named 1 "f.dxf" when a number too many stands before the name).
+bool separate_values_with_quoted(const std::string& text) {
+  bool quoted_seen = false;
+  int values = 0;
+  std::size_t i = 0;
+  for (;;) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == ',')) ++i;
+    if (i == text.size()) break;
+    ++values;
+    if (text[i] == '"') {
+      std::size_t j = i + 1;
+      while (j < text.size() && text[j] != '"') j += text[j] == '\\' ? 2 : 1;
+      if (j >= text.size()) return false;
+      quoted_seen = true;
+      i = j + 1;
+    } else {
+      const std::size_t end = text.find_first_of(" \t,", i);
+      const std::string word = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
+      char* stop = nullptr;
+      std::strtod(word.c_str(), &stop);
+      if (stop != word.c_str() + word.size()) return false;
+      i = end == std::string::npos ? text.size() : end;
+    }
+    if (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != ',') return false;
+  }
+  return quoted_seen && values > 1;
+}
+
 // Raw text up to the next separator, or for the last argument the rest of the statement.
 int compile_raw_text(bool last) {
   if (last) {
@@ -161,6 +192,7 @@ int compile_raw_text(bool last) {
   }
   if (ccl_compile_error != 0) return ccl_compile_fail(ccl_compile_error);
   const std::string text = ccl_token;
+  if (last && separate_values_with_quoted(text)) return ccl_compile_fail(status_too_many_values);
   if (text.empty()) ccl_emit(ccl_pc_end_expression);
   else emit_text_constant(text);
   ccl_compile_advance();
@@ -382,6 +414,7 @@ int compile_arguments(const callee& c, const std::string& call_name) {
       if (ccl_error != 0) break;
     }
     compile_argument(descriptor_index, by_reference, i == count - 1, mask);
+    if (ccl_error == status_too_many_values) ccl_error_subject = call_name;
   }
   if (ccl_error != 0) return ccl_error;
   // The run time stops reading after 24 free arguments: only a shorter list gets the marker.

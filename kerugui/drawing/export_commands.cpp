@@ -99,21 +99,27 @@ std::string export_file_dialog(const export_kind& kind, const std::string& folde
 }  // namespace
 
 // The path a typed name or the dialog gives for export kind 0 (DXF), 1 (IGES) or 2 (STEP);
-// empty when the dialog ended without a file or the file of a typed name is to be kept.
-std::string export_file_path(int kind, bool ask, const std::string& name) {
+// empty when the dialog ended without a file, the file of a typed name is to be kept, or the
+// name is refused (status then holds the refusal).
+std::string export_file_path(int kind, bool ask, const std::string& name, int& status) {
   const std::string folder = writing_folder();
   if (ask) return export_file_dialog(export_kinds[kind], folder);
   // An empty name is the folder itself, which no file can be written as: the command fails
   // rather than end as if the user had cancelled.
   if (name.empty()) return (folder.empty() ? std::string(".") : folder) + "/";
+  if (!valid_file_name(name, file_name_use::made)) {
+    status = refuse_file_name(name);
+    return {};
+  }
   const std::string path = path_in_folder(folder, name);
   // Asked before the drawing runs: a No writes nothing and leaves the file as it was.
   return typed_replace_declined(path) ? std::string() : path;
 }
 
 int export_dxf_command() {
-  const std::string path = export_file_path(0, argument_int(5) == 1, text_of(builtin_argument(6)));
-  if (path.empty()) return 0;
+  int status = 0;
+  const std::string path = export_file_path(0, argument_int(5) == 1, text_of(builtin_argument(6)), status);
+  if (path.empty()) return status;
   const bool hidden_line = argument_int(0) == 4;
   const int saved_cv = current_drawing_conditions().dlcv;
   if (hidden_line) set_cad_coordinate_mode(0);
@@ -122,7 +128,7 @@ int export_dxf_command() {
   cad_output_mode = cad_dxf;
   cad_polyline_open = false;
   dxf_writer(0);
-  int status = run_draw_lens();
+  status = run_draw_lens();
   const bool failed = drawing.drawing_failed;
   if (status == 0 && !failed) status = draw_default_rays();
   dxf_writer(13);
@@ -137,8 +143,9 @@ int export_dxf_command() {
 }
 
 int export_iges_command() {
-  const std::string path = export_file_path(1, argument_int(4) == 1, text_of(builtin_argument(5)));
-  if (path.empty()) return 0;
+  int status = 0;
+  const std::string path = export_file_path(1, argument_int(4) == 1, text_of(builtin_argument(5)), status);
+  if (path.empty()) return status;
   const c_locale_scope c_numbers;
   std::string text;
   cad_file = &text;
@@ -146,7 +153,7 @@ int export_iges_command() {
   cad_polyline_open = false;
   iges_file_name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
   iges_writer(0);
-  int status = run_draw_lens();
+  status = run_draw_lens();
   const bool failed = drawing.drawing_failed;
   if (status == 0 && !failed) status = draw_default_rays();
   iges_writer(13);
@@ -167,8 +174,9 @@ int export_iges_command() {
 }
 
 int export_step_command() {
-  const std::string path = export_file_path(2, argument_int(0) == 1, text_of(builtin_argument(1)));
-  if (path.empty()) return 0;
+  int status = 0;
+  const std::string path = export_file_path(2, argument_int(0) == 1, text_of(builtin_argument(1)), status);
+  if (path.empty()) return status;
   const c_locale_scope c_numbers;
   update_global_coordinates(-1);
   std::string text;

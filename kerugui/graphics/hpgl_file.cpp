@@ -4,11 +4,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "Platform/SaveFile.h"
 #include "base/base.h"
+#include "ccl/shown_text.h"
 #include "graphics/gfx_export.h"
 #include "graphics/gfx_state.h"
 #include "lens/lens.h"
@@ -68,7 +70,12 @@ int gfx_write_hpgl(const std::string& file_name) {
   platform::FileSave save(file_name);
   if (save.error() == EINVAL || save.error() == EISDIR) return gfx_report_prepared(msg_not_regular_file, file_name);
   const int fd = save.stream() ? ::fcntl(::fileno(save.stream()), F_DUPFD_CLOEXEC, 0) : -1;
-  if (fd < 0) return gfx_report_prepared(message_plot_file_failed, file_name);
+  if (fd < 0) {
+    // The user is told why: a folder that is not there, or one they may not write in.
+    const int error = save.stream() ? errno : save.error();
+    sink::msg_format(message_plot_file_failed, shown_text(file_name).c_str(), std::strerror(error));
+    return status_prepared;
+  }
   graphics_window_record& w = *gfx_cur;
   const scaling_points p = choose_scaling_points(w.aspect);
 

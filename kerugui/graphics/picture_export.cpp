@@ -16,6 +16,7 @@
 #include "graphics/gfx_export.h"
 #include "graphics/gfx_state.h"
 #include "lens/lens.h"
+#include "textout/file_names.h"
 #include "textout/textout.h"
 #include "textout/textout_windows.h"
 
@@ -248,6 +249,7 @@ int gfx_print(int to_file, int ask, const std::string& file_name) {
   // Pictures go where text files go: a bare name into the current text folder, never into
   // whatever folder the program was started from.
   if (to_file && !ask && !file_name.empty()) {
+    if (!valid_file_name(file_name, file_name_use::made)) return refuse_file_name(file_name);
     const std::string path = path_in_folder(current_folder(folder_kind::text), file_name);
     if (typed_replace_declined(path)) return status_cancelled;
     return gfx_export_file(path, gfx_export_kind_of(file_name));

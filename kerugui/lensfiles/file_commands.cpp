@@ -305,7 +305,8 @@ int file_command() {
       const classified_file file = classify_file(kind_lens, 2, "", name);
       if (named_file_kept(file) || shipped_file_kept(file.path)) return status_cancelled;
       if (const int status = write_lens_to_path(file.path, nullptr)) return status;
-      sink::msg_box(msg_saved_as, file.path.c_str());
+      // A control byte shows escaped: the name told is the name on disk.
+      sink::msg_box(msg_saved_as, shown_text(file.path).c_str());
       return 0;
     }
     case 302:

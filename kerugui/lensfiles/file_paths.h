@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "textout/file_names.h"
+
 // File kinds of the file commands.
 enum file_kind : int { kind_lens = 1, kind_ccl = 2, kind_script = 3, kind_database = 4, kind_as_written = 5 };
 
@@ -19,16 +21,10 @@ struct classified_file {
 // when it has none, a relative name placed in the location's folder; the path is absolute.
 classified_file classify_file(int kind_hint, int location, const std::string& sub_folder, const std::string& name);
 
-// A name that can stand for a file: its last part is neither empty nor "." or "..", and for
-// a file to be made what comes before its extension is neither empty nor blank.
-enum class file_name_use { existing, made };
-bool valid_file_name(const std::string& name, file_name_use use);
 // A lens title made a file name to offer: characters that a folder, the shell or the
 // settings file would read otherwise become '_', blanks and dots at its ends go; empty when
 // nothing of it is left.
 std::string file_name_from_title(const std::string& title);
-// The name cannot stand for a file: says why (no name given, or the name); status_prepared.
-int refuse_file_name(const std::string& name);
 
 // Why the file at path cannot be written, for the system's error: its text, and where the
 // name leads when it is a link.

@@ -16,6 +16,7 @@
 #include "lens/lens.h"
 #include "textout/text_area.h"
 #include "textout/textout.h"
+#include "textout/file_names.h"
 #include "textout/print_cancel_dialog.h"
 #include "textout/printer_dialogs.h"
 #include "textout/textout_state.h"
@@ -97,6 +98,7 @@ int write_to_file(int n, const std::vector<std::string>& lines, bool ask, const 
     }
     path = chosen->path;
   }
+  if (named && !valid_file_name(path, file_name_use::made)) return refuse_file_name(path);
   // A bare name goes where text files go, never into the folder the program started in.
   path = path_in_folder(current_folder(folder_kind::text), path);
   // The dialog asked before it replaces a file; a typed name asks here.
