@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "base/base.h"
 #include "ccl/argument_choices.h"
@@ -182,6 +183,10 @@ bool separate_values_with_quoted(const std::string& text) {
   return quoted_seen && values > 1;
 }
 
+// Set when the rest of a statement is refused as separate values; the call whose argument it
+// was names the refusal, not a call around it.
+bool separate_values_refused = false;
+
 // Raw text up to the next separator, or for the last argument the rest of the statement.
 int compile_raw_text(bool last) {
   if (last) {
@@ -192,7 +197,10 @@ int compile_raw_text(bool last) {
   }
   if (ccl_compile_error != 0) return ccl_compile_fail(ccl_compile_error);
   const std::string text = ccl_token;
-  if (last && separate_values_with_quoted(text)) return ccl_compile_fail(status_too_many_values);
+  if (last && separate_values_with_quoted(text)) {
+    separate_values_refused = true;
+    return ccl_compile_fail(status_too_many_values);
+  }
   if (text.empty()) ccl_emit(ccl_pc_end_expression);
   else emit_text_constant(text);
   ccl_compile_advance();
@@ -414,7 +422,7 @@ int compile_arguments(const callee& c, const std::string& call_name) {
       if (ccl_error != 0) break;
     }
     compile_argument(descriptor_index, by_reference, i == count - 1, mask);
-    if (ccl_error == status_too_many_values) ccl_error_subject = call_name;
+    if (std::exchange(separate_values_refused, false)) ccl_error_subject = call_name;
   }
   if (ccl_error != 0) return ccl_error;
   // The run time stops reading after 24 free arguments: only a shorter list gets the marker.

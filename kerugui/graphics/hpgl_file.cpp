@@ -10,7 +10,7 @@
 
 #include "Platform/SaveFile.h"
 #include "base/base.h"
-#include "ccl/shown_text.h"
+#include "ccl/ccl.h"
 #include "graphics/gfx_export.h"
 #include "graphics/gfx_state.h"
 #include "lens/lens.h"

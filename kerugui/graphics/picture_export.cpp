@@ -16,7 +16,6 @@
 #include "graphics/gfx_export.h"
 #include "graphics/gfx_state.h"
 #include "lens/lens.h"
-#include "textout/file_names.h"
 #include "textout/textout.h"
 #include "textout/textout_windows.h"
 

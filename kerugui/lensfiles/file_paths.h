@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "textout/file_names.h"
+#include "textout/textout.h"
 
 // File kinds of the file commands.
 enum file_kind : int { kind_lens = 1, kind_ccl = 2, kind_script = 3, kind_database = 4, kind_as_written = 5 };

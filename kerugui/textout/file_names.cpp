@@ -1,7 +1,7 @@
 #include "textout/file_names.h"
 
 #include "base/base.h"
-#include "ccl/command_text.h"
+#include "ccl/ccl.h"
 #include "textout/textout.h"
 
 namespace {

@@ -34,6 +34,7 @@
 #include "Platform/Messages.h"
 #include "base/base.h"
 
+#include "textout/file_names.h"
 #include "textout/loss_question.h"
 #include "textout/sheets/sheet_levels.h"
 #include "textout/typed_lines.h"
