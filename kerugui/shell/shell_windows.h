@@ -48,6 +48,9 @@ bool sheet_key_in_picture(const platform::Message& m);
 // cell of the sheet, a button) or the frame, an edit or a range pick in progress included;
 // true when it did. A question that waits takes the key as its own.
 bool route_sheet_cancel_key(const platform::Message& m);
+// Ctrl+Page Up and Ctrl+Page Down, the keys that recall the history's lines, whatever window
+// they are pressed in.
+bool history_key(const platform::Message& m);
 // Ctrl+Page Up and Ctrl+Page Down recall the older and newer lines of the history into the
 // command line; true when the key was one of them.
 bool route_command_line_key(const platform::Message& m);
