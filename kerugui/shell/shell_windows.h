@@ -45,7 +45,8 @@ bool route_sheet_key(const platform::Message& m);
 // nothing with it: it is the sheet's, as in the command line.
 bool sheet_key_in_picture(const platform::Message& m);
 // Shift+Esc cancels the open level wherever the focus is in its window (the command line, a
-// cell of the sheet, a button) or the frame, an edit or a range pick in progress included;
+// cell of the sheet, a button), the frame or a picture, an edit or a range pick in progress
+// included;
 // true when it did. A question that waits takes the key as its own.
 bool route_sheet_cancel_key(const platform::Message& m);
 // Ctrl+Page Up and Ctrl+Page Down, the keys that recall the history's lines, whatever window

@@ -140,15 +140,21 @@ class Table:
         x = ax + int(area["margin"]) + (column + len(text) - 1 - int(area["column"])) * cw + cw // 2
         self.desk.click(x, ay + y + ch // 2)
 
-    def close_state(self, state):
+    def close_state(self, kind, slot, state):
+        """A sheet closed from the picture as from the command line: Ctrl+Enter keeps the lens
+        sheet's edits (the lens is opened again for the next kind), Shift+Esc leaves the
+        conditions as they were before the sheet."""
         desk = self.desk
-        if state in SHEETS:
-            # The lens sheet's edits stay (the lens is opened again for the next kind); the
-            # conditions are left as they were.
-            desk.key("ctrl+Return" if state == "the lens sheet" else "shift+Escape")
-            if not desk.until(lambda: self.sheet() is None):
-                desk.problems.append(f"{state} did not close")
-                desk.sheet_closed()
+        if state not in SHEETS:
+            return
+        key = "ctrl+Return" if state == "the lens sheet" else "shift+Escape"
+        self.click_picture(slot)
+        desk.key(key)
+        closed = desk.until(lambda: self.sheet() is None)
+        if not closed:
+            self.fault(kind, state, key, "the sheet stays open")
+            desk.sheet_closed()
+        self.record(kind, state, key, "closes the sheet" if closed else "SHEET STAYS")
 
     # The rows.
     def sheet_rows(self, kind, slot, state):
@@ -249,7 +255,7 @@ class Table:
             self.menu_rows(kind, slot, state)
             if kind == KINDS[0][0] or state in SHEETS:
                 desk.shot(re.sub(r"\W+", "-", f"{kind}-{state}")[:60])
-            self.close_state(state)
+            self.close_state(kind, slot, state)
         if n != 1:
             self.click_picture(slot)
             desk.key("ctrl+F4")
