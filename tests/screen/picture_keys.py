@@ -7,7 +7,8 @@ Usage: picture_keys.py <kerugui> <folder for the screenshots>
 For each kind of picture (the lens drawing, a spot diagram, ray fans, a transfer-function
 plot, a point-spread function, a wavefront map), drawn in a window of its own, and for each
 state around it (no sheet, the lens sheet open, the drawing-conditions sheet open, text
-window 1 clicked last), the picture is clicked and then, one row each:
+window 1 clicked last, a question waiting for its answer), the picture is clicked and then,
+one row each:
 
 - text typed with Enter goes where the keyboard stood before the click: without a sheet it
   runs as a command line; with a sheet it replaces the value the current cell offers (the
@@ -17,7 +18,9 @@ window 1 clicked last), the picture is clicked and then, one row each:
   a line typed before in the command line; without a sheet Ctrl+Page Up brings back the
   last line;
 - the Alt keys of the menu bar choose a menu item (Analysis > Reference ray) and F2 runs
-  its shortcut.
+  its shortcut;
+- each sheet closes from the picture (Ctrl+Enter, Shift+Esc);
+- Esc cancels a question asked in the command line, and the line typed next runs.
 
 Beside the table, with the command window given tool buttons left and right of its command
 area, a frame made narrower than the command window shows the buttons, the command line and
@@ -75,7 +78,12 @@ SHEETS = {
         ("", "245", "same"), ("Down", "1", "below"), ("Up", "1.25", "above"), ("Tab", "35", "right"),
         ("End", "5", "end"), ("Next", "2", "cell"), ("Prior", "7", "cell")]),
 }
-STATES = ["no sheet", "the lens sheet", "the drawing-conditions sheet", "text window 1 clicked last"]
+STATES = ["no sheet", "the lens sheet", "the drawing-conditions sheet", "text window 1 clicked last",
+          "a question waiting"]
+# A line typed after the picture was clicked asks a question in the command line (a
+# thickness's surface); Esc pressed in the picture cancels it, as in the command line, and the
+# next line typed runs as a command instead of answering it.
+QUESTION = ("th", r"surface")
 NUMBER = re.compile(r"-?\d+(?:\.\d+)?(?:e[-+]?\d+)?")
 
 
@@ -122,6 +130,30 @@ class Table:
             x, y, w, h = desk.report()[0][1]["rect"]
             desk.click(x + w // 2, y + h // 2)
         return True
+
+    def question_rows(self, kind, slot, state):
+        desk = self.desk
+        line, prompt = QUESTION
+        self.click_picture(slot)
+        desk.log.new_text()
+        desk.xdo("type", "--delay", "30", line)
+        desk.key("Return")
+        asked = re.search(prompt, desk.log.wait(prompt))
+        if not asked:
+            self.fault(kind, state, "", f"'{line}' typed asked no question")
+            return
+        self.click_picture(slot)
+        desk.key("Escape")
+        number = 700 + len(self.rows)
+        desk.xdo("type", "--delay", "30", f"prt {number}")
+        desk.key("Return")
+        text = desk.log.wait(rf"^\s*{number}\s*$")
+        ran = re.search(rf"^\s*{number}\s*$", text, re.M)
+        if not ran:
+            self.fault(kind, state, "Escape", f"the question '{line}' asked stays: 'prt {number}' typed next did not "
+                       "run: " + " | ".join(l for l in text.splitlines() if l.strip())[:300])
+            desk.report()  # its Esc ends the question
+        self.record(kind, state, "Escape", f"cancels the question, prt {number} runs" if ran else "QUESTION STAYS")
 
     def start_cell(self, state):
         """The cell every row of a sheet starts on: its place among the sheet's numbers."""
@@ -250,6 +282,9 @@ class Table:
                 continue
             if state in SHEETS:
                 self.sheet_rows(kind, slot, state)
+            elif state == "a question waiting":
+                self.question_rows(kind, slot, state)
+                continue
             else:
                 self.line_rows(kind, slot, state)
             self.menu_rows(kind, slot, state)
