@@ -61,11 +61,12 @@ int row_action(int key, bool shift, bool control) {
   return 0;
 }
 
-// A graphics window, or a control in one: it does nothing with the sheet's keys.
+// A graphics window or the preview window (its picture, its browse list, its sheet pane),
+// or a control in one: they do nothing with the sheet's keys.
 bool in_picture(platform::Window w) {
   int slot = -1;
   for (; w && slot < 0; w = platform::parent_window(w)) slot = slot_of_window(w);
-  return slot >= first_graphics_slot && slot <= last_graphics_slot;
+  return (slot >= first_graphics_slot && slot <= last_graphics_slot) || slot == preview_slot;
 }
 
 }  // namespace

@@ -41,8 +41,9 @@ void place_frame_window();
 // Key messages while a spreadsheet level has the keyboard; true when the sheet took the key.
 bool route_sheet_key(const platform::Message& m);
 // A key that moves about or acts on the rows of the sheet that has the keyboard (an arrow,
-// Tab, a page key, Home, End, Insert, Delete), pressed in a graphics window, which does
-// nothing with it: it is the sheet's, as in the command line.
+// Tab, a page key, Home, End, Insert, Delete), pressed in a graphics window or the preview
+// window, which do nothing with it: it is the sheet's (the browse list's), as in the
+// command line.
 bool sheet_key_in_picture(const platform::Message& m);
 // Shift+Esc cancels the open level wherever the focus is in its window (the command line, a
 // cell of the sheet, a button), the frame or a picture, an edit or a range pick in progress

@@ -174,14 +174,20 @@ class Table:
 
     def close_state(self, kind, slot, state):
         """A sheet closed from the picture as from the command line: Ctrl+Enter keeps the lens
-        sheet's edits (the lens is opened again for the next kind), Shift+Esc leaves the
-        conditions as they were before the sheet."""
+        sheet's edits (the lens is opened again for the next kind), Shift+Esc asks before it
+        drops the conditions' edits, and Yes drops them."""
         desk = self.desk
         if state not in SHEETS:
             return
         key = "ctrl+Return" if state == "the lens sheet" else "shift+Escape"
         self.click_picture(slot)
+        before = set(fs.server_windows(desk.display))
         desk.key(key)
+        # Edits left behind are dropped only when the user says so: the question's Yes.
+        if key == "shift+Escape" and desk.until(lambda: desk.new_windows(before) or self.sheet() is None):
+            if desk.new_windows(before):
+                desk.shot(re.sub(r"\W+", "-", f"{kind}-{state}-discard")[:60])
+                desk.key("alt+y")
         closed = desk.until(lambda: self.sheet() is None)
         if not closed:
             self.fault(kind, state, key, "the sheet stays open")
