@@ -22,6 +22,9 @@ one row each:
 - each sheet closes from the picture (Ctrl+Enter, Shift+Esc);
 - Esc cancels a question asked in the command line, and the line typed next runs.
 
+The stock-lens preview window, which stands outside the frame, takes the same keys after a
+click into it: the arrows step its browse list, Shift+Esc leaves it.
+
 Beside the table, with the command window given tool buttons left and right of its command
 area, a frame made narrower than the command window shows the buttons, the command line and
 OK, Cancel and Help side by side: none lies under another, and OK still runs the line.
@@ -304,6 +307,43 @@ class Table:
                 desk.problems.append(f"graphics window {n} showing the {kind} does not close by Ctrl+F4")
 
 
+def preview_keys(desk, rows):
+    """The stock-lens preview window, which stands outside the frame, clicked and then its
+    keys: Down and Up step its browse list (the picture shows another lens and back), and
+    Shift+Esc leaves it."""
+    desk.run("catalog_lens_search keru_stock")
+    # The line asks in the preview window: the request comes back while it waits.
+    desk.keru.exchange("EXECUTE", fs.run_request("stock_lens_at 2"))
+
+    def shown():
+        return [w for w in fs.server_windows(desk.display).values() if w["name"] == "Stock Lenses"]
+    found = desk.until(shown)
+    if not found:
+        desk.problems.append("stock_lens_at 2 shows no window 'Stock Lenses'")
+        return
+    x, y, w, h = found[0]["rect"]
+    picture = (x, y, w * 2 // 3, h // 2)
+    desk.click(x + w // 3, y + h // 4)
+    _, first = desk.picture(picture, "stock-lenses")
+    for key, wanted in (("Down", "another lens"), ("Up", "the first lens again")):
+        before = desk.grab(picture)
+        desk.key(key)
+        changed = desk.until(lambda: desk.grab(picture) != before)
+        now = desk.grab(picture)
+        ok = changed and ((now == first) == (key == "Up"))
+        if not ok:
+            desk.shot(f"stock-lenses-{key.lower()}")
+            desk.problems.append(f"{key} pressed in the stock-lens preview window does not show {wanted}")
+        rows.append(f"stock-lens preview | clicked | {key} | {'shows ' + wanted if ok else 'NOTHING MOVES'}")
+    desk.key("shift+Escape")
+    gone = desk.until(lambda: not shown())
+    if not gone:
+        desk.shot("stock-lenses-shift-escape")
+        desk.problems.append("Shift+Esc pressed in the stock-lens preview window does not leave it")
+        desk.report()  # its Esc ends the question
+    rows.append(f"stock-lens preview | clicked | shift+Escape | {'leaves it' if gone else 'STAYS'}")
+
+
 def buttons_of(desk, slot):
     """The `buttons` report of one window slot: (id, x, y, w, h) of each tool button and of
     OK, Cancel and Help, in the slot's strip."""
@@ -415,6 +455,7 @@ def main():
         table = Table(desk)
         for kind, n, line in KINDS:
             table.kind_rows(kind, n, line)
+        preview_keys(desk, table.rows)
         narrow_frame_with_tool_buttons(desk, table.rows)
         print("\n".join(table.rows))
         desk.run("quit")
