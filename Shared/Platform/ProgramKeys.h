@@ -25,6 +25,10 @@ void set_program_key_filter(ProgramKeyFilter filter);
 // control keeps its selection while the keyboard is elsewhere.
 using TypingFilter = std::function<bool(const Message&)>;
 void set_typing_control(Window frame, Window control, TypingFilter typing);
+// A window of the program's own outside the frame whose keys are typing as well, as if it
+// were inside the frame: a floating window that shows what a question in the typing
+// control browses, and has no text of its own to type into.
+void add_typing_window(Window w);
 
 // The document-window keys of a frame: Ctrl+F4 closes the active child window, as its
 // close button would (nothing for a child whose close item is off), Ctrl+F6 and

@@ -13,6 +13,9 @@
 #include <QPointer>
 #include <QTextEdit>
 
+#include <algorithm>
+#include <vector>
+
 namespace platform {
 
 using namespace detail;
@@ -40,6 +43,15 @@ struct TypingRoute {
 };
 
 TypingRoute typing_route;
+// The windows outside the frame whose typing goes there too.
+std::vector<QPointer<QWidget>> typing_windows;
+
+bool typed_for_frame(const QWidget* target, const QWidget* frame) {
+  const QWidget* window = target->window();
+  if (window == frame->window()) return true;
+  return std::any_of(typing_windows.begin(), typing_windows.end(),
+                     [window](const QPointer<QWidget>& w) { return w.data() == window; });
+}
 
 // The key goes to the typing control instead, as if it had been pressed there. Every
 // character the typing filter takes goes there from any control of the frame that does not
@@ -51,7 +63,7 @@ bool retarget_typing(QWidget* target, const QKeyEvent& key, const Message& m) {
   const WindowRecord* c = record_of(typing_route.control);
   QWidget* frame = f ? f->outer.data() : nullptr;
   QWidget* control = c ? c->widget.data() : nullptr;
-  if (!frame || !control || control == target || target->window() != frame->window()) return false;
+  if (!frame || !control || control == target || !typed_for_frame(target, frame)) return false;
   if (!control->isVisible() || !control->isEnabled() || !typing_route.typing(m)) return false;
   set_focus(typing_route.control);
   QKeyEvent again(QEvent::KeyPress, key.key(), key.modifiers(), key.text(), key.isAutoRepeat(), key.count());
@@ -137,6 +149,10 @@ void set_typing_control(Window frame, Window control, TypingFilter typing) {
     kept_selection = new KeptSelection(c->widget.data());
     c->widget->installEventFilter(kept_selection);
   }
+}
+
+void add_typing_window(Window w) {
+  if (const WindowRecord* r = record_of(w); r && r->outer) typing_windows.emplace_back(r->outer->window());
 }
 
 bool translate_mdi_keys(Window frame, const Message& m) {

@@ -91,9 +91,13 @@ void cancel_command() {
   }
 }
 
+bool history_key(const platform::Message& m) {
+  return m.code == platform::msg_key_down && m.modifiers == platform::modifier_control &&
+         (m.param == platform::key_page_up || m.param == platform::key_page_down);
+}
+
 bool route_command_line_key(const platform::Message& m) {
-  if (m.code != platform::msg_key_down || m.modifiers != platform::modifier_control) return false;
-  if (m.param != platform::key_page_up && m.param != platform::key_page_down) return false;
+  if (!history_key(m)) return false;
   // Ctrl with Page Up and Page Down walks the history into the command line, which takes
   // the keyboard for the recalled line.
   if (const platform::Window line = command_line_control()) platform::set_focus(line);

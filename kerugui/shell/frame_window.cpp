@@ -56,12 +56,17 @@ std::intptr_t frame_procedure(platform::Window w, std::uint32_t code, std::uintp
 }
 
 // What a user types for the command line: characters without Ctrl or Alt, Backspace, and
-// Enter, which runs the line (with Shift or Ctrl it closes a sheet's level); with a sheet
-// open the keys that move about it, pressed in a picture, which the command line hands to
-// the sheet.
+// Enter, which runs the line (with Shift or Ctrl it closes a sheet's level); Esc, which
+// cancels where the typed keys go (a question waiting for its answer); the history's keys,
+// which fill the line from any window that does not take them itself; with a sheet open
+// the keys that move about it, pressed in a picture, which the command line hands to the
+// sheet.
 bool command_line_typing(const platform::Message& m) {
   if (m.code != platform::msg_key_down) return false;
-  if (m.param == platform::key_backspace || m.param == platform::key_enter || sheet_key_in_picture(m)) return true;
+  if (m.param == platform::key_backspace || m.param == platform::key_enter || history_key(m) ||
+      sheet_key_in_picture(m))
+    return true;
+  if (m.param == platform::key_escape) return m.modifiers == 0;
   return (m.modifiers & (platform::modifier_control | platform::modifier_alt)) == 0 && m.character >= 0x20 &&
          m.character != 0x7f;
 }

@@ -10,6 +10,7 @@
 #include "Platform/Application.h"
 #include "Platform/Controls.h"
 #include "Platform/Painting.h"
+#include "Platform/ProgramKeys.h"
 #include "Platform/Window.h"
 #include "base/base.h"
 #include "ccl/ccl.h"
@@ -159,6 +160,9 @@ bool create_preview_window() {
   s.window = platform::create_window(p);
   s.shown = 0;
   if (!s.window) return false;
+  // Its list and sheet pane browse for a question of the command line: what is typed there
+  // (the arrows that step the list, Enter, Esc, a part's name) goes to the command line.
+  platform::add_typing_window(s.window);
   // The sheet pane's record first: its margins and row height give the window its width.
   if (create_text_area(platform::no_window, pane_area, pane_lines, 0, 0) != 0) return false;
   const text_area& pane = text_areas[pane_area];

@@ -61,6 +61,14 @@ int row_action(int key, bool shift, bool control) {
   return 0;
 }
 
+// A graphics window or the preview window (its picture, its browse list, its sheet pane),
+// or a control in one: they do nothing with the sheet's keys.
+bool in_picture(platform::Window w) {
+  int slot = -1;
+  for (; w && slot < 0; w = platform::parent_window(w)) slot = slot_of_window(w);
+  return (slot >= first_graphics_slot && slot <= last_graphics_slot) || slot == preview_slot;
+}
+
 }  // namespace
 
 bool route_sheet_key(const platform::Message& m) {
@@ -133,9 +141,7 @@ bool sheet_key_in_picture(const platform::Message& m) {
   if (m.code != platform::msg_key_down || !sheet_has_keyboard() || interaction_active != 0) return false;
   if (m.modifiers & platform::modifier_alt) return false;
   // A text window, the preview window and the dialogs use these keys themselves.
-  int slot = -1;
-  for (platform::Window w = m.window; w && slot < 0; w = platform::parent_window(w)) slot = slot_of_window(w);
-  if (slot < first_graphics_slot || slot > last_graphics_slot) return false;
+  if (!in_picture(m.window)) return false;
   switch (m.param) {
     case platform::key_left:
     case platform::key_right:
@@ -158,7 +164,8 @@ bool route_sheet_cancel_key(const platform::Message& m) {
   if (sheet_level == 0 || interaction_active != 0) return false;
   const platform::Window sheet = window_table[command_slot].window;
   platform::Window w = m.window;
-  if (w != main_window) {
+  // A picture clicked last hands the sheet's keys on, this one too.
+  if (w != main_window && !in_picture(w)) {
     while (w && w != sheet) w = platform::parent_window(w);
     if (!w) return false;
   }

@@ -41,13 +41,18 @@ void place_frame_window();
 // Key messages while a spreadsheet level has the keyboard; true when the sheet took the key.
 bool route_sheet_key(const platform::Message& m);
 // A key that moves about or acts on the rows of the sheet that has the keyboard (an arrow,
-// Tab, a page key, Home, End, Insert, Delete), pressed in a graphics window, which does
-// nothing with it: it is the sheet's, as in the command line.
+// Tab, a page key, Home, End, Insert, Delete), pressed in a graphics window or the preview
+// window, which do nothing with it: it is the sheet's (the browse list's), as in the
+// command line.
 bool sheet_key_in_picture(const platform::Message& m);
 // Shift+Esc cancels the open level wherever the focus is in its window (the command line, a
-// cell of the sheet, a button) or the frame, an edit or a range pick in progress included;
+// cell of the sheet, a button), the frame or a picture, an edit or a range pick in progress
+// included;
 // true when it did. A question that waits takes the key as its own.
 bool route_sheet_cancel_key(const platform::Message& m);
+// Ctrl+Page Up and Ctrl+Page Down, the keys that recall the history's lines, whatever window
+// they are pressed in.
+bool history_key(const platform::Message& m);
 // Ctrl+Page Up and Ctrl+Page Down recall the older and newer lines of the history into the
 // command line; true when the key was one of them.
 bool route_command_line_key(const platform::Message& m);

@@ -3,6 +3,8 @@
 // carry and the command area of the command window.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Platform/Geometry.h"
 #include "Platform/Messages.h"
@@ -22,10 +24,12 @@ bool create_window_slot(int slot, const std::string& text);
 platform::Window create_strip_window(int slot);
 // The command area of the command strip (command line, OK, Cancel, Help, prompt and
 // message line): its width and height with no tool buttons beside it, and its placement
-// left pixels from the strip's left edge, right of the window's tool buttons.
+// left pixels from the strip's left edge, right of the window's tool buttons. The tool
+// buttons right of it go with its right end, which a narrow window moves left: each with
+// its rectangle counted from that end.
 int command_area_width();
 int command_area_height();
-void place_command_area(int left);
+void place_command_area(int left, std::vector<std::pair<platform::Window, platform::Rect>> right_buttons = {});
 // The command window, where the frame's client has grown narrower than its right edge,
 // moved left and narrowed (not below the least command area) to end inside it: its OK,
 // Cancel and Help, and the edge that sizes it, stay in view.

@@ -214,6 +214,9 @@ int lay_out(int slot) {
   int row_top = first_top;
   int tallest = 0;
   int rightmost = 0;
+  // The buttons right of the command area go with its right end: placed from it.
+  const int area_end = left + command_area_width();
+  std::vector<std::pair<platform::Window, platform::Rect>> right_of_area_buttons;
   // Sets that are named but hold no buttons leave no strip: the window keeps its client.
   bool any_button = false;
   for (const std::int8_t byte : s.tool_slots) {
@@ -240,6 +243,7 @@ int lay_out(int slot) {
       const int id = button_bars[static_cast<std::size_t>(slot)].button_count + first_button_id;
       const platform::Rect r = platform::rect_of_size(x, row_top + tallest - b.height, width, b.height);
       const platform::Window button = create_button(s, index, r, id);
+      if (right_of_area) right_of_area_buttons.emplace_back(button, platform::rect_of_size(x - area_end, r.top, width, b.height));
       if (const int status = set_button_item(0, slot, button, s.strip_window, b.command.c_str(), index); status != 0)
         return status;
       const bool enabled =
@@ -257,7 +261,7 @@ int lay_out(int slot) {
   const int old_height = s.strip_height;
   if (command) {
     height = std::max(any_button ? height + 3 : 0, command_area_height());
-    place_command_area(left);
+    place_command_area(left, std::move(right_of_area_buttons));
   }
   s.strip_height = height;
   if (frame) {

@@ -68,6 +68,10 @@ struct command_area_record {
   platform::Point button_size;
   int left = 0;  // right of the window's tool buttons
   int client_width = command_area_span;
+  // The tool buttons right of the area, each placed from the area's right end, and the room
+  // they take there.
+  std::vector<std::pair<platform::Window, platform::Rect>> right_buttons;
+  int right_room = 0;
 };
 command_area_record command_area;
 // The narrowest command line beside OK, Cancel and Help: a few characters to type into.
@@ -77,13 +81,17 @@ constexpr int least_line_width = 80;
 int least_command_area_right() { return command_area.left + 2 + least_line_width + 4 + command_area.button_size.x + 2; }
 
 // OK, Cancel and Help keep to the command area's right end, which is its full width or, in
-// a narrower window, the window's right edge: always within reach. The command line and the
+// a narrower window, the window's right edge (left of the tool buttons that stand right of
+// the area, which go with it): always within reach. The command line and the
 // message line give way to them, the prompt beside the message line takes half the room
 // left at most.
 void arrange_command_area() {
   const command_area_record& a = command_area;
   if (!a.line) return;
-  const int right = std::clamp(a.client_width, least_command_area_right(), a.left + command_area_span);
+  const int right = std::clamp(a.client_width - a.right_room, least_command_area_right(), a.left + command_area_span);
+  for (const auto& [button, at] : a.right_buttons) {
+    platform::move_window(button, platform::rect_of_size(right + at.left, at.top, at.width(), at.height()));
+  }
   const int buttons_left = right - 2 - a.button_size.x;
   for (std::size_t k = 0; k < a.buttons.size(); ++k) {
     platform::move_window(
@@ -107,7 +115,7 @@ void limit_command_window_width() {
   if (!w) return;
   const auto [least, most] = platform::size_limits(w);
   const int frame = 2 * platform::system_metric(platform::SystemMetric::frame);
-  platform::set_size_limits(w, {least_command_area_right() + frame, least.y}, most);
+  platform::set_size_limits(w, {least_command_area_right() + command_area.right_room + frame, least.y}, most);
 }
 
 int slot_of(platform::Window w) {
@@ -451,8 +459,12 @@ void keep_command_window_in_frame() {
   platform::settle_geometry(w);
 }
 
-void place_command_area(int left) {
+void place_command_area(int left, std::vector<std::pair<platform::Window, platform::Rect>> right_buttons) {
   command_area.left = left;
+  int room = 0;
+  for (const auto& [button, at] : right_buttons) room = std::max(room, at.right);
+  command_area.right_buttons = std::move(right_buttons);
+  command_area.right_room = room;
   arrange_command_area();
   limit_command_window_width();
 }
