@@ -54,6 +54,11 @@ def above_zero(label, value):
     return [f"{label} must be above 0; {value} is refused."]
 
 
+def finer_than_lattice(value):
+    """Grid divisions past 32400 round the pupil lattice's half step, 16200 / divisions, to 0."""
+    return [f"SDAD must not be above 32400.0: the pupil lattice takes no finer step; {value} is refused."]
+
+
 def overflowing(label, value):
     return [f"{label} {value} is refused: the beam it gives is beyond the range of numbers."]
 
@@ -115,7 +120,8 @@ CELLS = [
       ("-7", beyond("Wavelength", 1, 3, -7))]),
     # The spot settings refuse what their typed commands refuse, in their words.
     ("spot settings", "grid divisions", ["condition_sheet 4", CLICK + "cell 1 28"],
-     [("20", TAKEN), ("0", above_zero("SDAD", "0.0")), ("-5", above_zero("SDAD", "-5.0")), ("abc", UNKNOWN)]),
+     [("20", TAKEN), ("0", above_zero("SDAD", "0.0")), ("-5", above_zero("SDAD", "-5.0")), ("abc", UNKNOWN),
+      ("32400", TAKEN), ("32401", finer_than_lattice("32401.0")), ("1e300", finer_than_lattice("1.0e+300"))]),
     ("spot settings", "MTF frequency", ["condition_sheet 4", CLICK + "cell 8 28"],
      [("40", TAKEN), ("0", above_zero("SDTF", "0.0")), ("-1e300", above_zero("SDTF", "-1.0e+300"))]),
     # The wavelengths sheet opens on no value cell: a bare number typed there is refused as
@@ -156,7 +162,8 @@ CELLS = [
     ("paraxial set-up", "object distance", ["setup_sheet", CLICK + "cell 2 110"],
      [("400", TAKEN), ("0", ["Object distance must not be 0; 0.0 is refused."])]),
     ("paraxial set-up", "pupil sampling", ["setup_sheet", CLICK + "cell 7 35"],
-     [("20", TAKEN), ("0", above_zero("SDAD", "0.0")), ("-3", above_zero("SDAD", "-3.0"))]),
+     [("20", TAKEN), ("0", above_zero("SDAD", "0.0")), ("-3", above_zero("SDAD", "-3.0")),
+      ("1e300", finer_than_lattice("1.0e+300"))]),
 ]
 STATES = {"outside": ([], []), "inside LEN ... END": (["LEN"], ["END"])}
 MARK = 'printf "@@ %s %d\\n"'
