@@ -25,7 +25,8 @@ import run_session  # noqa: E402
 
 # A singlet of three wavelengths, its object at infinity; its image is surface 3.
 LENS = ['LEN NEW "Cells"', "EBR 2", "WV 0.5876 0.4861 0.6563", "NXT", "RD 30", "TH 2", "GLA N-BK7", "NXT",
-        "RD -30", "TH 50", "NXT", "END", "file_save_under_quiet lens current . base.len"]
+        "RD -30", "TH 50", "NXT", "END", 'operand_line 1 "EFL" "2" "focal"',
+        "file_save_under_quiet lens current . base.len"]
 CLICK = "\x1bclick "
 KEY = "\x1bkey "
 # The drawing command in its dialog form, a sheet of its arguments.
@@ -40,6 +41,7 @@ TAKEN = Taken()
 NOT_INT = ["An integer is required."]
 ABOVE_CELL = ["The value must not be above 99999."]
 UNKNOWN = ["Error while compiling", "Unknown name: abc"]
+BAD_OPERAND = ["The operand definition is not valid."]
 
 
 def beyond(label, low, high, value):
@@ -149,6 +151,16 @@ CELLS = [
     # cell then shows the value kept.
     ("optimization conditions", "damping", ["condition_sheet 3"],
      [("0.01", Taken(["OPDF               0.010000"])), ("-1", ["Error in OPDF: ", "OPDF must be 0 or more, not -1."])]),
+    # The operands sheet: a weight is 0 or more and a number; a definition compiles, refers only
+    # to operands before it, and holds no constant beyond the doubles (1e400 was infinity, and
+    # the error function with it); a typed line there runs no command.
+    ("operands", "weight", ["operands_sheet", CLICK + "cell 1 14"],
+     [("3", TAKEN), ("0", TAKEN), ("1+2", TAKEN), ("-1", ["A weight must not be negative."]),
+      ("-1e-300", ["A weight must not be negative."]), ("1e400", ["Error while compiling", "Constant out of range: 1e400"]),
+      ("abc", UNKNOWN)]),
+    ("operands", "definition", ["operands_sheet", CLICK + "cell 1 40"],
+     [("SA", TAKEN), ("OP1", BAD_OPERAND), ("OP2", BAD_OPERAND), ("OP0", BAD_OPERAND), ("1e400", BAD_OPERAND),
+      ("EFL*1e400", BAD_OPERAND), ("EFL; quit", BAD_OPERAND)]),
     # The paraxial set-up's aperture cells refuse what EBR, NAO and FNO refuse, in their words.
     ("paraxial set-up", "entrance beam radius", ["setup_sheet", CLICK + "cell 2 35"],
      [("3", TAKEN), ("0", ["The entrance beam radius must not be zero: no ray would pass the stop."])]),
