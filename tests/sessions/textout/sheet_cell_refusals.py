@@ -200,15 +200,17 @@ def taken_after(values, state):
     return None
 
 
-def sheet_rows(report):
-    """What the sheet's area shows, row by row, in one `# placement areas` report, without its
-    blanks: the current cell shows its value in a layout of its own."""
+def sheet_rows(report, exact=False):
+    """What the sheet's area shows, row by row, in one `# placement areas` report; without its
+    blanks unless exact: a cell that took a value shows it in a layout of its own, but one that
+    refused it shows its value again as the sheet drew it."""
     rows, inside = [], False
     for line in report:
         if line.startswith("area "):
             inside = line.startswith("area 3 ")
         elif inside and re.match(r"  \d+: ", line):
-            rows.append("".join(line.split(": ", 1)[1].split()))
+            row = line.split(": ", 1)[1]
+            rows.append(row if exact else "".join(row.split()))
     return rows
 
 
@@ -259,7 +261,8 @@ def main():
         elif after and sheet_rows(reports[2]) == sheet_rows(reports[1]):
             problems.append(f"{after!r} typed after the refusal did not reach the cell")
         else:
-            before, after = sheet_rows(reports[0]), sheet_rows(reports[1])
+            refused = not isinstance(expected, Taken)
+            before, after = sheet_rows(reports[0], refused), sheet_rows(reports[1], refused)
             if not before:
                 problems.append("no sheet shown")
             if isinstance(expected, Taken):
