@@ -158,6 +158,10 @@ CELLS = [
      [("3", TAKEN), ("0", TAKEN), ("1+2", TAKEN), ("-1", ["A weight must not be negative."]),
       ("-1e-300", ["A weight must not be negative."]), ("1e400", ["Error while compiling", "Constant out of range: 1e400"]),
       ("abc", UNKNOWN)]),
+    # A name is a text: a line there runs no command; one wider than the cell is cut, in words.
+    ("operands", "name", ["operands_sheet", CLICK + "cell 1 26"],
+     [("short", TAKEN), ('x"y', ["An operand name may hold at most 12 characters and no double quote."]),
+      ("a; quit", TAKEN), ("abcdefghijkl", Taken(["The text was cut to the cell width."]))]),
     ("operands", "definition", ["operands_sheet", CLICK + "cell 1 40"],
      [("SA", TAKEN), ("OP1", BAD_OPERAND), ("OP2", BAD_OPERAND), ("OP0", BAD_OPERAND), ("1e400", BAD_OPERAND),
       ("EFL*1e400", BAD_OPERAND), ("EFL; quit", BAD_OPERAND)]),
