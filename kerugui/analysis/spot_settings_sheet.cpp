@@ -37,7 +37,6 @@ constexpr int prompt_bit = 0x4000, skip_bit = 0x8000;
 constexpr int topic_command = -1024, topic_other = -1025;
 constexpr int msg_title_command = -2606, msg_title_other = -2587;
 constexpr int msg_off = -2594, msg_on = -2595;
-constexpr int msg_not_positive = -3960;
 
 // Labels padded so that the values and items of all rows start in one column.
 void label(int message) { print_padded(msg_lookup(message, nullptr), 20, 0); }
@@ -96,7 +95,7 @@ int prompt_divisions(spot_settings_record& s) {
   answer.type = ccl_type_double;
   if (const int status = ccl_prompt_argument(divisions_descriptor, answer); status != 0) return status;
   const double v = answer.type == ccl_type_int ? answer.value.i : answer.value.d;
-  if (std::fabs(v) > 0) s.grid_divisions = std::fabs(v);
+  if (std::fabs(v) > 0 && !spot_value_refused("SDAD", std::fabs(v))) s.grid_divisions = std::fabs(v);
   return 0;
 }
 
@@ -123,11 +122,10 @@ const char* keyword_of(int field) {
   }
 }
 
-// A typed number; only positive values are taken. False when the spot diagram stays valid,
+// A typed number, taken when its command would take it. False when the spot diagram stays valid,
 // or when the value is refused (status then holds the refusal).
 bool entered(int field, double v, spot_settings_record& s, int& status) {
-  if (!(v > 0)) {
-    msg_format(msg_not_positive, {keyword_of(field), std::string(format_number(v, 2, 0))});
+  if (spot_value_refused(keyword_of(field), v)) {
     status = status_prepared;
     return false;
   }

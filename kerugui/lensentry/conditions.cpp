@@ -10,6 +10,7 @@
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "analysis/analysis.h"
+#include "analysis/spot_settings.h"
 #include "lens/lens.h"
 #include "lensentry/entry_links.h"
 #include "lensentry/entry_support.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr int switch_descriptor = 339, evza_descriptor = 519, apodisation_descriptor = 2461;
 constexpr int msg_aiming_switched = -1159;
-constexpr int msg_not_positive = -3960;
 constexpr int cmd_raim = 552;
 enum optimization_command : int {
   cmd_opdf = 535,
@@ -188,8 +188,8 @@ enum spot_command : int {
   cmd_sdsa = 575,
 };
 
-// Divisions, apodisation sizes, the wavefront limit and the frequency are sizes: the sheet
-// stores only values above 0, and a typed or read value must be one too.
+// Divisions, apodisation sizes, the wavefront limit and the frequency are sizes: a typed or
+// read value is refused as the sheets refuse it.
 int spot_setting(int command) {
   spot_settings_record& s = spot_settings_in_force();
   const bool d = use_default();
@@ -206,10 +206,7 @@ int spot_setting(int command) {
   for (const auto& r : reals) {
     if (r.command != command) continue;
     const double value = d ? r.fallback : argument_double(1);
-    if (!(value > 0) || !std::isfinite(value)) {
-      sink::msg_format(msg_not_positive, {r.keyword, sink::format_number(value, 2, 0)});
-      return status_prepared;
-    }
+    if (spot_value_refused(r.keyword, value)) return status_prepared;
     *r.field = value;
     echo_entry_real("%-15s", command, *r.field);
     return 0;

@@ -11,6 +11,7 @@
 
 #include "base/base.h"
 #include "ccl/ccl.h"
+#include "analysis/spot_settings.h"
 #include "lens/lens.h"
 #include "raytrace/raytrace.h"
 #include "lensentry/lens_entry.h"
@@ -28,7 +29,7 @@ constexpr int skip_bit = 0x8000;
 constexpr int topic = -1022;
 constexpr int msg_prompt_opened = -2036, msg_title = -2037, msg_heading = -2038, msg_marker = -2163;
 constexpr int divisions_list = 309, apodisation_list = 615;
-constexpr int msg_not_zero = -3876, msg_not_positive = -3960;
+constexpr int msg_not_zero = -3876;
 // A value takes the width of the standard number style.
 constexpr int label_width = 24, value_width = 11;
 constexpr double pi = 3.14159265358979323846;
@@ -208,11 +209,8 @@ bool refused(int code, double v) {
     sink::msg_box(msg_not_zero, {std::string(msg_lookup(-2043, nullptr)), typed});
     return true;
   }
-  if ((code == cell_divisions || code == cell_apod_x || code == cell_apod_y) && !(v > 0)) {
-    sink::msg_box(msg_not_positive, {spot_keyword(code), typed});
-    return true;
-  }
-  return false;
+  return (code == cell_divisions || code == cell_apod_x || code == cell_apod_y) &&
+         spot_value_refused(spot_keyword(code), v, true);
 }
 
 // A typed number into the lens; false when the spot diagram stays valid or the value is refused.
@@ -297,7 +295,7 @@ bool entered(int code, double v) {
     case cell_divisions:
     case cell_apod_x:
     case cell_apod_y:
-      if (!(v > 0) || !s) return false;
+      if (!s) return false;
       (code == cell_divisions ? s->grid_divisions : code == cell_apod_x ? s->apod_size_x : s->apod_size_y) = v;
       return true;
     default: return false;
@@ -332,7 +330,7 @@ int prompt_choice(int code) {
   if (const int status = ccl_prompt_argument(list, answer); status != 0) return status;
   const double v = answer.type == ccl_type_int ? answer.value.i : answer.value.d;
   if (divisions) {
-    if (std::fabs(v) > 0) s->grid_divisions = std::fabs(v);
+    if (std::fabs(v) > 0 && !spot_value_refused("SDAD", std::fabs(v), true)) s->grid_divisions = std::fabs(v);
   } else {
     s->apod_kind = static_cast<byte_t>(v);
   }

@@ -2,6 +2,7 @@
 // a number or a name of the operand vocabulary with an optional trailing number and
 // argument list. Compiled into two nodes, and printed back from them.
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -82,7 +83,11 @@ struct scanner {
       if (e == 0) return tok_bad;
     }
     if (!point && !exponent && digits > 40) return tok_bad;
-    number = round_significant(std::strtod(std::string(start, p).c_str(), nullptr), 12);
+    // A constant beyond the doubles (1e400) read as infinity, and the error function of every
+    // operand then came out infinite and the shares not numbers.
+    const double read = std::strtod(std::string(start, p).c_str(), nullptr);
+    if (!std::isfinite(read)) return tok_bad;
+    number = round_significant(read, 12);
     return point || exponent ? tok_real : tok_integer;
   }
 };

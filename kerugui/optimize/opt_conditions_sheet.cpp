@@ -63,8 +63,10 @@ const switch_row* switch_of(int field) {
   return nullptr;
 }
 
+// A label and its value apart by a blank at least: a number as wide as its field
+// (1.0000e+300) ran into the label.
 void print_number_row(const number_row& r, const char* end) {
-  msg_print(r.label);
+  sink::print_label(r.label, 0);
   begin_output_field(r.field, 0);
   print_number(record().*r.value);
   print_text(end);
@@ -83,7 +85,7 @@ int draw(bool clear) {
   if (clear) clear_text_area(3, 1);
   set_spreadsheet_title(topic, msg_title);
   for (int k = 0; k < 4; ++k) print_number_row(number_rows[k], "@\n");
-  msg_print(-3025);
+  sink::print_label(-3025, 0);
   begin_output_field(text_kind | field_procedure, 0);
   print_padded(record().operand_procedure, procedure_width, 0);
   print_text("@@\n");

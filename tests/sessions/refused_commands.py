@@ -71,6 +71,9 @@ REFUSED = [
     ("one weight below 0", "weight 2 -1", "must not be negative"),
     ("move to a surface below 0", "surface -1", "must not be below 0"),
     ("a typed line holding a NUL byte", "TH 9\x00 8", "may not hold a NUL byte"),
+    ("grid divisions finer than the pupil lattice steps", "SDAD 1e300", "no finer step"),
+    ("grid divisions one past the finest the pupil lattice steps", "SDAD 32401", "no finer step"),
+    ("grid divisions of 0", "SDAD 0", "must be above 0"),
 ]
 # Where a command is typed: the lines before it and after it that make the lens around it.
 STATES = {

@@ -53,7 +53,13 @@ int cdb_cell_code(const cdb_table& t, int c) {
 std::string cdb_cell_text(const cdb_column& column, const cdb_value& v) {
   if (column.type != cdb_real) return cdb_format_value(column.format, column, v);
   const double a = std::fabs(v.d);
-  return cdb_format_value(a > 0.0001 && a < column.real_limit ? column.format : column.alt_format, column, v);
+  std::string text = cdb_format_value(a > 0.0001 && a < column.real_limit ? column.format : column.alt_format, column, v);
+  // A value its format makes wider than the cell ran into the next one, and the cell, cut to
+  // its width, read back as an integer and refused every real typed after: such a value is
+  // shown with an exponent, in as many digits as the cell holds.
+  for (int digits = column.width - 6; static_cast<int>(text.size()) > column.width && digits >= 0; --digits)
+    text = cdb_format_value("%" + std::to_string(column.width) + "." + std::to_string(digits) + "e", column, v);
+  return text;
 }
 
 void cdb_sheet_display() {

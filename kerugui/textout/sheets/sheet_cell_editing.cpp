@@ -272,6 +272,11 @@ void restore_entry_value() {
   c.value_changed = 0;
 }
 
+void show_entry_value() {
+  if (is_number(current_cell) && current_cell.entry_text[0] != '\0') write_cell_text(current_cell.entry_text.data());
+  else format_cell_value();
+}
+
 void cell_edit_state(int n) {
   if (current_cell.field_code == 0) {
     cancel_range_pick();
@@ -323,7 +328,7 @@ void cell_edit_cancel() {
   restore_entry_value();
   spin_snap = 0;
   cell_edit_active = -1;
-  format_cell_value();
+  show_entry_value();
   caret_placement = 0;
   draw_current_cell(-1);
 }
@@ -334,7 +339,7 @@ void settle_unchanged() {
   spin_snap = 0;
   cell_edit_active = 0;
   if (was_editing) set_command_line(cell_command_text.data());
-  format_cell_value();
+  show_entry_value();
   draw_current_cell(-1);
 }
 

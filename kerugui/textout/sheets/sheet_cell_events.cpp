@@ -254,7 +254,7 @@ void call_with_relocation(cell_event_record& e) {
   if (status != 0 && e.kind == cell_kind_value && detached_cell_code != 0) {
     current_cell.field_code = detached_cell_code;
     restore_entry_value();
-    format_cell_value();
+    show_entry_value();
   }
   if (detached_cell_code == 0) {
     ccl_change_mask = 1;
@@ -348,6 +348,9 @@ void enter_cursor_cell(int mode) {
   classify_cell_value();
   if (current_cell.value_type == 1 || current_cell.value_type == 2) {
     current_cell.entry_value = current_cell.value;
+    current_cell.entry_text = {};
+    if (current_cell.text && current_cell.width > 0 && current_cell.width < static_cast<int>(current_cell.entry_text.size()))
+      std::memcpy(current_cell.entry_text.data(), current_cell.text, static_cast<std::size_t>(current_cell.width));
   } else {
     const int n = std::min<int>(current_cell.width, static_cast<int>(cell_saved_text.size()) - 1);
     std::memcpy(cell_saved_text.data(), current_cell.text, static_cast<std::size_t>(std::max(n, 0)));

@@ -31,6 +31,10 @@ struct sheet_cell {
   int number_style = 0;     // format_number kind of a real: 0 automatic, 1 exponential, 2 fixed
   int activation_flag = 0;  // Shift with an activation
   int in_heading = 0;
+  // A number cell's characters when it was entered (empty when not kept): a value refused
+  // there is shown again as the sheet drew it, not in the cell's own layout, which shifted
+  // it within the cell.
+  std::array<char, 40> entry_text{};
 };
 
 constexpr int field_kind(int code) { return (code >> 11) & 15; }
@@ -138,6 +142,8 @@ bool held_key_timer_running();
 bool cell_entered_timer_running();
 // The entry value back in the live value (or the entry text), nothing changed.
 void restore_entry_value();
+// The cell's entry value shown again: as the sheet drew it when that text was kept.
+void show_entry_value();
 void draw_current_cell(int mode);
 // The client point of a cell's first character in the window of its area (the heading
 // lines or the level's area): where a question asked at the cell puts its menu.

@@ -56,6 +56,10 @@ TEST_F(spot_sheets_test, edits_take_positive_values_and_keep_the_spot_diagram_on
       {"frequency", value_event(574, 33), &r::mtf_frequency, nullptr, 33, true},
       {"P-V limit at 0 is refused", value_event(573, 0), &r::mtf_pv_limit, nullptr, 1000, true, true},
       {"negative divisions are refused", value_event(567, -4), &r::grid_divisions, nullptr, 17.03, true, true},
+      // Past 32400 the lattice's half step rounds to nothing: the diagram could only fail.
+      {"divisions the lattice cannot step are refused", value_event(567, 1e300), &r::grid_divisions, nullptr, 17.03,
+       true, true},
+      {"the finest divisions the lattice steps", value_event(567, 32400), &r::grid_divisions, nullptr, 32400, false},
       {"polychromatic off", event_of(cell_kind_activated, 570, 0), nullptr, &r::polychromatic, 0, false},
       {"apodisation on", event_of(cell_kind_activated, 571, 1), nullptr, &r::apod_kind, 1, false},
       {"display switch on", event_of(cell_kind_activated, 575, 1), nullptr, &r::sdsa, 1, true},

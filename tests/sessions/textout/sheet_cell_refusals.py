@@ -25,7 +25,8 @@ import run_session  # noqa: E402
 
 # A singlet of three wavelengths, its object at infinity; its image is surface 3.
 LENS = ['LEN NEW "Cells"', "EBR 2", "WV 0.5876 0.4861 0.6563", "NXT", "RD 30", "TH 2", "GLA N-BK7", "NXT",
-        "RD -30", "TH 50", "NXT", "END", "file_save_under_quiet lens current . base.len"]
+        "RD -30", "TH 50", "NXT", "END", 'operand_line 1 "EFL" "2" "focal"',
+        "file_save_under_quiet lens current . base.len"]
 CLICK = "\x1bclick "
 KEY = "\x1bkey "
 # The drawing command in its dialog form, a sheet of its arguments.
@@ -40,6 +41,7 @@ TAKEN = Taken()
 NOT_INT = ["An integer is required."]
 ABOVE_CELL = ["The value must not be above 99999."]
 UNKNOWN = ["Error while compiling", "Unknown name: abc"]
+BAD_OPERAND = ["The operand definition is not valid."]
 
 
 def beyond(label, low, high, value):
@@ -52,6 +54,11 @@ def beam_surface(label, value):
 
 def above_zero(label, value):
     return [f"{label} must be above 0; {value} is refused."]
+
+
+def finer_than_lattice(value):
+    """Grid divisions past 32400 round the pupil lattice's half step, 16200 / divisions, to 0."""
+    return [f"SDAD must not be above 32400.0: the pupil lattice takes no finer step; {value} is refused."]
 
 
 def overflowing(label, value):
@@ -115,7 +122,8 @@ CELLS = [
       ("-7", beyond("Wavelength", 1, 3, -7))]),
     # The spot settings refuse what their typed commands refuse, in their words.
     ("spot settings", "grid divisions", ["condition_sheet 4", CLICK + "cell 1 28"],
-     [("20", TAKEN), ("0", above_zero("SDAD", "0.0")), ("-5", above_zero("SDAD", "-5.0")), ("abc", UNKNOWN)]),
+     [("20", TAKEN), ("0", above_zero("SDAD", "0.0")), ("-5", above_zero("SDAD", "-5.0")), ("abc", UNKNOWN),
+      ("32400", TAKEN), ("32401", finer_than_lattice("32401.0")), ("1e300", finer_than_lattice("1.0e+300"))]),
     ("spot settings", "MTF frequency", ["condition_sheet 4", CLICK + "cell 8 28"],
      [("40", TAKEN), ("0", above_zero("SDTF", "0.0")), ("-1e300", above_zero("SDTF", "-1.0e+300"))]),
     # The wavelengths sheet opens on no value cell: a bare number typed there is refused as
@@ -143,6 +151,20 @@ CELLS = [
     # cell then shows the value kept.
     ("optimization conditions", "damping", ["condition_sheet 3"],
      [("0.01", Taken(["OPDF               0.010000"])), ("-1", ["Error in OPDF: ", "OPDF must be 0 or more, not -1."])]),
+    # The operands sheet: a weight is 0 or more and a number; a definition compiles, refers only
+    # to operands before it, and holds no constant beyond the doubles (1e400 was infinity, and
+    # the error function with it); a typed line there runs no command.
+    ("operands", "weight", ["operands_sheet", CLICK + "cell 1 14"],
+     [("3", TAKEN), ("0", TAKEN), ("1+2", TAKEN), ("-1", ["A weight must not be negative."]),
+      ("-1e-300", ["A weight must not be negative."]), ("1e400", ["Error while compiling", "Constant out of range: 1e400"]),
+      ("abc", UNKNOWN)]),
+    # A name is a text: a line there runs no command; one wider than the cell is cut, in words.
+    ("operands", "name", ["operands_sheet", CLICK + "cell 1 26"],
+     [("short", TAKEN), ('x"y', ["An operand name may hold at most 12 characters and no double quote."]),
+      ("a; quit", TAKEN), ("abcdefghijkl", Taken(["The text was cut to the cell width."]))]),
+    ("operands", "definition", ["operands_sheet", CLICK + "cell 1 40"],
+     [("SA", TAKEN), ("OP1", BAD_OPERAND), ("OP2", BAD_OPERAND), ("OP0", BAD_OPERAND), ("1e400", BAD_OPERAND),
+      ("EFL*1e400", BAD_OPERAND), ("EFL; quit", BAD_OPERAND)]),
     # The paraxial set-up's aperture cells refuse what EBR, NAO and FNO refuse, in their words.
     ("paraxial set-up", "entrance beam radius", ["setup_sheet", CLICK + "cell 2 35"],
      [("3", TAKEN), ("0", ["The entrance beam radius must not be zero: no ray would pass the stop."])]),
@@ -156,7 +178,8 @@ CELLS = [
     ("paraxial set-up", "object distance", ["setup_sheet", CLICK + "cell 2 110"],
      [("400", TAKEN), ("0", ["Object distance must not be 0; 0.0 is refused."])]),
     ("paraxial set-up", "pupil sampling", ["setup_sheet", CLICK + "cell 7 35"],
-     [("20", TAKEN), ("0", above_zero("SDAD", "0.0")), ("-3", above_zero("SDAD", "-3.0"))]),
+     [("20", TAKEN), ("0", above_zero("SDAD", "0.0")), ("-3", above_zero("SDAD", "-3.0")),
+      ("1e300", finer_than_lattice("1.0e+300"))]),
 ]
 STATES = {"outside": ([], []), "inside LEN ... END": (["LEN"], ["END"])}
 MARK = 'printf "@@ %s %d\\n"'
@@ -181,15 +204,17 @@ def taken_after(values, state):
     return None
 
 
-def sheet_rows(report):
-    """What the sheet's area shows, row by row, in one `# placement areas` report, without its
-    blanks: the current cell shows its value in a layout of its own."""
+def sheet_rows(report, exact=False):
+    """What the sheet's area shows, row by row, in one `# placement areas` report; without its
+    blanks unless exact: a cell that took a value shows it in a layout of its own, but one that
+    refused it shows its value again as the sheet drew it."""
     rows, inside = [], False
     for line in report:
         if line.startswith("area "):
             inside = line.startswith("area 3 ")
         elif inside and re.match(r"  \d+: ", line):
-            rows.append("".join(line.split(": ", 1)[1].split()))
+            row = line.split(": ", 1)[1]
+            rows.append(row if exact else "".join(row.split()))
     return rows
 
 
@@ -240,7 +265,8 @@ def main():
         elif after and sheet_rows(reports[2]) == sheet_rows(reports[1]):
             problems.append(f"{after!r} typed after the refusal did not reach the cell")
         else:
-            before, after = sheet_rows(reports[0]), sheet_rows(reports[1])
+            refused = not isinstance(expected, Taken)
+            before, after = sheet_rows(reports[0], refused), sheet_rows(reports[1], refused)
             if not before:
                 problems.append("no sheet shown")
             if isinstance(expected, Taken):
