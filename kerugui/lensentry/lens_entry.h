@@ -128,6 +128,10 @@ drawing_ray_set blank_ray_set();
 // checks the capacity (insertion) and that 1 <= n < image surface (deletion).
 void insert_surface(int n);
 void delete_surface(int n);
+// Surfaces first..last deleted as the user asks for it: outside lens entry, a surface the whole
+// lens names that the shortened lens has left at or beyond its image surface goes back at once,
+// with its word, as it would at the END of an entry.
+void delete_surfaces(int first, int last);
 
 // The checks of a reversal (1 allowed; else 0 with the message and the surface concerned, -1
 // for none) and the reversal itself, which leaves the set-up to its caller.
