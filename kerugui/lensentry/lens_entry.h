@@ -72,6 +72,9 @@ bool lens_rows_wait_for_end(int reader);
 // A line that did not compile: when it was a LEN line, the rows after it are skipped as a
 // refused new lens's are (they belong to no entry).
 void lens_line_not_compiled(const char* line);
+// A line that did not compile among rows skipped up to their END: true when none of its calls
+// would have run, and its failure goes unsaid.
+bool lens_line_skipped(const char* line);
 // Runs a built-in that may put another lens in the place of the current one (open, revert,
 // a template, a new lens). A lens entry typed before it belonged to the lens replaced: it
 // ends with it, and its rows that follow unseen are skipped up to their END as a refused new
