@@ -205,11 +205,11 @@ for how, lines in (("the lens sheet opened and closed", ["new_lens 0", CTRL_ENTE
         NEW[:6] + ["AST"] + lines + NEW[6:] + ["END"], {"image": 3, "stop": 2})
     row(f"AST on surface 2, the last so far, inside LEN NEW, {how}, then END",
         NEW[:6] + ["AST"] + lines + ["END"], {"image": 2}, (("AST", (2, 2)),))
-# The lens sheet's aperture option "Stop" on the image row: refused in the typed AST's words
-# outside the entry; inside it, held like a typed stop until END.
+# The lens sheet's aperture option "Stop" on the image row: refused in the typed AST's words,
+# and by its name, outside the entry; inside it, held like a typed stop until END.
 STOP_ON_IMAGE_ROW = ["new_lens 0", "\x1bclick cell 8 54", CTRL_ENTER]
 row("the sheet's Stop option on the triplet's image row", OPEN_TRIPLET + STOP_ON_IMAGE_ROW, {"image": 7},
-    shown=(ABOVE.format(6),), dialogs="Stop")
+    shown=("Error in AST: \n" + ABOVE.format(6),), dialogs="Stop")
 row("the sheet's Stop option on the image row inside LEN of the triplet, END",
     OPEN_TRIPLET + ["LEN"] + STOP_ON_IMAGE_ROW + ["END"], {"image": 7}, (("AST", (7, 7)),), dialogs="Stop")
 row("the sheet's Stop option on the image row inside LEN of the triplet, the lens grown to 8, END",
