@@ -260,8 +260,8 @@ for line, refusal in (("DLFS 9", ABOVE.format(6)), ("DLLS 9", ABOVE.format(6)), 
         shown=(refusal,))
 row("DLFS 9 in a script on the triplet", OPEN_TRIPLET + ['scp "drawn:refs"'], {"image": 7}, shown=(ABOVE.format(6),))
 row("DLLS 6 typed on the triplet", OPEN_TRIPLET + ["DLLS 6"], {"image": 7, "dlls": 6})
-row("DLFS 2 and DLLS 9 typed at surface 0 inside LEN NEW, 3 surfaces", NEW[:1] + ["DLFS 2", "DLLS 9"] + NEW[1:] + ["END"],
-    {"image": 3, "dlfs": 2}, (("DLLS", (9, 3)),))
+row("DLFS 2 and DLLS 9 typed at surface 0 inside LEN NEW, 3 surfaces",
+    NEW[:1] + ["DLFS 2", "DLLS 9"] + NEW[1:] + ["END"], {"image": 3, "dlfs": 2}, (("DLLS", (9, 3)),))
 row("lens file opened with DLFS 9 after its END 2", ["open lens current . drawn_beyond.len no"], {"image": 2},
     (("DLFS", (9, 2)),), surfaces=[None, 40, -40])
 
@@ -270,11 +270,14 @@ row("lens file opened with DLFS 9 after its END 2", ["open lens current . drawn_
 # the shortened lens leaves at or beyond its image surface goes back, with its word, at once.
 def delete_three(first):
     """Surfaces first to first + 2 deleted outside lens entry, each way: typed one by one, a
-    script's range, picked on the lens sheet and deleted (Del) or cut (Shift+Del)."""
+    script's range, picked on the lens sheet and deleted or cut by key (Del, Shift+Del) or by
+    the sheet's row command typed."""
     pick = ["new_lens 0", f"\x1bclick cell {first + 1} 3", "\x1bkey Space", "\x1bkey Shift+Down", "\x1bkey Shift+Down"]
     return {"typed DEL": [f"DEL {first}"] * 3, "a script's DEL range": [f'scp "cut{first}:refs"'],
             "the lens sheet's Del": pick + ["\x1bkey Delete", CTRL_ENTER],
-            "the lens sheet's Shift+Del": pick + ["\x1bkey Shift+Delete", CTRL_ENTER]}
+            "the lens sheet's Shift+Del": pick + ["\x1bkey Shift+Delete", CTRL_ENTER],
+            "sheet_delete_rows typed on the lens sheet": pick + ["sheet_delete_rows", CTRL_ENTER],
+            "sheet_cut_rows typed on the lens sheet": pick + ["sheet_cut_rows", CTRL_ENTER]}
 
 
 for how, lines in delete_three(4).items():
@@ -287,6 +290,11 @@ for how, lines in delete_three(1).items():
     row(f"DLFS 5, DLLS 6, AST 6, RFS 7, GCS 7 on the triplet, surfaces 1 to 3 deleted by {how}",
         OPEN_TRIPLET + ["DLFS 5", "DLLS 6", "AST 6", "RFS 7", "GCS 7"] + lines,
         {"image": 4, "dlfs": 2, "dlls": 3, "stop": 3, "ref": 4, "gcs": 4}, surfaces=[None, 21, 120, -18, None])
+# The sheet's edits discarded put the lens back as it was, the numbers the deletion dropped too.
+row("DLFS 5 on the triplet, surfaces 4 to 6 deleted on the lens sheet, its edits discarded",
+    OPEN_TRIPLET + ["DLFS 5"] + delete_three(4)["the lens sheet's Del"][:-1] + ["\x1bkey Shift+Escape"],
+    {"image": 7, "dlfs": 5}, (("DLFS", (4, 4)),), boxes="yes;no;no",
+    shown=("Discard the changes? [Yes/No/Cancel] -> Yes",), surfaces=[None, 22, -430, -19, 21, 120, -18, None])
 # A surface inserted before them moves them on; deleted inside an entry, they wait for its END.
 row("DLFS 5 and DLLS 6 on the triplet, a surface inserted at 2", OPEN_TRIPLET + ["DLFS 5", "DLLS 6", "INS 2"],
     {"image": 8, "dlfs": 6, "dlls": 7})
