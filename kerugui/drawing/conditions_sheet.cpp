@@ -324,7 +324,7 @@ int enter_value(const cell_event_record& event) {
   switch (code) {
     case f_first_surface:
     case f_last_surface:
-      if (n >= 0 && n < image_surface) *int_field(code) = n;
+      if (n >= 0 && n <= drawn_surface_highest()) *int_field(code) = n;
       return 0;
     case f_elevation:
     case f_azimuth:

@@ -103,13 +103,9 @@ void echo_switch(int command, int value) {
   sink::print_formatted("%3s\n", name);
 }
 
-// The drawn range ends below the image surface, 0 standing for the lens's end. Typed outside
-// lens entry a surface the lens does not have is refused; inside it, it may be one still to
-// come, which the entry's END settles. A lens file's row is read as it stands (negative as 0).
+// A lens file's row is read as it stands (negative as 0): one past its lens is settled.
 int refuse_drawn_surface(int& v, bool given) {
-  if (given && !reading_lens_file) {
-    return refuse_outside(v, 0, flag(flag_lens_entry_open) ? surface_limit() : image_surface - 1);
-  }
+  if (given && !reading_lens_file) return refuse_outside(v, 0, drawn_surface_highest());
   if (v < 0) v = 0;
   return 0;
 }
@@ -274,6 +270,8 @@ int drawn_surface_past_image(int which) {
   if (surface == 0 || surface < image_surface) return 0;
   return std::exchange(surface, 0);
 }
+
+int drawn_surface_highest() { return flag(flag_lens_entry_open) ? surface_limit() : image_surface - 1; }
 
 void move_drawn_surfaces(int n, int step) {
   if (!drawing_conditions) return;
