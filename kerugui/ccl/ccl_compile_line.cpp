@@ -24,6 +24,7 @@ int ccl_line_reader = 0;
 int ccl_running_reader = 0;
 void (*ccl_line_ended)() = nullptr;
 void (*ccl_line_not_compiled)(const char* line) = nullptr;
+bool (*ccl_line_skipped)(const char* line) = nullptr;
 int ccl_expr_end = ccl_tok_semicolon;
 bool ccl_stmt_quiet = false;
 bool ccl_stmt_command = false;
@@ -147,6 +148,7 @@ int ccl_compile_line(const char* text, ccl_code_gate gate, const ccl_compiled_te
   prompted_argument_count = 0;
   int status = emit_text(line, compiled, 0, false);
   const bool compile_failed = status != 0;
+  const bool failure_unsaid = compile_failed && ccl_line_skipped && ccl_line_skipped(line);
   // What the text runs reports its own place.
   if (!compile_failed) ccl_line_source.clear();
   ccl_compiling = 0;
@@ -175,7 +177,7 @@ int ccl_compile_line(const char* text, ccl_code_gate gate, const ccl_compiled_te
   } else if (status != 0) {
     ccl_error = status;
     // status_cancelled: the failure was shown already (or the user cancelled); nothing more to say.
-    if (status != status_cancelled) report(status, compile_failed);
+    if (status != status_cancelled && !failure_unsaid) report(status, compile_failed);
     ccl_error = status_cancelled;
   }
   ccl_error_subject.clear();

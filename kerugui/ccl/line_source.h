@@ -29,3 +29,6 @@ extern void (*ccl_line_ended)();
 // Told of a top-level line that did not compile, before ccl_line_ended: what the line would
 // have begun (a lens entry) has not. Null: nobody is told.
 extern void (*ccl_line_not_compiled)(const char* line);
+// Asked of a top-level line that did not compile: true when none of its calls would have run
+// (rows skipped up to their END), so that its failure goes unsaid. Null: every failure is said.
+extern bool (*ccl_line_skipped)(const char* line);

@@ -338,7 +338,8 @@ int enter_value(const cell_event_record& event) {
   switch (code) {
     case f_first_surface:
     case f_last_surface:
-      if (n < 0 || n >= image_surface) return refuse_cell_range(label_of(code), 0, image_surface - 1, n);
+      if (n < 0 || n > drawn_surface_highest())
+        return refuse_cell_range(label_of(code), 0, drawn_surface_highest(), n);
       *int_field(code) = n;
       return 0;
     case f_elevation:

@@ -78,4 +78,5 @@ void register_lensentry_builtins() {
   ccl_skipped_call = &skips_refused_lens_call;
   ccl_line_ended = &refused_lens_line_ended;
   ccl_line_not_compiled = &lens_line_not_compiled;
+  ccl_line_skipped = &lens_line_skipped;
 }

@@ -9,6 +9,7 @@
 
 #include "base/base.h"
 #include "ccl/ccl.h"
+#include "ccl/name_lookup.h"
 #include "lens/lens.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_links.h"
@@ -94,6 +95,9 @@ double answer_number(int descriptor, int& status) {
 
 int aperture_choice(int s, int c) {
   surface_record& r = surface_at(s);
+  // A refusal names what the user chose: the stop is the typed AST, refused in its words. The
+  // name stays with the command's calls, so every other choice takes the command's own back.
+  ccl_remember_call_name(ccl_command, c == 4 ? "AST" : command_full_name(ccl_command));
   switch (c) {
     case 0: set_aperture_data(s, 0, 0, r.AP); return 0;
     case 1: r.ap_check = 0; return 0;

@@ -103,6 +103,13 @@ void echo_switch(int command, int value) {
   sink::print_formatted("%3s\n", name);
 }
 
+// A lens file's row is read as it stands (negative as 0): one past its lens is settled.
+int refuse_drawn_surface(int& v, bool given) {
+  if (given && !reading_lens_file) return refuse_outside(v, 0, drawn_surface_highest());
+  if (v < 0) v = 0;
+  return 0;
+}
+
 int record_command(int command) {
   drawing_conditions_record& dc = *drawing_conditions;
   const bool to_default = argument_int(0) != 0;
@@ -134,7 +141,9 @@ int record_command(int command) {
   }
   const bool given = !to_default && arg_is_int(1);
   int v = to_default ? record_int_default(command) : argument_int(1);
-  if (command == cmd_first_surface || command == cmd_last_surface) v = v < 1 || v >= image_surface ? 0 : v;
+  if (command == cmd_first_surface || command == cmd_last_surface) {
+    if (const int refused = refuse_drawn_surface(v, given)) return refused;
+  }
   if (command == cmd_profile_points && v < 2) v = 2;
   // A negative count of ray sets would leave none in use, as the sheet's cell refuses too.
   if (command == cmd_ray_sets && given) {
@@ -150,6 +159,9 @@ int record_command(int command) {
       *record_int(command) = v;
     }
   }
+  // A lens file's row after its END names a surface its lens may not have: it goes back, with
+  // its word, as at an END.
+  if (given && reading_lens_file && !flag(flag_lens_entry_open)) settle_surface_references();
   echo_entry_int(label, command, *record_int(command));
   return status;
 }
@@ -257,6 +269,16 @@ int drawn_surface_past_image(int which) {
   // The rows read back store what is not below the image surface as 0, from or to the end.
   if (surface == 0 || surface < image_surface) return 0;
   return std::exchange(surface, 0);
+}
+
+int drawn_surface_highest() { return flag(flag_lens_entry_open) ? surface_limit() : image_surface - 1; }
+
+void move_drawn_surfaces(int n, int step) {
+  if (!drawing_conditions) return;
+  for (const int field : {after_first_surface, after_last_surface}) {
+    std::int32_t& surface = drawing_conditions->after[field];
+    if (surface > n || (step > 0 && surface == n)) surface += step;
+  }
 }
 
 // Slot 148.

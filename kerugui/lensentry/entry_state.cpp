@@ -2,11 +2,14 @@
 // through the surfaces builds.
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <strings.h>
 
 #include "Platform/Application.h"
 
@@ -329,6 +332,19 @@ void refused_lens_line_begins(int reader) {
 
 bool lens_rows_wait_for_end(int reader) {
   return std::any_of(refused.begin(), refused.end(), [reader](const refused_rows& r) { return r.reader == reader; });
+}
+
+bool lens_line_skipped(const char* line) {
+  // The line's calls would have run one deeper than the line itself, each skipped but an
+  // END, which the line may hold (the word anywhere, quoted too): its failure is said then,
+  // since the END it holds has not ended the skip.
+  const auto rows = running_readers_rows();
+  if (!line || rows == refused.end() || rows->depth != ccl_call_depth + 1) return false;
+  const auto name_byte = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (const char* p = line; *p; ++p) {
+    if ((p == line || !name_byte(p[-1])) && strncasecmp(p, "end", 3) == 0 && !name_byte(p[3])) return false;
+  }
+  return true;
 }
 
 void lens_line_not_compiled(const char* line) {

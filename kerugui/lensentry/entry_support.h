@@ -37,6 +37,13 @@ void end_of_read_surface_references(bool read_stands);
 // The first (0) or last (1) surface drawn when the image surface is not beyond it: it is
 // made 0, the lens's end, and its number returned; otherwise 0 and nothing changes.
 int drawn_surface_past_image(int which);
+// The highest first or last surface drawn the user may give, the typed row and the conditions
+// sheet alike (0 is the lens's end): outside lens entry the last surface before the image;
+// inside it one still to come, which the entry's END settles.
+int drawn_surface_highest();
+// The first and last surface drawn follow a surface inserted (step 1) or deleted (step -1)
+// at n, as the stop does; 0, the lens's end, stays.
+void move_drawn_surfaces(int n, int step);
 
 // Switches printed output off for the command while the command was generated (flag 31),
 // and back on when it ends.

@@ -72,6 +72,9 @@ bool lens_rows_wait_for_end(int reader);
 // A line that did not compile: when it was a LEN line, the rows after it are skipped as a
 // refused new lens's are (they belong to no entry).
 void lens_line_not_compiled(const char* line);
+// A line that did not compile among rows skipped up to their END: true when none of its calls
+// would have run, and its failure goes unsaid.
+bool lens_line_skipped(const char* line);
 // Runs a built-in that may put another lens in the place of the current one (open, revert,
 // a template, a new lens). A lens entry typed before it belonged to the lens replaced: it
 // ends with it, and its rows that follow unseen are skipped up to their END as a refused new
@@ -128,6 +131,10 @@ drawing_ray_set blank_ray_set();
 // checks the capacity (insertion) and that 1 <= n < image surface (deletion).
 void insert_surface(int n);
 void delete_surface(int n);
+// Surfaces first..last deleted as the user asks for it: outside lens entry, a surface the whole
+// lens names that the shortened lens has left at or beyond its image surface goes back at once,
+// with its word, as it would at the END of an entry.
+void delete_surfaces(int first, int last);
 
 // The checks of a reversal (1 allowed; else 0 with the message and the surface concerned, -1
 // for none) and the reversal itself, which leaves the set-up to its caller.

@@ -58,7 +58,7 @@ int delete_rows(int first, int last) {
   const surface_record& r = surface_at(first);
   if (first == last && r.group_kind != 0 && r.group_role == 3) return msg_lone_group_end;
   if (first < 1 || first >= image_surface || last >= image_surface) return refuse(msg_outside_rows, last);
-  for (int s = last; s >= first; --s) delete_surface(s);
+  delete_surfaces(first, last);
   return 0;
 }
 

@@ -124,9 +124,7 @@ int copy_rows(const cell_event_record& event, bool cut) {
   }
   platform::set_clipboard_data(surface_format(), bytes);
   ccl_flag_set(flag_rows_in_clipboard);
-  if (cut) {
-    for (int s = last; s >= first; --s) delete_surface(s);
-  }
+  if (cut) delete_surfaces(first, last);
   return common_tail(0, event.field_code, true);
 }
 

@@ -98,6 +98,7 @@ void insert_surface(int n) {
     if (surface_at(s).SKP >= n) ++surface_at(s).SKP;
   }
   if (stop_surface >= n) ++stop_surface;
+  move_drawn_surfaces(n, 1);
   held_entry_surface = entered_surface_after_insertion(held_entry_surface, n, 1);
   if (reference_surface >= n) ++reference_surface;
   if (global_coord_surface >= n && !(global_coord_surface == 1 && n == 1)) ++global_coord_surface;
@@ -152,6 +153,7 @@ void delete_surface(int n) {
   for (int s = n; s < last; ++s) surface_array[s] = surface_array[s + 1];
   if (last == image_surface) blank_air_surface(image_surface);
   if (stop_surface > n) --stop_surface;
+  move_drawn_surfaces(n, -1);
   if (held_entry_surface > n) --held_entry_surface;
   if (reference_surface > n) --reference_surface;
   if (global_coord_surface > n && global_coord_surface > 1) --global_coord_surface;
@@ -167,6 +169,11 @@ void delete_surface(int n) {
     }
     last_variable_index = kept - 1;
   }
+}
+
+void delete_surfaces(int first, int last) {
+  for (int s = last; s >= first; --s) delete_surface(s);
+  if (!flag(flag_lens_entry_open)) settle_surface_references();
 }
 
 // 472/618 insert before n, 473/617 delete a range, 616 move to a surface.
@@ -194,7 +201,7 @@ int insert_delete_surfaces_command() {
     sink::print_blanks(8);
     if (x != a) sink::print_formatted(" %3d %3d", a, x);
     sink::print_newline();
-    for (int s = x; s >= a; --s) delete_surface(s);
+    delete_surfaces(a, x);
     go_to_surface(a);
   } else if (command == cmd_move) {
     if (a > surface_limit()) return refuse(msg_surface_capacity, surface_limit());

@@ -216,6 +216,18 @@ for sheet in (False, True):
                       ("title not closed", 'LEN NEW "Doublet')):
         row(f"LEN NEW not compiled ({how}), {where}", start + [line] + NEW_BLOCK[1:] + [TYPED_MARK, CTRL_ENTER, LIST],
             "no", TRIPLET_CHANGED, messages=(KEPT,), shown=(TYPED_SHOWN,))
+    # A skipped row that does not compile would not have run either: it is skipped with the
+    # one message. One that holds the word END is said, as its END has not ended the skip
+    # (the block's own END does).
+    for how, bad, said in (("a five-value surface_line", 'surface_line 1 50 4 "N-BK7" 3', False),
+                           ("a bracket left open", "RD 99 (", False), ("an unknown word", 'bad_word "x;y // z"', False),
+                           ("a control byte", "RD \x07 9", False), ("END behind it", "RD 99 (; END", True),
+                           ("end in a quoted text", 'RD 5 "end (', True)):
+        for answer in ("cancel", None):
+            row(f"LEN NEW typed, {where}, {answer or 'none'}, skipped row not compiled ({how})",
+                start + NEW_BLOCK[:3] + [bad] + NEW_BLOCK[3:] + [TYPED_MARK, CTRL_ENTER, LIST], answers(answer, "no"),
+                TRIPLET_CHANGED, messages=(KEPT,), shown=(TYPED_SHOWN,) + (("Error while compiling",) if said else ()),
+                not_shown=() if said else ("Error while compiling",))
 
 # A title holding what ends a statement or begins a comment elsewhere is the title, and the
 # rows after it are the new lens's.

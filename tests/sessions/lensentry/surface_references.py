@@ -76,6 +76,15 @@ NXT;
 NXT;
 NXT;
 END
+
+*drawn
+DLFS 9
+
+*cut4
+DEL 4 6
+
+*cut1
+DEL 1 3
 """
 
 
@@ -88,7 +97,8 @@ def lens_file(title, gcs, surfaces):
 
 
 FILES = {"gcs_beyond.len": lens_file("beyond", 7, 2), "gcs_image.len": lens_file("on image", 2, 2),
-         "gcs_beyond_damaged.len": lens_file("damaged", 7, 2) + "NXT\n"}
+         "gcs_beyond_damaged.len": lens_file("damaged", 7, 2) + "NXT\n",
+         "drawn_beyond.len": lens_file("drawn", 1, 2) + "DLFS 9\n"}
 
 ROWS = []
 
@@ -195,11 +205,11 @@ for how, lines in (("the lens sheet opened and closed", ["new_lens 0", CTRL_ENTE
         NEW[:6] + ["AST"] + lines + NEW[6:] + ["END"], {"image": 3, "stop": 2})
     row(f"AST on surface 2, the last so far, inside LEN NEW, {how}, then END",
         NEW[:6] + ["AST"] + lines + ["END"], {"image": 2}, (("AST", (2, 2)),))
-# The lens sheet's aperture option "Stop" on the image row: refused in the typed AST's words
-# outside the entry; inside it, held like a typed stop until END.
+# The lens sheet's aperture option "Stop" on the image row: refused in the typed AST's words,
+# and by its name, outside the entry; inside it, held like a typed stop until END.
 STOP_ON_IMAGE_ROW = ["new_lens 0", "\x1bclick cell 8 54", CTRL_ENTER]
 row("the sheet's Stop option on the triplet's image row", OPEN_TRIPLET + STOP_ON_IMAGE_ROW, {"image": 7},
-    shown=(ABOVE.format(6),), dialogs="Stop")
+    shown=("Error in AST: \n" + ABOVE.format(6),), dialogs="Stop")
 row("the sheet's Stop option on the image row inside LEN of the triplet, END",
     OPEN_TRIPLET + ["LEN"] + STOP_ON_IMAGE_ROW + ["END"], {"image": 7}, (("AST", (7, 7)),), dialogs="Stop")
 row("the sheet's Stop option on the image row inside LEN of the triplet, the lens grown to 8, END",
@@ -242,6 +252,66 @@ row("DLFS 2 and DLLS 3 on the triplet, LEN and END 4", OPEN_TRIPLET + ["DLFS 2",
     {"image": 4, "dlfs": 2, "dlls": 3})
 row("DLLS 6 on the triplet, then image_surface 5", OPEN_TRIPLET + ["DLLS 6", "image_surface 5"], {"image": 5},
     (("DLLS", (6, 5)),))
+# Typed outside lens entry the drawn range is refused beyond the last surface before the image,
+# in the words GCS and RFS are; inside it, it may name a surface still to come.
+for line, refusal in (("DLFS 9", ABOVE.format(6)), ("DLLS 9", ABOVE.format(6)), ("DLFS 7", ABOVE.format(6)),
+                      ("DLLS -1", BELOW.format(0)), ("DLFS 2; DLLS 9", ABOVE.format(6))):
+    row(f"{line} typed on the triplet", OPEN_TRIPLET + [line], {"image": 7, "dlfs": 2 if "DLFS 2" in line else 0},
+        shown=(refusal,))
+row("DLFS 9 in a script on the triplet", OPEN_TRIPLET + ['scp "drawn:refs"'], {"image": 7}, shown=(ABOVE.format(6),))
+row("DLLS 6 typed on the triplet", OPEN_TRIPLET + ["DLLS 6"], {"image": 7, "dlls": 6})
+row("DLFS 2 and DLLS 9 typed at surface 0 inside LEN NEW, 3 surfaces",
+    NEW[:1] + ["DLFS 2", "DLLS 9"] + NEW[1:] + ["END"], {"image": 3, "dlfs": 2}, (("DLLS", (9, 3)),))
+# Inside LEN NEW at surface 2 the first surface drawn may be one still to come, typed or given
+# in the drawing conditions' sheet (its cell two rows below the first): END keeps it on a lens
+# that reached it and drops it with its word on one that did not.
+DLFS_3_IN_SHEET = ["condition_sheet 0", "\x1bkey Down", "\x1bkey Down", "3", CTRL_ENTER]
+for how, lines in (("typed", ["DLFS 3"]), ("given in the conditions sheet", DLFS_3_IN_SHEET)):
+    row(f"DLFS 3 {how} at surface 2 inside LEN NEW, 5 surfaces",
+        NEW[:6] + lines + NEW[6:] + ["NXT", "NXT", "END"], {"image": 5, "dlfs": 3})
+    row(f"DLFS 3 {how} at surface 2 inside LEN NEW, 2 surfaces", NEW[:6] + lines + ["END"], {"image": 2},
+        (("DLFS", (3, 2)),))
+row("DLFS 9 given in the conditions sheet on the triplet", OPEN_TRIPLET + DLFS_3_IN_SHEET[:3] + ["9", CTRL_ENTER],
+    {"image": 7})
+row("lens file opened with DLFS 9 after its END 2", ["open lens current . drawn_beyond.len no"], {"image": 2},
+    (("DLFS", (9, 2)),), surfaces=[None, 40, -40])
+
+
+# Surfaces deleted outside lens entry move every number the lens names down with them; one
+# the shortened lens leaves at or beyond its image surface goes back, with its word, at once.
+def delete_three(first):
+    """Surfaces first to first + 2 deleted outside lens entry, each way: typed one by one, a
+    script's range, picked on the lens sheet and deleted or cut by key (Del, Shift+Del) or by
+    the sheet's row command typed."""
+    pick = ["new_lens 0", f"\x1bclick cell {first + 1} 3", "\x1bkey Space", "\x1bkey Shift+Down", "\x1bkey Shift+Down"]
+    return {"typed DEL": [f"DEL {first}"] * 3, "a script's DEL range": [f'scp "cut{first}:refs"'],
+            "the lens sheet's Del": pick + ["\x1bkey Delete", CTRL_ENTER],
+            "the lens sheet's Shift+Del": pick + ["\x1bkey Shift+Delete", CTRL_ENTER],
+            "sheet_delete_rows typed on the lens sheet": pick + ["sheet_delete_rows", CTRL_ENTER],
+            "sheet_cut_rows typed on the lens sheet": pick + ["sheet_cut_rows", CTRL_ENTER]}
+
+
+for how, lines in delete_three(4).items():
+    for typed, expect, dropped in (("DLFS 5", {}, ("DLFS", (4, 4))), ("DLLS 6", {}, ("DLLS", (4, 4))),
+                                   ("AST 6", {}, ("AST", (4, 4))), ("RFS 6", {"ref": 4}, None),
+                                   ("GCS 7", {"gcs": 4}, None)):
+        row(f"{typed} on the triplet, surfaces 4 to 6 deleted by {how}", OPEN_TRIPLET + [typed] + lines,
+            {"image": 4, **expect}, (dropped,) if dropped else (), surfaces=[None, 22, -430, -19, None])
+for how, lines in delete_three(1).items():
+    row(f"DLFS 5, DLLS 6, AST 6, RFS 7, GCS 7 on the triplet, surfaces 1 to 3 deleted by {how}",
+        OPEN_TRIPLET + ["DLFS 5", "DLLS 6", "AST 6", "RFS 7", "GCS 7"] + lines,
+        {"image": 4, "dlfs": 2, "dlls": 3, "stop": 3, "ref": 4, "gcs": 4}, surfaces=[None, 21, 120, -18, None])
+# The sheet's edits discarded put the lens back as it was, the numbers the deletion dropped too.
+row("DLFS 5 on the triplet, surfaces 4 to 6 deleted on the lens sheet, its edits discarded",
+    OPEN_TRIPLET + ["DLFS 5"] + delete_three(4)["the lens sheet's Del"][:-1] + ["\x1bkey Shift+Escape"],
+    {"image": 7, "dlfs": 5}, (("DLFS", (4, 4)),), boxes="yes;no;no",
+    shown=("Discard the changes? [Yes/No/Cancel] -> Yes",), surfaces=[None, 22, -430, -19, 21, 120, -18, None])
+# A surface inserted before them moves them on; deleted inside an entry, they wait for its END.
+row("DLFS 5 and DLLS 6 on the triplet, a surface inserted at 2", OPEN_TRIPLET + ["DLFS 5", "DLLS 6", "INS 2"],
+    {"image": 8, "dlfs": 6, "dlls": 7})
+row("DLFS 5 and DLLS 6 on the triplet, surfaces 4 to 6 deleted on the lens sheet inside LEN, END",
+    OPEN_TRIPLET + ["DLFS 5", "DLLS 6", "LEN"] + delete_three(4)["the lens sheet's Del"] + ["END"], {"image": 4},
+    (("DLFS", (4, 4)), ("DLLS", (4, 4))))
 
 # Stock records refused on the lens sheet during the entry (its row menu on surface 1): the
 # lens entered so far and the entry stay, NXT goes on to surface 3.
@@ -291,7 +361,7 @@ def listed_radii(listing):
     radii = []
     for line in listing.rsplit("SURFACE DATA (RADII)\n", 1)[-1].splitlines()[2:]:
         words = line.split()
-        if words and (words[0] in ("OBJ", "AST", "IMS") or words[0].isdigit()):
+        if words and (words[0] in ("OBJ", "AST", "RFS", "IMS") or words[0].isdigit()):
             radii.append(radius(words[1]))
             if words[0] == "IMS":
                 break
