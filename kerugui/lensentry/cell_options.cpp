@@ -9,7 +9,6 @@
 
 #include "base/base.h"
 #include "ccl/ccl.h"
-#include "ccl/name_lookup.h"
 #include "lens/lens.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_links.h"

@@ -10,7 +10,6 @@
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "analysis/analysis.h"
-#include "analysis/spot_settings.h"
 #include "lens/lens.h"
 #include "lensentry/entry_links.h"
 #include "lensentry/entry_support.h"

@@ -11,7 +11,7 @@
 
 #include "base/base.h"
 #include "ccl/ccl.h"
-#include "analysis/spot_settings.h"
+#include "analysis/analysis.h"
 #include "lens/lens.h"
 #include "raytrace/raytrace.h"
 #include "lensentry/lens_entry.h"

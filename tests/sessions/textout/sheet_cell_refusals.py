@@ -102,10 +102,15 @@ CELLS = [
      [("2", TAKEN), ("0", at_least("M-squared", "1.0", "0.0")), ("-3", at_least("M-squared", "1.0", "-3.0")),
       ("0.5", at_least("M-squared", "1.0", "0.5")), ("1e300", TAKEN)]),
     ("drawing conditions", "first surface", ["condition_sheet 0", CLICK + "heading 3 17"],
-     [("1", TAKEN), ("3", beyond("First surface", 0, 2, 3)), ("-1", beyond("First surface", 0, 2, -1)),
-      ("100000", ABOVE_CELL), ("abc", UNKNOWN), ("1+2", beyond("First surface", 0, 2, 3))]),
+     # Inside an entry the drawn range waits for END, as the typed DLFS does (the surface
+     # references table holds what END does with it): only what no lens can have is refused.
+     [("1", TAKEN), ("3", beyond("First surface", 0, 2, 3), ["outside"]),
+      ("-1", beyond("First surface", 0, 2, -1), ["outside"]),
+      ("-1", beyond("First surface", 0, 150, -1), ["inside LEN ... END"]),
+      ("100000", ABOVE_CELL), ("abc", UNKNOWN), ("1+2", beyond("First surface", 0, 2, 3), ["outside"])]),
     ("drawing conditions", "last surface", ["condition_sheet 0", CLICK + "heading 3 36"],
-     [("1", TAKEN), ("5", beyond("Last surface", 0, 2, 5))]),
+     [("1", TAKEN), ("5", beyond("Last surface", 0, 2, 5), ["outside"]),
+      ("151", beyond("Last surface", 0, 150, 151), ["inside LEN ... END"])]),
     ("drawing conditions", "red", ["condition_sheet 0", CLICK + "heading 7 6"],
      [("20", TAKEN), ("256", beyond("Red", 0, 255, 256)), ("-1", beyond("Red", 0, 255, -1))]),
     ("drawing conditions", "profile points", ["condition_sheet 0", CLICK + "heading 8 37"],
