@@ -151,8 +151,13 @@ FileSave::FileSave(const std::string& path) {
       fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
       return;
     }
-    // A file its owner made read-only is kept as the system keeps it: the rename beside it
-    // would replace it whatever its mode says.
+    // A file its owner made read-only is kept, as the system keeps it from others: the rename
+    // beside it would replace it whatever its mode says. The mode bits decide, not access(),
+    // which lets root write anything and would take the owner's protection from a root run.
+    if ((st.st_mode & 0222) == 0) {
+      fail(EACCES);
+      return;
+    }
     if (access(target_.c_str(), W_OK) != 0) {
       fail(errno);
       return;

@@ -16,7 +16,8 @@ procedure's and a script section's save and export over existing files ask nothi
 section also when a typed `execute` runs it), while a save typed through `execute` asks;
 an export killed half-way through its write (the file-size limit) leaves the old file
 whole; the lens's own file made read-only is kept by a save, a save of a copy and the save
-question's Yes, each saying why.
+question's Yes, and another read-only file by a Yes to its replace question, each saying why,
+run as nobody and as root alike.
 
 Usage: typed_replace_questions.py <kerugui>
 """
@@ -81,8 +82,8 @@ def prepare(root, extension):
             os.makedirs(path)
 
 
-def run(program, lines, boxes, extension, fixtures=(), limit=None, shut=()):
-    """One headless run as user nobody, the files named in shut made read-only: its exit
+def run(program, lines, boxes, extension, fixtures=(), limit=None, shut=(), user="nobody"):
+    """One headless run as the user, the files named in shut made read-only: its exit
     code, its output ({root} for the run folder) and the bytes of every target and of
     triplet.len afterwards (None missing, "folder" a folder)."""
     with run_session.run_folder("keru-replace-") as root:
@@ -97,7 +98,7 @@ def run(program, lines, boxes, extension, fixtures=(), limit=None, shut=()):
         environment = run_session.headless_environment(root, config)
         if boxes:
             environment["KERU_BOX_ANSWERS"] = boxes
-        command = run_session.as_user("nobody", root, ["ro"], [program])
+        command = [program] if user == "root" else run_session.as_user(user, root, ["ro"], [program])
         limited = (lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))) if limit else None
         typed = [line.replace(b"{root}", root.encode()) for line in lines]
         result = subprocess.run(command, input=b"".join(line + b"\n" for line in typed), stdout=subprocess.PIPE,
@@ -181,17 +182,28 @@ def check_killed(program):
 
 def check_own_read_only(program):
     # The lens's own file, made read-only by its owner, is not replaced by a save of the lens,
-    # its copy or the save question's Yes: each says why, and the file stays as it was.
-    lines = [OPEN, b"rd 1 60", b"file_save", b'file_save_copy "triplet.len"', b'new_lens new, 1, 3, "Test"']
+    # its copy or the save question's Yes, nor another read-only file by a Yes to its replace
+    # question: each says why, and the files stay as they were. The mode decides, for whoever
+    # runs the program: root, whom the system lets write any file, is kept out alike.
+    lines = [OPEN, b"rd 1 60", b"file_save", b'file_save_copy "triplet.len"', b'file_save_copy "shut.len"',
+             b'new_lens new, 1, 3, "Test"']
     with open(os.path.join(HERE, "lensentry", "triplet.len"), "rb") as f:
         kept = f.read()
-    _, output, after = run(program, lines, "yes", b".len", shut=["triplet.len"])
-    problems = []
-    if output.count(b"Cannot write {root}/triplet.len: Permission denied.") != 3:
-        problems.append("not each save refused with its reason")
-    if after[b"triplet"] != kept:
-        problems.append("the read-only file changed")
-    return [f"read-only own file: {'; '.join(problems)}\n{output.decode('utf-8', 'backslashreplace')}"] if problems else []
+    failures = []
+    for user in ("nobody", "root"):
+        _, output, after = run(program, lines, "yes;yes", b".len", shut=["triplet.len"], user=user)
+        problems = []
+        if output.count(b"Cannot write {root}/triplet.len: Permission denied.") != 3:
+            problems.append("not each save refused with its reason")
+        if b"KERU: {root}/shut.len" + QUESTION + b"Yes" not in output or \
+                b"Cannot write {root}/shut.len: Permission denied." not in output:
+            problems.append("the other read-only file not asked about, or its Yes not refused")
+        if after[b"triplet"] != kept or after[b"shut"] != OLD:
+            problems.append("a read-only file changed")
+        if problems:
+            failures.append(f"read-only files, as {user}: {'; '.join(problems)}\n"
+                            f"{output.decode('utf-8', 'backslashreplace')}")
+    return failures
 
 
 def main():

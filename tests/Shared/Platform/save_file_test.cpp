@@ -186,11 +186,17 @@ TEST_F(SaveFileTest, RefusesWhatItCannotReplace) {
   ASSERT_EQ(mkfifo(path("pipe.len").c_str(), 0600), 0);
   fs::create_symlink("a.len", path("b.len"));
   fs::create_symlink("b.len", path("a.len"));
+  // No write bit for anyone is read-only for whoever saves: the tests may run as root.
+  for (const auto& [name, mode] : {std::pair{"shut.len", 0444}, std::pair{"run.len", 0555}, std::pair{"own.len", 0400}}) {
+    write(path(name), "old");
+    ASSERT_EQ(chmod(path(name).c_str(), mode), 0);
+  }
   const struct {
     std::string name;
     int error;
   } cases[] = {
       {"folder.len", EISDIR}, {"pipe.len", EINVAL}, {"a.len", ELOOP}, {"missing/x.len", ENOENT}, {"", EISDIR},
+      {"shut.len", EACCES},   {"run.len", EACCES}, {"own.len", EACCES},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,7 +205,9 @@ TEST_F(SaveFileTest, RefusesWhatItCannotReplace) {
     EXPECT_EQ(errno, c.error);
   }
   EXPECT_TRUE(fs::is_directory(folder_ / "folder.len"));
-  EXPECT_EQ(entries(), (std::vector<std::string>{"a.len", "b.len", "folder.len", "pipe.len"}));
+  for (const char* name : {"shut.len", "run.len", "own.len"}) EXPECT_EQ(contents(path(name)), "old") << name;
+  EXPECT_EQ(entries(), (std::vector<std::string>{"a.len", "b.len", "folder.len", "own.len", "pipe.len", "run.len",
+                                                 "shut.len"}));
 }
 
 TEST_F(SaveFileTest, ProfileWritesGoThroughTheSameSave) {
