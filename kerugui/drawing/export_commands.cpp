@@ -104,9 +104,8 @@ std::string export_file_dialog(const export_kind& kind, const std::string& folde
 std::string export_file_path(int kind, bool ask, const std::string& name, int& status) {
   const std::string folder = writing_folder();
   if (ask) return export_file_dialog(export_kinds[kind], folder);
-  // An empty name is the folder itself, which no file can be written as: the command fails
-  // rather than end as if the user had cancelled.
-  if (name.empty()) return (folder.empty() ? std::string(".") : folder) + "/";
+  // A bare export takes its name empty, as a procedure may pass one: the command fails in
+  // the words every writer uses rather than end as if the user had cancelled.
   if (!valid_file_name(name, file_name_use::made)) {
     status = refuse_file_name(name);
     return {};

@@ -11,7 +11,8 @@ second name on disk, no name with a quote), and an unquoted name is taken whole,
 blank included, with no quote in any name on disk. A name of blanks or of an extension alone
 is refused by every writer alike. More rows: an HPGL plot file that cannot
 be made says why (no such folder, a file where the folder should be, a control byte in the
-name shown escaped, no name at all) and leaves no file; a copy saved under a name holding a
+name shown escaped, no name at all) and leaves no file; an export typed with an empty name
+or with none of its values says "No file name is given." and writes nothing; a copy saved under a name holding a
 control byte or a byte that is not UTF-8 is told under the name it has on disk; a value too
 many is refused alike through a typed execute and a script section, and by the commands whose
 name is not their last value (open, db_save_as, db_open, folder_create).
@@ -156,13 +157,49 @@ def check_plot_reasons(program):
     lines += ["gfx_hpgl_file " + name for _, name, _ in PLOT_REASONS]
     output, made = run(program, lines)
     failures = []
-    # The echo drops a control byte: the answers are taken in the order typed.
+    # The answers are taken in the order typed: the echo holds the control byte as typed.
     answers = [part for part in output.split("\n> ") if part.startswith("gfx_hpgl_file ")]
     for (row, _, said), answer in zip(PLOT_REASONS, answers + [""] * len(PLOT_REASONS)):
         if "Error in gfx_hpgl_file: \n" + said not in answer:
             failures.append(f"plot file, {row}: not {said!r}\n{answer}")
     if made - {"f", "ExecShellCmd.txt"}:
         failures.append(f"plot file: files made {sorted(made)}")
+    return failures
+
+
+# An export given no name, typed with an empty one or with none of its values (also after
+# `dialog_once = 1`), or through a typed execute, is refused as every writer refuses it:
+# "No file name is given.", and nothing is written (not a file named for the folder).
+EXPORTS = [
+    ("export_dxf", "export_dxf 2, 0, 0, 0, 0, 0, {v}"),
+    ("export_iges", "export_iges 4, 0, 0, 0, 0, {v}"),
+    ("export_step", "export_step 0, {v}"),
+]
+NO_NAME_FORMS = [
+    ("empty name", lambda typed, command: [typed.replace("{v}", '""')]),
+    ("no values", lambda typed, command: [command]),
+    ("no values after dialog_once = 1", lambda typed, command: ["dialog_once = 1", command]),
+    ("empty name through a typed execute",
+     lambda typed, command: ['execute "%s"' % typed.replace("{v}", '\\"\\"')]),
+]
+
+
+def check_export_no_names(program):
+    failures = []
+    lines = [OPEN]
+    for command, typed in EXPORTS:
+        for _, form in NO_NAME_FORMS:
+            lines += form(typed, command)
+    output, made = run(program, lines)
+    transcript = output.split("\n> ")
+    for command, typed in EXPORTS:
+        for row, form in NO_NAME_FORMS:
+            line = form(typed, command)[-1]
+            answer = next((part for part in transcript if part.startswith(line + "\n")), "")
+            if "No file name is given." not in answer:
+                failures.append(f"{command}, {row}: not refused for its missing name\n{answer}")
+    if made:
+        failures.append(f"exports without a name: files made {sorted(made)}\n{output}")
     return failures
 
 
@@ -224,7 +261,7 @@ def check_routes(program):
 def main():
     program = os.path.abspath(sys.argv[1])
     return run_session.table_verdict(check(program) + check_plot_reasons(program) + check_copy_names(program) +
-                                     check_routes(program))
+                                     check_export_no_names(program) + check_routes(program))
 
 
 if __name__ == "__main__":
