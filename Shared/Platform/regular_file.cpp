@@ -39,6 +39,10 @@ std::FILE* open_regular_file(const std::string& path, ReadRefusal* refusal, cons
   // FIFO for writing, or a device with O_TRUNC, already acts on it.
   struct stat st {};
   if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return refuse(refusal, ReadRefusal::not_regular, EINVAL);
+  // A file with no write bit for anyone is read-only for whoever runs the program, root too,
+  // whom the system would let truncate it: the mode is the owner's word, as a save keeps it.
+  if ((flags & (O_WRONLY | O_RDWR)) != 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0)
+    return refuse(refusal, ReadRefusal::cannot_open, EACCES);
   // Without blocking, in case the name was swapped for a FIFO meanwhile; the flag is
   // cleared once the file is known to be a regular one.
   const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);

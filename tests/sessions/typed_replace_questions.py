@@ -180,24 +180,38 @@ def check_killed(program):
     return []
 
 
+# The other read-only file, shut.len, as each writer meets it after a Yes to the replace
+# question: the line, whether it asks (a procedure's fopen does not) and what it says.
+OTHER_READ_ONLY = [
+    (b'file_save_copy "shut.len"', True, b"Cannot write {root}/shut.len: Permission denied."),
+    (b'export_dxf 2, 0, 0, 0, 0, 0, "shut.len"', True,
+     b"The export file {root}/shut.len cannot be opened for writing: Permission denied."),
+    (b'print_text_window 1, 0, "{root}/shut.len"', True, b"Cannot open {root}/shut.len for printing."),
+    (b'message_line "%d", fopen("{root}/shut.len", "w")', False, b"-146"),
+    (b'message_line "%d", fopen("{root}/shut.len", "a")', False, b"-146"),
+]
+
+
 def check_own_read_only(program):
     # The lens's own file, made read-only by its owner, is not replaced by a save of the lens,
-    # its copy or the save question's Yes, nor another read-only file by a Yes to its replace
-    # question: each says why, and the files stay as they were. The mode decides, for whoever
-    # runs the program: root, whom the system lets write any file, is kept out alike.
-    lines = [OPEN, b"rd 1 60", b"file_save", b'file_save_copy "triplet.len"', b'file_save_copy "shut.len"',
-             b'new_lens new, 1, 3, "Test"']
+    # its copy or the save question's Yes, nor another read-only file by any writer: each
+    # says why, and the files stay as they were. The mode decides, for whoever runs the
+    # program: root, whom the system lets write any file, is kept out alike.
+    lines = [OPEN, b'printf "a line to print\\n"', b"rd 1 60", b"file_save", b'file_save_copy "triplet.len"'] + \
+        [line for line, _, _ in OTHER_READ_ONLY] + [b'new_lens new, 1, 3, "Test"']
     with open(os.path.join(HERE, "lensentry", "triplet.len"), "rb") as f:
         kept = f.read()
     failures = []
     for user in ("nobody", "root"):
-        _, output, after = run(program, lines, "yes;yes", b".len", shut=["triplet.len"], user=user)
+        _, output, after = run(program, lines, "yes;yes;yes;yes", b".len", shut=["triplet.len"], user=user)
         problems = []
         if output.count(b"Cannot write {root}/triplet.len: Permission denied.") != 3:
-            problems.append("not each save refused with its reason")
-        if b"KERU: {root}/shut.len" + QUESTION + b"Yes" not in output or \
-                b"Cannot write {root}/shut.len: Permission denied." not in output:
-            problems.append("the other read-only file not asked about, or its Yes not refused")
+            problems.append("not each save of the lens refused with its reason")
+        transcript = output.split(b"\n> ")
+        for line, asks, said in OTHER_READ_ONLY:
+            answer = next((part for part in transcript if part.startswith(line + b"\n")), b"")
+            if said not in answer or (QUESTION + b"Yes" in answer) != asks:
+                problems.append(f"{line!r}: not {'asked and ' if asks else ''}refused as {said!r}")
         if after[b"triplet"] != kept or after[b"shut"] != OLD:
             problems.append("a read-only file changed")
         if problems:

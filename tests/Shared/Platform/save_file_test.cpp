@@ -1,5 +1,6 @@
 #include "Platform/SaveFile.h"
 #include "Platform/Profile.h"
+#include "Platform/RegularFile.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,27 @@ TEST_F(SaveFileTest, RefusesWhatItCannotReplace) {
   for (const char* name : {"shut.len", "run.len", "own.len"}) EXPECT_EQ(contents(path(name)), "old") << name;
   EXPECT_EQ(entries(), (std::vector<std::string>{"a.len", "b.len", "folder.len", "own.len", "pipe.len", "run.len",
                                                  "shut.len"}));
+}
+
+// A procedure's file opened to write is held to the rule a save keeps: no write bit for
+// anyone is read-only, for root too; reading it stays open to all.
+TEST_F(SaveFileTest, AFileWithNoWriteBitIsOpenedOnlyToRead) {
+  write(path("shut.txt"), "old");
+  ASSERT_EQ(chmod(path("shut.txt").c_str(), 0444), 0);
+  const struct {
+    const char* mode;
+    bool opened;
+  } cases[] = {{"r", true}, {"r+", false}, {"w", false}, {"w+", false}, {"a", false}, {"ab", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    platform::ReadRefusal refusal = platform::ReadRefusal::none;
+    errno = 0;
+    std::FILE* file = platform::open_regular_file(path("shut.txt"), &refusal, c.mode);
+    EXPECT_EQ(file != nullptr, c.opened);
+    if (file) std::fclose(file);
+    else EXPECT_EQ(errno, EACCES);
+  }
+  EXPECT_EQ(contents(path("shut.txt")), "old");
 }
 
 TEST_F(SaveFileTest, ProfileWritesGoThroughTheSameSave) {
