@@ -114,8 +114,8 @@ CELLS = [
     ("drawing conditions", "red", ["condition_sheet 0", CLICK + "heading 7 6"],
      [("20", TAKEN), ("256", beyond("Red", 0, 255, 256)), ("-1", beyond("Red", 0, 255, -1))]),
     ("drawing conditions", "profile points", ["condition_sheet 0", CLICK + "heading 8 37"],
-     [("50", TAKEN), ("1", at_least("Profile points", 2, 1)), ("0", at_least("Profile points", 2, 0)),
-      ("-5", at_least("Profile points", 2, -5))]),
+     # Fewer than 2 become 2, as DLPP typed makes them.
+     [("50", TAKEN), ("1", TAKEN), ("0", TAKEN), ("-5", TAKEN)]),
     # The bundle count refuses what DLNF refuses, in its words.
     ("drawing conditions", "bundle count", ["condition_sheet 0", CLICK + "heading 8 17"],
      [("4", TAKEN), ("-1", ["The value must not be below 0."]), ("1000", ["The value must not be above 999."])]),
