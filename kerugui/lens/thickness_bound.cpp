@@ -4,14 +4,10 @@
 
 #include "base/base.h"
 
-namespace {
-constexpr int msg_thickness_bound = -3958;
-}
-
 bool thickness_beyond_bound(double v) { return !(std::fabs(v) <= largest_thickness); }
 
 bool thickness_refused(double v) {
   if (!thickness_beyond_bound(v)) return false;
-  sink::msg_format(msg_thickness_bound, {v});
+  sink::msg_format(msg_thickness_beyond, {v});
   return true;
 }

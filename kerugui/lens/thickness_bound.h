@@ -6,6 +6,8 @@
 // 1e20 is the thickness that puts the object at infinity; beyond it the paraxial trace's
 // squares leave the range of numbers and every listing turns to nan.
 constexpr double largest_thickness = 1e20;
+// Its refusal, naming the thickness.
+constexpr int msg_thickness_beyond = -3958;
 
 // True when v is beyond the bound in size (or not a number).
 bool thickness_beyond_bound(double v);

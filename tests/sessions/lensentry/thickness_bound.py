@@ -30,12 +30,23 @@ KEY = "\x1bkey "
 # The lens sheet's cursor on surface 1's thickness.
 THICKNESS_CELL = ["new_lens 0, 1, 0, \"\"", KEY + "Down", KEY + "Down", KEY + "Right", KEY + "Right"]
 
+
+
+def SETUP_CELL(row, value):  # noqa: N802 (reads as the table's constant)
+    """The paraxial set-up sheet's cell in the right-hand column of a row given a value."""
+    return ["setup_sheet", "\x1bclick cell %d 110" % row, value, KEY + "Ctrl+Enter"]
+
+
 # (path, lines outside lens entry, lines inside it at surface 0, the words it must show)
 ROWS = [
     ("typed TH", ["TH 1 1e30"], ["surface 1; TH 1e30"], TYPED.format("1e+30")),
     ("the lens sheet's thickness cell", THICKNESS_CELL + ["1e30", KEY + "Ctrl+Enter"], None, TYPED.format("1e+30")),
     ("the lens sheet's thickness cell, below 0", THICKNESS_CELL + ["-1e21", KEY + "Ctrl+Enter"], None,
      TYPED.format("-1e+21")),
+    ("the set-up sheet's object distance", SETUP_CELL(2, "1e30"), None, TYPED.format("1e+30")),
+    ("the set-up sheet's object distance from P", SETUP_CELL(3, "1e30"), None, TYPED.format("1e+30")),
+    ("the set-up sheet's image distance", SETUP_CELL(4, "1e30"), None, TYPED.format("1e+30")),
+    ("the set-up sheet's image distance from P'", SETUP_CELL(5, "-1e21"), None, TYPED.format("-1e+21")),
     ("scale_lens BY 1e30", ["scale_lens BY 1e30"], None, TYPED.format("5e+32")),
     ("scl srf 1 2 1e30", ["scl srf 1 2 1e30"], None, TYPED.format("3.3e+30")),
     ("a thickness pickup", ["PK 6 TH 1 1e30"], ["surface 6; PK TH 1 1e30"], RESULT.format(6)),
@@ -84,7 +95,12 @@ def main():
         typed += row_lines(index, state, lines)
     typed += ["open lens current . far.len no", "scale_lens BY 2", "file_save_under_quiet lens current . far2.len",
               'printf "@@ reopen far\\n"', "open lens current . far2.len no", 'printf "@@ end far\\n"']
-    names = [f"{when}{index}.len" for index in range(len(cases)) for when in ("before", "after")] + ["far2.len"]
+    # A magnification so small that the object would lie past 1e20 puts it at infinity.
+    typed += ["open lens current . triplet.len no"] + SETUP_CELL(6, "1e-30") + [
+        "file_save_under_quiet lens current . small_m.len", 'printf "@@ reopen small_m\\n"',
+        "open lens current . small_m.len no", 'printf "@@ end small_m\\n"']
+    names = [f"{when}{index}.len" for index in range(len(cases)) for when in ("before", "after")] + [
+        "far2.len", "small_m.len"]
     with run_session.run_folder("keru-thickness-") as fixtures:
         paths = []
         for name, text in FIXTURES.items():
@@ -119,6 +135,11 @@ def main():
         failures.append(f"scale_lens BY 2 with the object at infinity saved thicknesses {rows}, not {expected}")
     if "Lens opened" not in reopened or "refused" in reopened:
         failures.append("scale_lens BY 2 with the object at infinity: its saved lens does not open again\n" + reopened)
+    small = re.findall(r"^TH\s+(\S+)", saved["small_m.len"] or "", re.M)
+    reopened = between(output, "@@ reopen small_m", "@@ end small_m")
+    if not small or abs(float(small[0])) != 1e20 or "Lens opened" not in reopened or "refused" in reopened:
+        failures.append(f"magnification 1e-30 on the set-up sheet: object thickness {small[:1]}, not at 1e20, "
+                        "or its saved lens does not open again\n" + reopened)
     if failures:
         failures.append("---- whole transcript ----\n" + output)
     return run_session.table_verdict(failures)
