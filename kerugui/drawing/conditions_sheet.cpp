@@ -334,7 +334,7 @@ int enter_value(const cell_event_record& event) {
     *d = v;
     return 0;
   }
-  const int n = cell_event_int(event);
+  int n = cell_event_int(event);
   switch (code) {
     case f_first_surface:
     case f_last_surface:

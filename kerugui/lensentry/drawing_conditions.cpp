@@ -276,7 +276,9 @@ int drawn_surface_past_image(int which) {
 
 int drawn_surface_highest() { return flag(flag_lens_entry_open) ? surface_limit() : image_surface - 1; }
 
-int refuse_drawn_surface(bool first, int v) {
+int refuse_drawn_surface(bool first, int& v) {
+  // The image surface itself is the drawing's own end: stored as 0, as the lens's end is.
+  if (!flag(flag_lens_entry_open) && v == image_surface) v = 0;
   const int most = drawn_surface_highest();
   if (v >= 0 && v <= most) return 0;
   return refuse_cell_range(first ? msg_first_surface_label : msg_last_surface_label, 0, most, v);

@@ -258,13 +258,20 @@ row("DLLS 6 on the triplet, then image_surface 5", OPEN_TRIPLET + ["DLLS 6", "im
 # in the words GCS and RFS are; inside it, it may name a surface still to come.
 # The conditions sheet's cell says the same words for the same value (its table's rows).
 for line, refusal in (("DLFS 9", DRAWN.format("First", 9)), ("DLLS 9", DRAWN.format("Last", 9)),
-                      ("DLFS 7", DRAWN.format("First", 7)), ("DLLS -1", DRAWN.format("Last", -1)),
+                      ("DLFS 8", DRAWN.format("First", 8)), ("DLLS -1", DRAWN.format("Last", -1)),
                       ("DLFS 2; DLLS 9", DRAWN.format("Last", 9))):
     row(f"{line} typed on the triplet", OPEN_TRIPLET + [line], {"image": 7, "dlfs": 2 if "DLFS 2" in line else 0},
         shown=(refusal,))
 row("DLFS 9 in a script on the triplet", OPEN_TRIPLET + ['scp "drawn:refs"'], {"image": 7},
     shown=(DRAWN.format("First", 9),))
 row("DLLS 6 typed on the triplet", OPEN_TRIPLET + ["DLLS 6"], {"image": 7, "dlls": 6})
+# The image surface itself is the drawing's own end, stored as 0 with no word, typed or given in
+# the conditions sheet's cell (after a first surface of 2, which it replaces).
+for name in ("DLFS", "DLLS"):
+    row(f"{name} 2 then {name} 7 (the image surface) typed on the triplet", OPEN_TRIPLET + [f"{name} 2", f"{name} 7"],
+        {"image": 7})
+row("DLFS 2 then 7 (the image surface) given in the conditions sheet on the triplet",
+    OPEN_TRIPLET + ["DLFS 2", "condition_sheet 0", "\x1bkey Down", "\x1bkey Down", "7", CTRL_ENTER], {"image": 7})
 row("DLFS 2 and DLLS 9 typed at surface 0 inside LEN NEW, 3 surfaces",
     NEW[:1] + ["DLFS 2", "DLLS 9"] + NEW[1:] + ["END"], {"image": 3, "dlfs": 2}, (("DLLS", (9, 3)),))
 # Inside LEN NEW at surface 2 the first surface drawn may be one still to come, typed or given

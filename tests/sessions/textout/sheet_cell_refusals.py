@@ -104,10 +104,10 @@ CELLS = [
     ("drawing conditions", "first surface", ["condition_sheet 0", CLICK + "heading 3 17"],
      # Inside an entry the drawn range waits for END, as the typed DLFS does (the surface
      # references table holds what END does with it): only what no lens can have is refused.
-     [("1", TAKEN), ("3", beyond("First surface", 0, 2, 3), ["outside"]),
+     [("1", TAKEN), ("4", beyond("First surface", 0, 2, 4), ["outside"]),
       ("-1", beyond("First surface", 0, 2, -1), ["outside"]),
       ("-1", beyond("First surface", 0, 150, -1), ["inside LEN ... END"]),
-      ("100000", ABOVE_CELL), ("abc", UNKNOWN), ("1+2", beyond("First surface", 0, 2, 3), ["outside"])]),
+      ("100000", ABOVE_CELL), ("abc", UNKNOWN), ("1+3", beyond("First surface", 0, 2, 4), ["outside"])]),
     ("drawing conditions", "last surface", ["condition_sheet 0", CLICK + "heading 3 36"],
      [("1", TAKEN), ("5", beyond("Last surface", 0, 2, 5), ["outside"]),
       ("151", beyond("Last surface", 0, 150, 151), ["inside LEN ... END"])]),
