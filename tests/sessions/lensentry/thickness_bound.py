@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """No path leaves a lens holding a thickness beyond 1e20 in size (the one that puts the object
 at infinity), which its own saved file would be refused for: typed, given in the lens sheet's
-thickness cell, scaled (the whole lens or a range of surfaces), a pickup's or a solve's result
-and a pickup row read from a lens file, each outside lens entry and inside LEN ... END of the
-sample triplet. Each row is refused in words (the scale and the cell before anything changes,
+thickness cell or the paraxial set-up sheet's distance cells, scaled (the whole lens or a range
+of surfaces), a pickup's or a solve's result and a pickup row read from a lens file, each
+outside lens entry and inside LEN ... END of the sample triplet. Each row is refused in words (the scale and the cell before anything changes,
 the pickup or solve at set-up, naming its surface and removed), the lens saved after it is the
 lens saved before it, and that file opens again with no word to the same listing. A scale by 2
 of a lens whose object is at infinity is taken: the object stays at infinity and the
-thicknesses double (checked against the fixture's own numbers).
+thicknesses double (checked against the fixture's own numbers); a magnification of 1e-30 given
+in the set-up sheet puts the object at infinity, 1e20, where it would otherwise lie near 6e31.
 
 Usage: thickness_bound.py <kerugui>
 """
@@ -20,7 +21,7 @@ sys.path.insert(0, os.path.dirname(HERE))
 import run_session  # noqa: E402
 
 TRIPLET = open(os.path.join(HERE, "triplet.len"), encoding="utf-8").read()
-# Surface 6 picks up surface 1's thickness plus 1e30; the object at infinity.
+# pk_beyond: surface 6 picks up surface 1's thickness plus 1e30; far: the object at infinity.
 FIXTURES = {"pk_beyond.len": TRIPLET.replace("TH   41.0\n", "TH   41.0\nPK TH -5 1e30\n"),
             "far.len": TRIPLET.replace("TH   500.0\n", "TH   1e20\n")}
 TYPED = "A thickness must not be above 1e+20 in size, where the object is at infinity; {} is refused."
@@ -31,22 +32,21 @@ KEY = "\x1bkey "
 THICKNESS_CELL = ["new_lens 0, 1, 0, \"\"", KEY + "Down", KEY + "Down", KEY + "Right", KEY + "Right"]
 
 
-
-def SETUP_CELL(row, value):  # noqa: N802 (reads as the table's constant)
+def setup_cell(row, value):
     """The paraxial set-up sheet's cell in the right-hand column of a row given a value."""
     return ["setup_sheet", "\x1bclick cell %d 110" % row, value, KEY + "Ctrl+Enter"]
 
 
-# (path, lines outside lens entry, lines inside it at surface 0, the words it must show)
+# (path, lines outside lens entry, lines after LEN where they differ, the words it must show)
 ROWS = [
     ("typed TH", ["TH 1 1e30"], ["surface 1; TH 1e30"], TYPED.format("1e+30")),
     ("the lens sheet's thickness cell", THICKNESS_CELL + ["1e30", KEY + "Ctrl+Enter"], None, TYPED.format("1e+30")),
     ("the lens sheet's thickness cell, below 0", THICKNESS_CELL + ["-1e21", KEY + "Ctrl+Enter"], None,
      TYPED.format("-1e+21")),
-    ("the set-up sheet's object distance", SETUP_CELL(2, "1e30"), None, TYPED.format("1e+30")),
-    ("the set-up sheet's object distance from P", SETUP_CELL(3, "1e30"), None, TYPED.format("1e+30")),
-    ("the set-up sheet's image distance", SETUP_CELL(4, "1e30"), None, TYPED.format("1e+30")),
-    ("the set-up sheet's image distance from P'", SETUP_CELL(5, "-1e21"), None, TYPED.format("-1e+21")),
+    ("the set-up sheet's object distance", setup_cell(2, "1e30"), None, TYPED.format("1e+30")),
+    ("the set-up sheet's object distance from P", setup_cell(3, "1e30"), None, TYPED.format("1e+30")),
+    ("the set-up sheet's image distance", setup_cell(4, "1e30"), None, TYPED.format("1e+30")),
+    ("the set-up sheet's image distance from P'", setup_cell(5, "-1e21"), None, TYPED.format("-1e+21")),
     ("scale_lens BY 1e30", ["scale_lens BY 1e30"], None, TYPED.format("5e+32")),
     ("scl srf 1 2 1e30", ["scl srf 1 2 1e30"], None, TYPED.format("3.3e+30")),
     ("a thickness pickup", ["PK 6 TH 1 1e30"], ["surface 6; PK TH 1 1e30"], RESULT.format(6)),
@@ -96,7 +96,7 @@ def main():
     typed += ["open lens current . far.len no", "scale_lens BY 2", "file_save_under_quiet lens current . far2.len",
               'printf "@@ reopen far\\n"', "open lens current . far2.len no", 'printf "@@ end far\\n"']
     # A magnification so small that the object would lie past 1e20 puts it at infinity.
-    typed += ["open lens current . triplet.len no"] + SETUP_CELL(6, "1e-30") + [
+    typed += ["open lens current . triplet.len no"] + setup_cell(6, "1e-30") + [
         "file_save_under_quiet lens current . small_m.len", 'printf "@@ reopen small_m\\n"',
         "open lens current . small_m.len no", 'printf "@@ end small_m\\n"']
     names = [f"{when}{index}.len" for index in range(len(cases)) for when in ("before", "after")] + [
@@ -110,7 +110,7 @@ def main():
         output, saved = run_session.run_typed(program, typed + ["quit"], [os.path.join(HERE, "triplet.len")] + paths,
                                               box_answers="no;no;no;no;no;no;no;no", read_back=names)
     failures = []
-    for index, (what, state, lines, words) in enumerate(cases):
+    for index, (what, state, _, words) in enumerate(cases):
         said = between(output, "@@ run %d" % index, "@@ ran %d" % index)
         problems = [] if words in said else [f"did not say {words!r}"]
         listed = between(output, "@@ ran %d" % index, "@@ reopen %d" % index).split("> file_save_under_quiet")[0]
