@@ -334,12 +334,11 @@ int enter_value(const cell_event_record& event) {
     *d = v;
     return 0;
   }
-  const int n = cell_event_int(event);
+  int n = cell_event_int(event);
   switch (code) {
     case f_first_surface:
     case f_last_surface:
-      if (n < 0 || n > drawn_surface_highest())
-        return refuse_cell_range(label_of(code), 0, drawn_surface_highest(), n);
+      if (const int refused = refuse_drawn_surface(code == f_first_surface, n)) return refused;
       *int_field(code) = n;
       return 0;
     case f_elevation:
@@ -365,8 +364,7 @@ int enter_value(const cell_event_record& event) {
       return 0;
     }
     case f_profile_points:
-      if (n < 2) return refuse_cell_below(label_of(code), 2, n);
-      dc().after[4] = n;
+      dc().after[4] = drawn_profile_points(n);
       return 0;
     case f_red:
     case f_green:

@@ -33,4 +33,5 @@
 #include "lens/surface_groups.h"
 #include "lens/surface_record.h"
 #include "lens/thermal_expansion.h"
+#include "lens/thickness_bound.h"
 #include "lens/tolerance_records.h"

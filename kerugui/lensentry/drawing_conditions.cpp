@@ -12,11 +12,14 @@
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
+#include "textout/textout.h"
 
 namespace {
 
 constexpr int default_ray_sets = 3;
 constexpr int msg_ray_set_index = -1109;
+// The labels the conditions sheet prints before the drawn range's cells.
+constexpr int msg_first_surface_label = -2230, msg_last_surface_label = -2231;
 constexpr int switch_descriptor = 339;
 constexpr const char* label = "%-15s";
 
@@ -104,8 +107,8 @@ void echo_switch(int command, int value) {
 }
 
 // A lens file's row is read as it stands (negative as 0): one past its lens is settled.
-int refuse_drawn_surface(int& v, bool given) {
-  if (given && !reading_lens_file) return refuse_outside(v, 0, drawn_surface_highest());
+int drawn_surface_row(int command, int& v, bool given) {
+  if (given && !reading_lens_file) return refuse_drawn_surface(command == cmd_first_surface, v);
   if (v < 0) v = 0;
   return 0;
 }
@@ -142,9 +145,9 @@ int record_command(int command) {
   const bool given = !to_default && arg_is_int(1);
   int v = to_default ? record_int_default(command) : argument_int(1);
   if (command == cmd_first_surface || command == cmd_last_surface) {
-    if (const int refused = refuse_drawn_surface(v, given)) return refused;
+    if (const int refused = drawn_surface_row(command, v, given)) return refused;
   }
-  if (command == cmd_profile_points && v < 2) v = 2;
+  if (command == cmd_profile_points) v = drawn_profile_points(v);
   // A negative count of ray sets would leave none in use, as the sheet's cell refuses too.
   if (command == cmd_ray_sets && given) {
     if (const int refused = refuse_outside(v, 0, most_ray_sets)) return refused;
@@ -272,6 +275,16 @@ int drawn_surface_past_image(int which) {
 }
 
 int drawn_surface_highest() { return flag(flag_lens_entry_open) ? surface_limit() : image_surface - 1; }
+
+int refuse_drawn_surface(bool first, int& v) {
+  // The image surface itself is the drawing's own end: stored as 0, as the lens's end is.
+  if (!flag(flag_lens_entry_open) && v == image_surface) v = 0;
+  const int most = drawn_surface_highest();
+  if (v >= 0 && v <= most) return 0;
+  return refuse_cell_range(first ? msg_first_surface_label : msg_last_surface_label, 0, most, v);
+}
+
+int drawn_profile_points(int v) { return v < 2 ? 2 : v; }
 
 void move_drawn_surfaces(int n, int step) {
   if (!drawing_conditions) return;

@@ -41,6 +41,12 @@ int drawn_surface_past_image(int which);
 // sheet alike (0 is the lens's end): outside lens entry the last surface before the image;
 // inside it one still to come, which the entry's END settles.
 int drawn_surface_highest();
+// The drawn range's first or last surface as the typed row and the conditions sheet's cell
+// take it: 0 (the image surface itself becomes 0, the lens's end), or status_prepared with the
+// refusal in words naming the setting when the lens has no such surface.
+int refuse_drawn_surface(bool first, int& v);
+// Profile points as the typed row and the sheet's cell take them: fewer than 2 become 2.
+int drawn_profile_points(int v);
 // The first and last surface drawn follow a surface inserted (step 1) or deleted (step -1)
 // at n, as the stop does; 0, the lens's end, stays.
 void move_drawn_surfaces(int n, int step);

@@ -261,7 +261,13 @@ int value_entry(const cell_event_record& event, bool& tail, bool& setup) {
       // The object, field and aperture cells take what their typed commands take.
       if (set_system_value(event.field_code, v) != 0) refused_cell(tail);
       return 0;
-    case 3: set_thickness_data(s, 0, 0, 0, 0.0, 1.0, 0.0, v); return 0;
+    case 3:
+      if (thickness_refused(v)) {
+        refused_cell(tail);
+        return status_prepared;
+      }
+      set_thickness_data(s, 0, 0, 0, 0.0, 1.0, 0.0, v);
+      return 0;
     case 5: {
       surface_record& r = surface_at(s);
       if (r.ap_check == 1) {

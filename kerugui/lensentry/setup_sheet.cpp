@@ -201,12 +201,28 @@ int command_of(int code) {
 // The keyword that sets a spot-setting cell's value typed.
 const char* spot_keyword(int code) { return code == cell_divisions ? "SDAD" : code == cell_apod_x ? "SDGX" : "SDGY"; }
 
+// The thickness a distance cell puts into the lens (the object's or the last surface's), 0 for
+// the other cells.
+double thickness_set(int code, double v) {
+  switch (code) {
+    case cell_object_distance:
+    case cell_image_distance: return v;
+    case cell_object_from_principal: return v - paraxial_setup_values.front_principal;
+    case cell_image_from_principal: return v - paraxial_setup_values.rear_principal;
+    default: return 0;
+  }
+}
+
 // A value the sheet cannot take, shown in a box as its typed command shows it: true when refused.
 bool refused(int code, double v) {
   if (const int command = command_of(code)) return system_value_refused(command, v);
   const std::string typed = format_number(v, 2, 0);
   if (code == cell_object_distance && std::fabs(v) <= 1e-40) {
     sink::msg_box(msg_not_zero, {std::string(msg_lookup(-2043, nullptr)), typed});
+    return true;
+  }
+  if (const double t = thickness_set(code, v); thickness_beyond_bound(t)) {
+    sink::msg_box(msg_thickness_beyond, {t});
     return true;
   }
   return (code == cell_divisions || code == cell_apod_x || code == cell_apod_y) &&

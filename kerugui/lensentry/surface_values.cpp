@@ -24,17 +24,6 @@ constexpr int msg_medium_text = -557;
 constexpr int medium_text_size = 81;
 constexpr int note_size = 81;  // 80 characters and the terminator
 constexpr double tiny = 1e-40;
-constexpr int msg_thickness_bound = -3958;
-// 1e20 is the thickness that puts the object at infinity; beyond it the paraxial trace's
-// squares leave the range of numbers and every listing turns to nan.
-constexpr double thickness_bound = 1e20;
-
-bool thickness_refused(double v) {
-  if (std::fabs(v) <= thickness_bound) return false;
-  sink::msg_format(msg_thickness_bound, {v});
-  return true;
-}
-
 double radius_to_curvature(double r) { return std::fabs(r) <= tiny ? 0.0 : 1.0 / r; }
 
 bool nonsequential_leading(const surface_record& r) { return r.group_kind == 1 && r.group_role != 3; }

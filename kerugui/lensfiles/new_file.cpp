@@ -89,6 +89,14 @@ int refuse_perfect_lens_aperture(double m, double c) {
   return 0;
 }
 
+// The object distance that gives magnification m through focal length f, where the perfect lens
+// places its object; one past the largest thickness is refused before the lens is replaced.
+int refuse_perfect_lens_object(double f, double m) {
+  if (std::fabs(f) < 1e-40) f = 1;
+  if (std::fabs(m) <= 1e-40 || std::fabs(m - 1) <= 1e-40) return 0;
+  return thickness_refused(f * (1 - 1 / m)) ? status_prepared : 0;
+}
+
 // Every save of the new lens goes to its file's folder; one that cannot take it is said now,
 // before the lens is made, not at each save that fails.
 int refuse_unwritable_folder(const std::string& path) {
@@ -106,8 +114,10 @@ int new_lens_file() {
   const int kind = argument_int(1);
   const int surfaces = kind == 0 ? argument_int(2) : kind == 2 ? 2 : 0;
   if (surfaces < 0 || surfaces + 1 > surface_limit()) return refuse_outside(surfaces + 1, 1, surface_limit());
-  if (kind == 2)
+  if (kind == 2) {
     if (const int refused = refuse_perfect_lens_aperture(argument_double(4), argument_double(5))) return refused;
+    if (const int refused = refuse_perfect_lens_object(argument_double(3), argument_double(4))) return refused;
+  }
   if (const int refused = refuse_unwritable_folder(path)) return refused;
   // The new lens takes the name now and writes the file at its first save.
   if (existing_file_kept(path)) return status_cancelled;

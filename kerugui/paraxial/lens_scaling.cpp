@@ -83,12 +83,27 @@ void scale_diffractive(surface_record& r, double f) {
   copy_doe_coefficients(r);
 }
 
+// Whether scale_surface scales the thickness of s: the last surface of a range keeps its
+// distance to the surfaces after it, and an object at infinity stays there.
+bool thickness_scaled(int s, int last) {
+  if (s == 0 && std::fabs(surf(0).TH) > infinite_object) return false;
+  return last >= image_surface || s < last;
+}
+
+// The first surface of first..last whose thickness times f would pass the largest one a lens
+// may hold (its saved file would not be read back), or -1.
+int thickness_past_bound(int first, int last, double f) {
+  for (int s = first; s <= last; ++s)
+    if (thickness_scaled(s, last) && thickness_beyond_bound(surf(s).TH * f)) return s;
+  return -1;
+}
+
 // Every length of the surface times f, every curvature divided by it.
 void scale_surface(int s, int last, double f) {
   surface_record& r = surf(s);
   r.CV /= f;
   if (r.curvature_kind == 1 || r.curvature_kind == 2) r.curvature_value /= f;
-  if (last >= image_surface || s < last) {
+  if (thickness_scaled(s, last)) {
     r.TH *= f;
     if ((r.thickness_kind >= 1 && r.thickness_kind <= 6) || r.thickness_kind == 9) r.thickness_value *= f;
     if (r.thickness_kind == 9) r.edge_thickness *= f;
@@ -285,6 +300,10 @@ int scale_lens_command() {
     const double f = by ? value : value / focal;
     if (!usable_factor(f)) return refuse_no_current_value(q);
     if (f < 0) return refuse_inside_out(f);
+    if (const int s = thickness_past_bound(first, last, f); s >= 0) {
+      thickness_refused(surf(s).TH * f);
+      return status_prepared;
+    }
     if (q == scale_focal_length) {
       if (aperture_spec == 0) ebr_setting = std::fabs(f * ebr_setting);
       if (field_spec == 0) object_height *= f;

@@ -106,6 +106,10 @@ void print_spot_settings(const spot_settings_record& spot) {
   line(apertures ? msg_apod_na_y : msg_apod_size_y, false, spot.apod_size_y);
 }
 
+// A magnification or image distance that puts the object past the largest thickness puts it
+// at infinity, as a magnification of 0 does: the lens then saves to a file that reads back.
+double within_bound(double t) { return thickness_beyond_bound(t) ? std::copysign(largest_thickness, t) : t; }
+
 }  // namespace
 
 int compute_paraxial_setup() {
@@ -120,7 +124,7 @@ int compute_paraxial_setup() {
     setup_magnification_given = false;
     if (!setup_afocal) {
       const double m = v.magnification;
-      surface_array[0].TH = std::fabs(m) <= tiny ? 1e20 : -n0 * (1 / m - r.a2) / r.a1;
+      surface_array[0].TH = std::fabs(m) <= tiny ? largest_thickness : within_bound(-n0 * (1 / m - r.a2) / r.a1);
       setup_refocus = true;
       if (int status = lens_setup()) return status;
     }
@@ -129,7 +133,8 @@ int compute_paraxial_setup() {
     setup_image_distance_given = false;
     const double d = v.image_distance;
     const double denominator = r.a1 * d / nk - r.h1;
-    surface_array[0].TH = std::fabs(denominator) <= tiny ? 1e20 : -n0 * (r.h2 - d * r.a2 / nk) / denominator;
+    surface_array[0].TH =
+        std::fabs(denominator) <= tiny ? largest_thickness : within_bound(-n0 * (r.h2 - d * r.a2 / nk) / denominator);
     if (int status = lens_setup()) return status;
   }
   const double t0 = surf(0).TH, h = object_height;

@@ -23,6 +23,7 @@ enum lens_setup_message : int {
   msg_axial_solve_image_aperture = -484,
   msg_py_image_aperture = -485,
   msg_skip_to_itself = -492,
+  msg_thickness_result_beyond = -3957,
 };
 
 // Runs every pass over the lens. 0, or: -409 when the axial ray has no height at the stop

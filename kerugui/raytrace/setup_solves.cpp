@@ -192,7 +192,9 @@ void thickness_step(int s) {
     remove_thickness(rec, th_old, error, s);
     return;
   }
-  const int error = thickness_rule(s, rec);
+  int error = thickness_rule(s, rec);
+  // A result past the largest thickness would save to a file that is not read back.
+  if (error == 0 && rec.thickness_kind != 0 && thickness_beyond_bound(rec.TH)) error = msg_thickness_result_beyond;
   if (error != 0) remove_thickness(rec, th_old, error, s);
 }
 

@@ -152,6 +152,20 @@ TEST_F(setup_solves, impossible_solves_are_reported_once_and_removed) {
          surf(1).thickness_kind = 9;
        },
        1, msg_et_aperture_not_final, false},
+      // Past 1e20 the saved lens would not read back.
+      {"TH pickup past the largest thickness",
+       [] {
+         surf(2).thickness_kind = 1;
+         surf(2).thickness_source = 1;
+         surf(2).thickness_value = 1e30;
+       },
+       2, msg_thickness_result_beyond, false},
+      {"PY whose height needs a thickness past the largest",
+       [] {
+         surf(2).thickness_kind = 5;
+         surf(2).thickness_value = 1e25;
+       },
+       2, msg_thickness_result_beyond, false},
   };
   for (const failing_case& c : cases) {
     SCOPED_TRACE(c.what);

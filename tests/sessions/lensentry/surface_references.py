@@ -48,6 +48,8 @@ DROPPED = {
     "DLLS": "DLLS {} is dropped: it must be below the image surface {}. The drawing ends at the last surface.",
 }
 ABOVE, BELOW = "The value must not be above {}.", "The value must not be below {}."
+# The triplet's drawn range refused outside lens entry: its last surface before the image is 6.
+DRAWN = "{} surface must be from 0 to 6; {} is refused."
 CTRL_ENTER = "\x1bkey Ctrl+Enter"
 SOCKET = "socket: "
 SOCKET_CLIENT = os.path.join(SESSIONS, "lensfiles", "socket_line.py")
@@ -254,25 +256,35 @@ row("DLLS 6 on the triplet, then image_surface 5", OPEN_TRIPLET + ["DLLS 6", "im
     (("DLLS", (6, 5)),))
 # Typed outside lens entry the drawn range is refused beyond the last surface before the image,
 # in the words GCS and RFS are; inside it, it may name a surface still to come.
-for line, refusal in (("DLFS 9", ABOVE.format(6)), ("DLLS 9", ABOVE.format(6)), ("DLFS 7", ABOVE.format(6)),
-                      ("DLLS -1", BELOW.format(0)), ("DLFS 2; DLLS 9", ABOVE.format(6))):
+# The conditions sheet's cell says the same words for the same value (its table's rows).
+for line, refusal in (("DLFS 9", DRAWN.format("First", 9)), ("DLLS 9", DRAWN.format("Last", 9)),
+                      ("DLFS 8", DRAWN.format("First", 8)), ("DLLS -1", DRAWN.format("Last", -1)),
+                      ("DLFS 2; DLLS 9", DRAWN.format("Last", 9))):
     row(f"{line} typed on the triplet", OPEN_TRIPLET + [line], {"image": 7, "dlfs": 2 if "DLFS 2" in line else 0},
         shown=(refusal,))
-row("DLFS 9 in a script on the triplet", OPEN_TRIPLET + ['scp "drawn:refs"'], {"image": 7}, shown=(ABOVE.format(6),))
+row("DLFS 9 in a script on the triplet", OPEN_TRIPLET + ['scp "drawn:refs"'], {"image": 7},
+    shown=(DRAWN.format("First", 9),))
 row("DLLS 6 typed on the triplet", OPEN_TRIPLET + ["DLLS 6"], {"image": 7, "dlls": 6})
+# The image surface itself is the drawing's own end, stored as 0 with no word, typed or given in
+# the conditions sheet's cell (after a first surface of 2, which it replaces).
+for name in ("DLFS", "DLLS"):
+    row(f"{name} 2 then {name} 7 (the image surface) typed on the triplet", OPEN_TRIPLET + [f"{name} 2", f"{name} 7"],
+        {"image": 7})
+row("DLFS 2 then 7 (the image surface) given in the conditions sheet on the triplet",
+    OPEN_TRIPLET + ["DLFS 2", "condition_sheet 0", "\x1bclick heading 3 17", "7", CTRL_ENTER], {"image": 7})
 row("DLFS 2 and DLLS 9 typed at surface 0 inside LEN NEW, 3 surfaces",
     NEW[:1] + ["DLFS 2", "DLLS 9"] + NEW[1:] + ["END"], {"image": 3, "dlfs": 2}, (("DLLS", (9, 3)),))
 # Inside LEN NEW at surface 2 the first surface drawn may be one still to come, typed or given
-# in the drawing conditions' sheet (its cell two rows below the first): END keeps it on a lens
+# in the drawing conditions' sheet (its cell clicked): END keeps it on a lens
 # that reached it and drops it with its word on one that did not.
-DLFS_3_IN_SHEET = ["condition_sheet 0", "\x1bkey Down", "\x1bkey Down", "3", CTRL_ENTER]
+DLFS_3_IN_SHEET = ["condition_sheet 0", "\x1bclick heading 3 17", "3", CTRL_ENTER]
 for how, lines in (("typed", ["DLFS 3"]), ("given in the conditions sheet", DLFS_3_IN_SHEET)):
     row(f"DLFS 3 {how} at surface 2 inside LEN NEW, 5 surfaces",
         NEW[:6] + lines + NEW[6:] + ["NXT", "NXT", "END"], {"image": 5, "dlfs": 3})
     row(f"DLFS 3 {how} at surface 2 inside LEN NEW, 2 surfaces", NEW[:6] + lines + ["END"], {"image": 2},
         (("DLFS", (3, 2)),))
-row("DLFS 9 given in the conditions sheet on the triplet", OPEN_TRIPLET + DLFS_3_IN_SHEET[:3] + ["9", CTRL_ENTER],
-    {"image": 7})
+row("DLFS 9 given in the conditions sheet on the triplet", OPEN_TRIPLET + DLFS_3_IN_SHEET[:2] + ["9", CTRL_ENTER],
+    {"image": 7}, shown=(DRAWN.format("First", 9),))
 row("lens file opened with DLFS 9 after its END 2", ["open lens current . drawn_beyond.len no"], {"image": 2},
     (("DLFS", (9, 2)),), surfaces=[None, 40, -40])
 

@@ -104,18 +104,18 @@ CELLS = [
     ("drawing conditions", "first surface", ["condition_sheet 0", CLICK + "heading 3 17"],
      # Inside an entry the drawn range waits for END, as the typed DLFS does (the surface
      # references table holds what END does with it): only what no lens can have is refused.
-     [("1", TAKEN), ("3", beyond("First surface", 0, 2, 3), ["outside"]),
+     [("1", TAKEN), ("4", beyond("First surface", 0, 2, 4), ["outside"]),
       ("-1", beyond("First surface", 0, 2, -1), ["outside"]),
       ("-1", beyond("First surface", 0, 150, -1), ["inside LEN ... END"]),
-      ("100000", ABOVE_CELL), ("abc", UNKNOWN), ("1+2", beyond("First surface", 0, 2, 3), ["outside"])]),
+      ("100000", ABOVE_CELL), ("abc", UNKNOWN), ("1+3", beyond("First surface", 0, 2, 4), ["outside"])]),
     ("drawing conditions", "last surface", ["condition_sheet 0", CLICK + "heading 3 36"],
      [("1", TAKEN), ("5", beyond("Last surface", 0, 2, 5), ["outside"]),
       ("151", beyond("Last surface", 0, 150, 151), ["inside LEN ... END"])]),
     ("drawing conditions", "red", ["condition_sheet 0", CLICK + "heading 7 6"],
      [("20", TAKEN), ("256", beyond("Red", 0, 255, 256)), ("-1", beyond("Red", 0, 255, -1))]),
     ("drawing conditions", "profile points", ["condition_sheet 0", CLICK + "heading 8 37"],
-     [("50", TAKEN), ("1", at_least("Profile points", 2, 1)), ("0", at_least("Profile points", 2, 0)),
-      ("-5", at_least("Profile points", 2, -5))]),
+     # Fewer than 2 become 2, as DLPP typed makes them.
+     [("50", TAKEN), ("1", TAKEN), ("0", TAKEN), ("-5", TAKEN)]),
     # The bundle count refuses what DLNF refuses, in its words.
     ("drawing conditions", "bundle count", ["condition_sheet 0", CLICK + "heading 8 17"],
      [("4", TAKEN), ("-1", ["The value must not be below 0."]), ("1000", ["The value must not be above 999."])]),
