@@ -108,7 +108,7 @@ CELLS = [
       ("-1", beyond("First surface", 0, 2, -1), ["outside"]),
       ("-1", beyond("First surface", 0, 150, -1), ["inside LEN ... END"]),
       ("100000", ABOVE_CELL), ("abc", UNKNOWN), ("1+2", beyond("First surface", 0, 2, 3), ["outside"])]),
-    ("drawing conditions", "last surface", ["condition_sheet 0", CLICK + "heading 3 36"],
+    ("drawing conditions", "last surface", ["condition_sheet 0", CLICK + "heading 3 38"],
      [("1", TAKEN), ("5", beyond("Last surface", 0, 2, 5), ["outside"]),
       ("151", beyond("Last surface", 0, 150, 151), ["inside LEN ... END"])]),
     ("drawing conditions", "red", ["condition_sheet 0", CLICK + "heading 7 6"],
