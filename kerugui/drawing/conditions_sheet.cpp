@@ -220,8 +220,8 @@ int choice_message(int v, std::initializer_list<std::pair<int, int>> by_value, i
   return otherwise;
 }
 
-void switch_options(int label, int code, int state) {
-  msg_print(label);
+void switch_options(int message, int code, int state) {
+  label(message, false);
   msg_print_field(code, 0, state == 0, -2251);
   msg_print_field(code, 1, state == 1, -2252);
 }
