@@ -79,11 +79,11 @@ CELLS = [
     ("beam", "first surface", ["beam_sheet", CLICK + "cell 1 16"],
      [("1", TAKEN), ("-1", beam_surface("First surface", -1)), ("4", beam_surface("First surface", 4)),
       ("100000", ABOVE_CELL), ("2.5", NOT_INT), ("abc", UNKNOWN), ("2+2", beam_surface("First surface", 4))]),
-    ("beam", "last surface", ["beam_sheet", CLICK + "cell 1 32"],
+    ("beam", "last surface", ["beam_sheet", CLICK + "cell 1 36"],
      [("1", TAKEN), ("-1", beam_surface("Last surface", -1)), ("99", beam_surface("Last surface", 99)),
       ("2*2", beam_surface("Last surface", 4))]),
     # A last surface before the first follows the beam backwards: taken.
-    ("beam", "last surface before the first", ["beam_sheet", CLICK + "cell 1 16", "2", CLICK + "cell 1 32"],
+    ("beam", "last surface before the first", ["beam_sheet", CLICK + "cell 1 16", "2", CLICK + "cell 1 36"],
      [("1", TAKEN), ("0", TAKEN)]),
     ("beam", "beam radius", ["beam_sheet", CLICK + "cell 3 18"],
      [("2", TAKEN), ("0", above_zero("Beam radius", "0.0")), ("-1", above_zero("Beam radius", "-1.0")),
