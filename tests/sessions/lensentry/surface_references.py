@@ -263,15 +263,15 @@ row("DLLS 6 typed on the triplet", OPEN_TRIPLET + ["DLLS 6"], {"image": 7, "dlls
 row("DLFS 2 and DLLS 9 typed at surface 0 inside LEN NEW, 3 surfaces",
     NEW[:1] + ["DLFS 2", "DLLS 9"] + NEW[1:] + ["END"], {"image": 3, "dlfs": 2}, (("DLLS", (9, 3)),))
 # Inside LEN NEW at surface 2 the first surface drawn may be one still to come, typed or given
-# in the drawing conditions' sheet (its cell two rows below the first): END keeps it on a lens
+# in the drawing conditions' sheet (its cell clicked): END keeps it on a lens
 # that reached it and drops it with its word on one that did not.
-DLFS_3_IN_SHEET = ["condition_sheet 0", "\x1bkey Down", "\x1bkey Down", "3", CTRL_ENTER]
+DLFS_3_IN_SHEET = ["condition_sheet 0", "\x1bclick heading 3 17", "3", CTRL_ENTER]
 for how, lines in (("typed", ["DLFS 3"]), ("given in the conditions sheet", DLFS_3_IN_SHEET)):
     row(f"DLFS 3 {how} at surface 2 inside LEN NEW, 5 surfaces",
         NEW[:6] + lines + NEW[6:] + ["NXT", "NXT", "END"], {"image": 5, "dlfs": 3})
     row(f"DLFS 3 {how} at surface 2 inside LEN NEW, 2 surfaces", NEW[:6] + lines + ["END"], {"image": 2},
         (("DLFS", (3, 2)),))
-row("DLFS 9 given in the conditions sheet on the triplet", OPEN_TRIPLET + DLFS_3_IN_SHEET[:3] + ["9", CTRL_ENTER],
+row("DLFS 9 given in the conditions sheet on the triplet", OPEN_TRIPLET + DLFS_3_IN_SHEET[:2] + ["9", CTRL_ENTER],
     {"image": 7})
 row("lens file opened with DLFS 9 after its END 2", ["open lens current . drawn_beyond.len no"], {"image": 2},
     (("DLFS", (9, 2)),), surfaces=[None, 40, -40])
