@@ -85,10 +85,12 @@ void print_lines() {
   const beam_quantities& second = beam_second();
   const beam_quantities in{b.beam_radius, b.waist_radius, b.waist_distance, b.wavefront_radius};
   set_spreadsheet_title(topic, msg_title);
-  msg_print(msg_first);
+  // Each label a blank from its cells at least: a cell's frame reaches past its text.
+  sink::print_label(msg_first, 0);
   begin_output_field(field_first, 0);
   print_formatted(" %3d ", beam_first_surface);
-  msg_print(msg_last);
+  print_blanks(1);
+  sink::print_label(msg_last, 0);
   begin_output_field(field_last, 0);
   print_formatted(" %3d ", beam_last_surface);
   print_newline();
@@ -130,11 +132,11 @@ void print_lines() {
                beam_rayleigh_range(second.waist_radius, wle_in), beam_rayleigh_range(beam_out.waist_radius, wle_out),
                beam_rayleigh_range(beam_out_second.waist_radius, wle_out), true);
 
-  msg_print(msg_wavelength_number);
+  sink::print_label(msg_wavelength_number, 0);
   begin_output_field(field_wavelength, 0);
   print_formatted(" %2d ", beam_wavelength);
   print_formatted("|");
-  msg_print(msg_extra);
+  sink::print_label(msg_extra, 0);
   begin_output_field(field_extra, 0);
   print_number(beam_extra_distance);
   print_newline();
@@ -142,13 +144,13 @@ void print_lines() {
   msg_print(msg_wavelength_um);
   print_number(beam_vacuum_term(1) * lens_unit_mm * 1000);
   print_formatted("|");
-  msg_print(msg_section);
+  sink::print_label(msg_section, 0);
   msg_print_field(field_section_y, 0, beam_section_y ? 1 : 0, msg_y);
   print_blanks(2);
   msg_print_field(field_section_x, 0, beam_section_y ? 0 : 1, msg_x);
   print_newline();
 
-  msg_print(msg_m_squared);
+  sink::print_label(msg_m_squared, 0);
   begin_output_field(field_m_squared, 0);
   print_number(b.m_squared);
   print_formatted("|@");

@@ -199,9 +199,19 @@ void bundle_count_cell(int code, int id, int v) {
   int_cell(code, id, v < 100 ? " %2d " : v < 1000 ? "%3d " : "%4d", v);
 }
 
+// The sheet draws a choice cell's round mark on its first two columns: blanks, so that the
+// mark never covers the choice's first letter.
 void choice_cell(int code, int message) {
+  const char* text = sink::msg_text(message);
   begin_output_field(code | kind_button, 0);
-  msg_print(message);
+  print_formatted("  %s", text ? text : "");
+}
+
+// A label and the cells beside it a blank apart at least: a cell's frame reaches past its
+// text and touched the label.
+void label(int message, bool after_cell) {
+  if (after_cell) print_blanks(1);
+  sink::print_label(message, 0);
 }
 
 int choice_message(int v, std::initializer_list<std::pair<int, int>> by_value, int otherwise) {
@@ -210,8 +220,8 @@ int choice_message(int v, std::initializer_list<std::pair<int, int>> by_value, i
   return otherwise;
 }
 
-void switch_options(int label, int code, int state) {
-  msg_print(label);
+void switch_options(int message, int code, int state) {
+  label(message, false);
   msg_print_field(code, 0, state == 0, -2251);
   msg_print_field(code, 1, state == 1, -2252);
 }
@@ -409,42 +419,42 @@ int open_level() {
 void print_drawing_conditions_sheet() {
   set_spreadsheet_title(topic_conditions, msg_title);
   const drawing_conditions_record& d = dc();
-  msg_print(-2226);
+  label(-2226, false);
   number_cell(f_initial, 0, d.leading[0]);
-  msg_print(-2227);
+  label(-2227, true);
   number_cell(f_final, 0, d.leading[1]);
   end_line();
 
-  msg_print(-2228);
+  label(-2228, false);
   int_cell(f_azimuth, 0, " %3d ", d.values[1]);
-  msg_print(-2229);
+  label(-2229, true);
   int_cell(f_elevation, 0, " %3d ", d.values[0]);
   end_line();
 
-  msg_print(-2230);
+  label(-2230, false);
   int_cell(f_first_surface, 0, " %3d ", d.after[2]);
   print_blanks(4);
-  msg_print(-2231);
+  label(-2231, false);
   int_cell(f_last_surface, 0, " %3d ", d.after[3]);
-  msg_print(-2264);
+  label(-2264, true);
   choice_cell(f_redraw, choice_message(d.after[1], {{2, -2263}, {1, -2262}}, -2261));
   end_line();
 
-  msg_print(-2232);
+  label(-2232, false);
   number_cell(f_shift_x, 0, d.leading[2]);
-  msg_print(-2233);
+  label(-2233, true);
   number_cell(f_shift_y, 0, d.leading[3]);
-  msg_print(-2234);
+  label(-2234, true);
   choice_cell(f_cad, choice_message(d.after[0], {{1, -2235}, {2, -2236}}, -2237));
   end_line();
 
-  msg_print(-2238);
+  label(-2238, false);
   choice_cell(f_arcs, choice_message(d.values[2], {{1, -2239}, {2, -2240}, {3, -2241}}, -2242));
-  msg_print(-2243);
+  label(-2243, true);
   count_cell(f_rings, d.values[3]);
-  msg_print(-2244);
+  label(-2244, true);
   count_cell(f_sectors, d.values[4]);
-  msg_print(-2245);
+  label(-2245, true);
   choice_cell(f_ray_end, choice_message(d.values[5], {{1, -2246}, {2, -2247}, {3, -2248}}, -2249));
   end_line();
 
@@ -453,17 +463,17 @@ void print_drawing_conditions_sheet() {
   switch_options(-2253, f_hatch, d.flags[1]);
   end_line();
 
-  msg_print(-2256);
+  label(-2256, false);
   int_cell(f_red, 0, " %3d ", d.more_flags[0]);
-  msg_print(-2257);
+  label(-2257, true);
   int_cell(f_green, 0, " %3d ", d.more_flags[1]);
-  msg_print(-2258);
+  label(-2258, true);
   int_cell(f_blue, 0, " %3d ", d.more_flags[2]);
   end_line();
 
-  msg_print(-2254);
+  label(-2254, false);
   count_cell(f_bundles, d.values[6]);
-  msg_print(-2259);
+  label(-2259, true);
   int_cell(f_profile_points, 0, " %5d ", d.after[4]);
   end_line();
 

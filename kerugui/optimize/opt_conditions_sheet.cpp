@@ -74,7 +74,7 @@ void print_number_row(const number_row& r, const char* end) {
 
 void print_switch_row(const switch_row& r, const char* end) {
   const bool on = record().*r.value != 0;
-  msg_print(r.label);
+  sink::print_label(r.label, 0);
   msg_print_field(r.field, ccl_off, on ? 0 : 1, r.off);
   print_blanks(2);
   msg_print_field(r.field, ccl_on, on ? 1 : 0, r.on);

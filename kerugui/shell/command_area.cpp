@@ -56,7 +56,11 @@ void enter_command_line() {
     clear_command_line();
     return;
   }
-  if (text.empty() || pending_command) return;
+  if (pending_command) return;
+  if (text.empty()) {
+    sheet_show_kept_value();
+    return;
+  }
   clear_command_line();
   if (sheet_enter_typed_line(text.c_str())) return;
   submit_command_line(text.c_str());

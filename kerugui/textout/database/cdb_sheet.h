@@ -13,6 +13,8 @@ constexpr int cdb_first_cell_field = 100;
 int cdb_cell_code(const cdb_table& t, int c);
 // A cell as the sheet shows it: a real outside the format's range with alt_format.
 std::string cdb_cell_text(const cdb_column& column, const cdb_value& v);
+// False for a real its column is too narrow to show even with an exponent.
+bool cdb_cell_fits(const cdb_column& column, const cdb_value& v);
 // The sheet window's title: "Table" and the file's name.
 std::string cdb_sheet_title();
 // Prints the whole sheet into the current output target.

@@ -39,6 +39,20 @@ void print_button_line(const cdb_table& t) {
   print_formatted("%s@\n", end.c_str());
 }
 
+// A real in its column's format, or with an exponent where that format makes it wider than
+// the cell: cut to its width it ran into the next cell, and read back as an integer the cell
+// refused every real typed after. As many digits as the cell holds; a cell narrower than six
+// still tries the exponent without digits (9e+99 fits five). Wider than the cell only where
+// not even that fits.
+std::string real_text(const cdb_column& column, const cdb_value& v) {
+  const double a = std::fabs(v.d);
+  std::string text = cdb_format_value(a > 0.0001 && a < column.real_limit ? column.format : column.alt_format, column, v);
+  for (int digits = std::max(0, column.width - 6); static_cast<int>(text.size()) > column.width && digits >= 0;
+       --digits)
+    text = cdb_format_value("%" + std::to_string(column.width) + "." + std::to_string(digits) + "e", column, v);
+  return text;
+}
+
 }  // namespace
 
 int cdb_cell_code(const cdb_table& t, int c) {
@@ -50,15 +64,15 @@ int cdb_cell_code(const cdb_table& t, int c) {
   return cdb_first_cell_field + c + kind;
 }
 
+bool cdb_cell_fits(const cdb_column& column, const cdb_value& v) {
+  return column.type != cdb_real || static_cast<int>(real_text(column, v).size()) <= column.width;
+}
+
 std::string cdb_cell_text(const cdb_column& column, const cdb_value& v) {
   if (column.type != cdb_real) return cdb_format_value(column.format, column, v);
-  const double a = std::fabs(v.d);
-  std::string text = cdb_format_value(a > 0.0001 && a < column.real_limit ? column.format : column.alt_format, column, v);
-  // A value its format makes wider than the cell ran into the next one, and the cell, cut to
-  // its width, read back as an integer and refused every real typed after: such a value is
-  // shown with an exponent, in as many digits as the cell holds.
-  for (int digits = column.width - 6; static_cast<int>(text.size()) > column.width && digits >= 0; --digits)
-    text = cdb_format_value("%" + std::to_string(column.width) + "." + std::to_string(digits) + "e", column, v);
+  std::string text = real_text(column, v);
+  // Any cut of a real that does not fit would read as another number: stars read as none.
+  if (static_cast<int>(text.size()) > column.width) text.assign(static_cast<std::size_t>(column.width), '*');
   return text;
 }
 

@@ -106,6 +106,10 @@ int store_value(const cell_event_record& event) {
   if (event.value_type == cdb_integer && column.type == cdb_integer) {
     v.i = event.value.i;
   } else if (event.value_type == cdb_real && column.type == cdb_real) {
+    // Taken, it would show as stars: refused in words, as an integer too wide is.
+    cdb_value shown = v;
+    shown.d = event.value.d;
+    if (!cdb_cell_fits(column, shown)) return cdb_width_too_small;
     v.d = event.value.d;
   } else if (event.value_type == 3 && column.type == cdb_text) {
     const std::string text = event.value.p ? static_cast<const char*>(event.value.p) : "";

@@ -30,9 +30,8 @@ void hand_to_level(const char* text) {
   request(pending_cell_text);
 }
 
-// Compiles without running: 0 when the text is valid.
-// Compiles without running; the error's subject (the word or number it names) goes to
-// `subject` when given, and is never left behind for a later report.
+// Compiles without running: 0 when the text is valid. The error's subject (the word or
+// number it names) goes to `subject` when given, and is never left behind for a later report.
 int compile_only(const char* text, bool formula, std::string* subject = nullptr) {
   ccl_reset_interpreter();
   ccl_begin_compile(text, 0, ccl_compile_area);
@@ -168,9 +167,18 @@ bool sheet_cell_input(const char* text) {
   return true;
 }
 
+bool sheet_show_kept_value() {
+  const bool number = current_cell.value_type == 1 || current_cell.value_type == 2;
+  if (!sheet_has_keyboard() || current_cell.field_code == 0 || !number || ccl_flag_test(flag_range_pick)) return false;
+  settle_unchanged();
+  set_command_line(cell_command_text.data());
+  return true;
+}
+
 bool sheet_enter_typed_line(const char* text) {
   const bool picking = ccl_flag_test(flag_range_pick) != 0;
   if (!sheet_has_keyboard() || (current_cell.field_code == 0 && !picking)) return false;
+  if (!*text && sheet_show_kept_value()) return true;
   if (cell_edit_active < 0) {
     if (std::strcmp(text, cell_command_text.data()) == 0) {
       cell_edit_state(0);
@@ -179,8 +187,14 @@ bool sheet_enter_typed_line(const char* text) {
     // The line goes; the cell shows the emptied command line until the level answers.
     draw_cell_edit_text();
   } else if (cell_edit_active == 0) {
+    // The line as the cell put it there: nothing new is entered, and the command line, which
+    // Enter emptied, shows the kept value again.
     const bool number = current_cell.value_type == 1 || current_cell.value_type == 2;
-    if ((number && current_cell.field_code != 0) || !*text) return true;
+    if (number && current_cell.field_code != 0) {
+      sheet_show_kept_value();
+      return true;
+    }
+    if (!*text) return true;
   } else {
     request(pending_cell_activation);
     return true;

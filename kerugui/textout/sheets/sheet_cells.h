@@ -158,6 +158,10 @@ bool sheet_cell_input(const char* text);
 // through action 106); false when the line is to be run, with action 106 set when it may
 // become the cell's input.
 bool sheet_enter_typed_line(const char* text);
+// Enter at a number cell with nothing new typed (an empty line, or the value as the cell put
+// it there) enters nothing: the cell and the command line show its kept value again, as after
+// a refusal. False where no number cell is current.
+bool sheet_show_kept_value();
 // The user starts typing in the command line: a current cell's value is no longer edited
 // in place but typed.
 void sheet_typed_line_begins();
