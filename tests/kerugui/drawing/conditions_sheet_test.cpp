@@ -123,12 +123,14 @@ TEST_F(conditions_sheet, OutOfRangeValuesAreRefusedAndChangeNothing) {
     int (*read)();
     bool refused;
   } cases[] = {
-      // The image surface (3) cannot start or end the drawing; 0 is automatic.
-      {510, 0, 3, 0, [] { return dc().after[2]; }, true},
+      // The image surface (3) means the automatic range, 0, as the typed DLFS takes it; a
+      // surface past it is refused. Fewer than two profile points become two.
+      {510, 0, 3, 0, [] { return dc().after[2]; }, false},
+      {510, 0, 4, 0, [] { return dc().after[2]; }, true},
       {510, 0, 2, 2, [] { return dc().after[2]; }, false},
       {511, 0, -1, 0, [] { return dc().after[3]; }, true},
       {511, 0, 1, 1, [] { return dc().after[3]; }, false},
-      {531, 0, 1, 41, [] { return dc().after[4]; }, true},
+      {531, 0, 1, 2, [] { return dc().after[4]; }, false},
       {531, 0, 2, 2, [] { return dc().after[4]; }, false},
       {532, 0, 256, 175, [] { return static_cast<int>(dc().more_flags[0]); }, true},
       {534, 0, 0, 0, [] { return static_cast<int>(dc().more_flags[2]); }, false},
