@@ -2,7 +2,9 @@
 // text file: all lines, the last output or the selection.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -106,7 +108,8 @@ int write_to_file(int n, const std::vector<std::string>& lines, bool ask, const 
   std::string text;
   for (const std::string& line : lines) text += line + '\n';
   if (!platform::save_file(path, text)) {
-    msg_format(message_cannot_open, {path});
+    // The user is told why: a folder that is not there, a file or folder they may not write.
+    msg_format(message_cannot_open, {path, std::strerror(errno)});
     return status_prepared;
   }
   msg_box(message_written, {n, path});

@@ -186,7 +186,7 @@ OTHER_READ_ONLY = [
     (b'file_save_copy "shut.len"', True, b"Cannot write {root}/shut.len: Permission denied."),
     (b'export_dxf 2, 0, 0, 0, 0, 0, "shut.len"', True,
      b"The export file {root}/shut.len cannot be opened for writing: Permission denied."),
-    (b'print_text_window 1, 0, "{root}/shut.len"', True, b"Cannot open {root}/shut.len for printing."),
+    (b'print_text_window 1, 0, "{root}/shut.len"', True, b"Cannot open {root}/shut.len for printing: Permission denied."),
     (b'message_line "%d", fopen("{root}/shut.len", "w")', False, b"-146"),
     (b'message_line "%d", fopen("{root}/shut.len", "a")', False, b"-146"),
 ]
