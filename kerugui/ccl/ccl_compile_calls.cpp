@@ -153,6 +153,12 @@ bool names_valued_callee(const std::string& name) {
   return resolve(name, c) && c.type != 0;
 }
 
+bool is_number(const std::string& word) {
+  char* stop = nullptr;
+  std::strtod(word.c_str(), &stop);
+  return !word.empty() && stop == word.c_str() + word.size();
+}
+
 // Whether raw text is nothing but numbers and quoted texts, a quoted one among them: values
 // the line gives one after another, which no one means as one text. Read whole, the quotes
 // would stay inside it (a file named 1 "f.dxf" when a number too many stands before the name).
@@ -173,9 +179,7 @@ bool separate_values_with_quoted(const std::string& text) {
     } else {
       const std::size_t end = text.find_first_of(" \t,", i);
       const std::string word = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
-      char* stop = nullptr;
-      std::strtod(word.c_str(), &stop);
-      if (stop != word.c_str() + word.size()) return false;
+      if (!is_number(word)) return false;
       i = end == std::string::npos ? text.size() : end;
     }
     if (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != ',') return false;
@@ -186,6 +190,10 @@ bool separate_values_with_quoted(const std::string& text) {
 // Set when the rest of a statement is refused as separate values; the call whose argument it
 // was names the refusal, not a call around it.
 bool separate_values_refused = false;
+// Set when a text argument short of the last was taken as an unquoted number: a quoted text
+// after it that the next argument cannot take shows the number was a value too many before
+// the name (open lens current . 1 "f.len" yes), not a folder named 1.
+bool number_word_taken = false;
 
 // Raw text up to the next separator, or for the last argument the rest of the statement.
 int compile_raw_text(bool last) {
@@ -201,6 +209,7 @@ int compile_raw_text(bool last) {
     separate_values_refused = true;
     return ccl_compile_fail(status_too_many_values);
   }
+  number_word_taken = !last && is_number(text);
   if (text.empty()) ccl_emit(ccl_pc_end_expression);
   else emit_text_constant(text);
   ccl_compile_advance();
@@ -421,9 +430,15 @@ int compile_arguments(const callee& c, const std::string& call_name) {
       ccl_compile_advance();
       if (ccl_error != 0) break;
     }
+    const bool quoted_after_number = std::exchange(number_word_taken, false) && ccl_token_class == ccl_tok_string;
     compile_argument(descriptor_index, by_reference, i == count - 1, mask);
+    if (quoted_after_number && ccl_error == status_syntax) {
+      ccl_error = status_too_many_values;
+      separate_values_refused = true;
+    }
     if (std::exchange(separate_values_refused, false)) ccl_error_subject = call_name;
   }
+  number_word_taken = false;
   if (ccl_error != 0) return ccl_error;
   // The run time stops reading after 24 free arguments: only a shorter list gets the marker.
   if (free_count && given < count) ccl_emit(ccl_pc_end_expression);

@@ -236,7 +236,14 @@ ROUTES = [
      "Error in line 4 of {root}/private/scp/values.scp\nexport_step is given more values than it takes."),
     # Commands whose name is not their last value: the value too many is refused where it stands.
     ("open, number before the name", 'open lens current . 1 "triplet.len" yes',
-     "Error while compiling\nSyntax error at"),
+     "open is given more values than it takes."),
+    ("open, decimal number before the name, no answer value", 'open lens current . 1.5 "triplet.len"',
+     "open is given more values than it takes."),
+    ("quiet open, number before the name", 'file_open_quiet lens current . 1 "triplet.len" yes',
+     "file_open_quiet is given more values than it takes."),
+    # A number in the folder's place is a folder of that name, and a text in the answer's a fault of its own.
+    ("open, a folder named 1", 'open lens current 1 "triplet.len" yes', "Cannot open {root}/1/triplet.len."),
+    ("open, a text for the answer", 'open lens current . triplet.len "x"', "Error while compiling\nSyntax error at x"),
     ("open, number after the name", 'open lens current . "triplet.len" 1 yes',
      "open is given more values than it takes."),
     ("db_save_as, number before the name", 'db_save_as 1 "d.cdb"',
@@ -244,7 +251,7 @@ ROUTES = [
     ("db_save_as, number after the name", 'db_save_as "d.cdb" 1',
      "db_save_as is given more values than it takes."),
     ("db_open, number before the name", 'db_open 1 "d.cdb"', "db_open is given more values than it takes."),
-    ("folder_create, number before the name", 'folder_create 1 "fx"', "Error while compiling\nSyntax error at fx"),
+    ("folder_create, number before the name", 'folder_create 1 "fx"', "folder_create is given more values than it takes."),
     # Words with a quoted part among them are one text, as the language reads the rest of a line.
     ("a title of words with a quoted word", 'title My "best" lens', 'TITLE: My "best" lens'),
 ]
@@ -252,7 +259,9 @@ ROUTES = [
 
 def check_routes(program):
     output, made = run(program, [OPEN] + [line for _, line, _ in ROUTES], SCRIPT)
-    failures = [f"{row}: not {said!r}\n{output}" for row, _, said in ROUTES if said not in output]
+    # Each row is judged by what its own line says: several rows share their words.
+    answers = {part.split("\n", 1)[0]: part for part in ("\n" + output).split("\n> ")}
+    failures = [f"{row}: not {said!r}\n{output}" for row, line, said in ROUTES if said not in answers.get(line, "")]
     if made - {"values.scp", "scp"}:
         failures.append(f"routes: files made {sorted(made)}")
     return failures
