@@ -13,6 +13,9 @@ A sample lens is opened and drawn, then:
 - a lens opened by Ctrl+O from a short and from a long folder path: the message line shows
   the file's whole name (the folders give way) and text window 1 the latest output, on the
   screen at once;
+- messages a character or a few shorter and longer than the message line, one far longer
+  and one of two lines: each shows whole (no ink at the line's right end) or offers its
+  scroll arrows, and the right arrow brings the message's end into view;
 - each window a menu item opens (a dialog, a page) closes on one Esc, and the menu bar then
   takes the first click;
 - every shortcut the frame's menus show (read from the program's `menus` report) does what
@@ -638,6 +641,7 @@ def main():
         desk.baseline = set(fs.server_windows(display))
         desk.menu_keys()
         opened_from_folders(desk)
+        message_line_overflow(desk)
         windows, _, _ = desk.report()
         places = []
         if 7 in windows:
@@ -766,7 +770,7 @@ def escape_closes(desk):
         desk.until(lambda: not desk.popups())
         desk.report()
 
-MESSAGE_LINE = re.compile(r'^message line "(.*)", shown "(.*)"$')
+MESSAGE_LINE = re.compile(r'^message line "(.*)", shown "(.*)", line at (\S+ \S+)(?:, arrows at (\S+ \S+))?$')
 
 
 def message_line(lines, shown=False):
@@ -774,6 +778,86 @@ def message_line(lines, shown=False):
     room), or None while it shows none."""
     found = next((MESSAGE_LINE.match(l) for l in lines if MESSAGE_LINE.match(l)), None)
     return found and found[2 if shown else 1]
+
+
+def ink_at_right_end(desk, path, rect):
+    """Whether a text's ink shows in the last pixels of a line of text on a screenshot: a
+    text that fits ends before them. The shades of the window's face are no ink."""
+    x, y, w, h = rect
+    pixels = desk.crop(path, (x + w - 3, y, 3, h))
+    return any(abs(pixels[k] - pixels[k % 3]) > 40 for k in range(len(pixels)))
+
+
+def parse_rect(text):
+    """x, y, width, height of a rectangle as a placement report writes it ("x,y WxH")."""
+    return tuple(int(v) for v in re.match(r"(-?\d+),(-?\d+) (\d+)x(\d+)$", text).groups())
+
+
+def message_line_place(lines):
+    """Where the message line stands on the screen and where its scroll arrows do (None
+    while they are hidden), from a placement report."""
+    found = next((MESSAGE_LINE.match(l) for l in lines if MESSAGE_LINE.match(l)), None)
+    return (parse_rect(found[3]), found[4] and parse_rect(found[4])) if found else (None, None)
+
+
+# A refusal the sheets give, and the words that make it longer or shorter than it is, so that
+# some of the lines shown fit the message line and some overflow it by a character or a few.
+REFUSAL = "First surface must be from 0 to the image surface 7; 99 is refused."
+LONGER = " Type a number from 0 to 7 and press Enter, or press Esc to keep the value shown."
+
+
+def message_line_overflow(desk):
+    """Messages a character or a few longer than the message line, one far longer and one of
+    two lines: each either shows whole, its ink ending before the line's right end, or
+    offers its scroll arrows, and the right arrow clicked brings its end into view."""
+    text = REFUSAL + LONGER
+    # The first length that overflows, as the program offers its arrows; the rows round it
+    # are then read from the screen.
+    def arrows(length):
+        desk.run(f'message_line "{text[:length]}"')
+        return desk.until(lambda: (lambda lines: message_line(lines) == text[:length] and lines)(desk.report()[2]))
+    low, high = 1, len(text)
+    while low < high:
+        middle = (low + high) // 2
+        lines = arrows(middle)
+        if lines and message_line_place(lines)[1]:
+            high = middle
+        else:
+            low = middle + 1
+    rows = [(f"{k:+d} characters", text[:low + k]) for k in (-3, -2, -1, 0, 1, 2, 4)]
+    rows += [("the refusal", REFUSAL), ("far longer", text),
+             ("two lines, the first a little longer", text[:low + 2] + "\\nand a second line")]
+    for name, shown_text in rows:
+        first = shown_text.split("\\n")[0]
+        desk.run(f'message_line "{shown_text}"')
+        lines = desk.until(lambda: (lambda ls: message_line(ls) == shown_text.replace("\\n", " ") and ls)(desk.report()[2]))
+        if not lines:
+            desk.problems.append(f"message line, {name}: the message does not show")
+            continue
+        line, bar = message_line_place(lines)
+        path, _ = desk.shot("message-line-" + re.sub(r"\W+", "-", name))
+        if not bar:
+            if ink_at_right_end(desk, path, line):
+                desk.problems.append(f"message line, {name}: the text is cut at the line's right end "
+                                     f"({fs.rect_text(line)}) and no scroll arrows are offered")
+            print(f"message line, {name}: shows whole")
+            continue
+        # The right arrow, clicked until the text moves no more, brings the message's end in.
+        x, y, w, h = bar
+        shown, clicks = message_line(lines, shown=True), 0
+        while clicks < 150:
+            desk.click(x + w - h // 2, y + h // 2, wait=0.05)
+            clicks += 1
+            lines = desk.report()[2]
+            if message_line(lines, shown=True) == shown:
+                break
+            shown = message_line(lines, shown=True)
+        line = message_line_place(lines)[0]
+        path, _ = desk.shot("message-line-end-" + re.sub(r"\W+", "-", name))
+        if first[-8:] not in shown or ink_at_right_end(desk, path, line):
+            desk.problems.append(f'message line, {name}: scrolled to its end it shows "{shown}"'
+                                 + (", cut at the line's right end" if first[-8:] in shown else ""))
+        print(f"message line, {name}: arrows, {clicks} clicks to its end")
 
 
 # Keys pressed with the keyboard in the command line and the lens sheet open, each followed
