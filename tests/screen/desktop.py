@@ -835,7 +835,7 @@ def message_line_overflow(desk):
             desk.problems.append(f"message line, {name}: the message does not show")
             continue
         line, bar = message_line_place(lines)
-        path, _ = desk.shot("message-line-" + re.sub(r"\W+", "-", name))
+        path, _ = desk.shot("message-line-" + re.sub(r"\W+", "-", name.replace("+", "plus ")))
         if not bar:
             if ink_at_right_end(desk, path, line):
                 desk.problems.append(f"message line, {name}: the text is cut at the line's right end "
@@ -853,7 +853,7 @@ def message_line_overflow(desk):
                 break
             shown = message_line(lines, shown=True)
         line = message_line_place(lines)[0]
-        path, _ = desk.shot("message-line-end-" + re.sub(r"\W+", "-", name))
+        path, _ = desk.shot("message-line-end-" + re.sub(r"\W+", "-", name.replace("+", "plus ")))
         if first[-8:] not in shown or ink_at_right_end(desk, path, line):
             desk.problems.append(f'message line, {name}: scrolled to its end it shows "{shown}"'
                                  + (", cut at the line's right end" if first[-8:] in shown else ""))
