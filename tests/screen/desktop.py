@@ -47,8 +47,9 @@ A sample lens is opened and drawn, then:
   and a value typed goes into the cell it reached, in place of the value it offers; text
   window 1 clicked keeps Page Up, which scrolls it;
 - the command window dragged narrower, down to the narrowest it takes, keeps OK, Cancel
-  and Help in view, and OK clicked there runs the line typed; so does a frame made
-  narrower than the command window;
+  and Help in view, and OK clicked there runs the line typed, and a message that fits the
+  widest message line shows whole or offers its arrows at each width; a frame made narrower
+  than the command window keeps OK, Cancel and Help too;
 - Print from a graphics window's pop-up menu prints into a new PDF file of the user's print
   folder (there is no printer), passing over a link planted there, and says where at once.
 
@@ -803,7 +804,27 @@ def message_line_place(lines):
 # A refusal the sheets give, and the words that make it longer or shorter than it is, so that
 # some of the lines shown fit the message line and some overflow it by a character or a few.
 REFUSAL = "First surface must be from 0 to the image surface 7; 99 is refused."
+SHORT_REFUSAL = "First surface must be from 0 to 7."
 LONGER = " Type a number from 0 to 7 and press Enter, or press Esc to keep the value shown."
+
+
+def show_message(desk, text):
+    """A message (its lines parted by a typed \\n) put on the message line: the placement
+    report's lines once they hold it, None if it does not come."""
+    desk.run(f'message_line "{text}"')
+    held = text.replace("\\n", " ")
+    return desk.until(lambda: (lambda lines: message_line(lines) == held and lines)(desk.report()[2]))
+
+
+def message_not_cut(desk, path, lines, where):
+    """Whether the message line of a placement report shows its text whole on the
+    screenshot, or offers its scroll arrows; a problem when it is cut without them."""
+    line, bar = message_line_place(lines)
+    if not bar and ink_at_right_end(desk, path, line):
+        desk.problems.append(f"message line, {where}: the text is cut at the line's right end "
+                             f"({fs.rect_text(line)}) and no scroll arrows are offered")
+        return False
+    return True
 
 
 def message_line_overflow(desk):
@@ -813,13 +834,10 @@ def message_line_overflow(desk):
     text = REFUSAL + LONGER
     # The first length that overflows, as the program offers its arrows; the rows round it
     # are then read from the screen.
-    def arrows(length):
-        desk.run(f'message_line "{text[:length]}"')
-        return desk.until(lambda: (lambda lines: message_line(lines) == text[:length] and lines)(desk.report()[2]))
     low, high = 1, len(text)
     while low < high:
         middle = (low + high) // 2
-        lines = arrows(middle)
+        lines = show_message(desk, text[:middle])
         if lines and message_line_place(lines)[1]:
             high = middle
         else:
@@ -829,18 +847,15 @@ def message_line_overflow(desk):
              ("two lines, the first a little longer", text[:low + 2] + "\\nand a second line")]
     for name, shown_text in rows:
         first = shown_text.split("\\n")[0]
-        desk.run(f'message_line "{shown_text}"')
-        lines = desk.until(lambda: (lambda ls: message_line(ls) == shown_text.replace("\\n", " ") and ls)(desk.report()[2]))
+        lines = show_message(desk, shown_text)
         if not lines:
             desk.problems.append(f"message line, {name}: the message does not show")
             continue
         line, bar = message_line_place(lines)
         path, _ = desk.shot("message-line-" + re.sub(r"\W+", "-", name.replace("+", "plus ")))
         if not bar:
-            if ink_at_right_end(desk, path, line):
-                desk.problems.append(f"message line, {name}: the text is cut at the line's right end "
-                                     f"({fs.rect_text(line)}) and no scroll arrows are offered")
-            print(f"message line, {name}: shows whole")
+            if message_not_cut(desk, path, lines, name):
+                print(f"message line, {name}: shows whole")
             continue
         # The right arrow, clicked until the text moves no more, brings the message's end in.
         x, y, w, h = bar
@@ -1296,7 +1311,14 @@ def narrow_command_window(desk):
             desk.drag((x + w - 2, y + h // 2), (x + width, y + h // 2))
             windows, _, _ = desk.settled_report(lambda report: report[0][3]["rect"][2] != w)
         rect = windows[3]["rect"]
+        # A message that fits the widest line: narrower, it is offered its arrows.
+        lines = show_message(desk, SHORT_REFUSAL)
         path, _ = desk.shot(f"command-window-{rect[2]}-wide")
+        if not lines:
+            desk.problems.append(f"the command window {rect[2]} pixels wide shows no message")
+        elif message_not_cut(desk, path, lines, f"the command window {rect[2]} pixels wide"):
+            print(f"the command window {rect[2]} pixels wide: the message line shows "
+                  + ("its arrows" if message_line_place(lines)[1] else "the message whole"))
         inks = button_inks(desk, path, rect)
         if before is None:
             before = inks
