@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -74,6 +75,9 @@ Window control_of(Window parent, int id);
 std::string control_text(Window control);
 void set_control_text(Window control, const std::string& text);
 void set_control_font(Window control, const Font& font);
+// How wide the control draws a text: in the font it has, which is the toolkit's own unless
+// set_control_font gave it one. Headless, in whole character cells of that font's size.
+int control_text_width(Window control, std::string_view text);
 
 // Buttons.
 bool is_checked(Window button);

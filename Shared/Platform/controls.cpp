@@ -4,6 +4,9 @@
 #include "client_host.h"
 #include "platform_state.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QStyle>
@@ -445,6 +448,18 @@ void set_control_font(Window control, const Font& font) {
   r->unapplied_font.reset();
   if (auto* l = qobject_cast<QListWidget*>(w); l && l->count() == 0) r->unapplied_font = font;
   else w->setFont(font.qfont());
+}
+
+int control_text_width(Window control, std::string_view text) {
+  const QWidget* w = control_widget(control);
+  if (!w) return 0;
+  const QFont& f = w->font();
+  if (deterministic_font_metrics()) {
+    FontSpec s;
+    s.height = -(f.pixelSize() > 0 ? f.pixelSize() : std::max(1, static_cast<int>(std::lround(f.pointSizeF() * 96 / 72))));
+    return Font(s).text_width(text);
+  }
+  return QFontMetrics(f).horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 bool is_checked(Window button) {

@@ -1,5 +1,6 @@
 #include "shell/message_line.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Platform/Application.h"
@@ -39,7 +40,10 @@ int line_height() { return strip_font().metrics().height; }
 int usable_width() { return room.width() - margin; }
 int scrolling_width() { return usable_width() - 2 * thumb_width(); }
 
-bool wider_than(const std::string& line, int width) { return strip_font().text_width(line) > width; }
+// Measured in the font the line is drawn in, which is the toolkit's own unless a control font
+// was chosen: a text measured in another font may fit by its numbers and still be cut.
+int drawn_width(const std::string& text) { return platform::control_text_width(window_table[0].message_line, text); }
+bool wider_than(const std::string& line, int width) { return drawn_width(line) > width; }
 
 // Each line from the scroll offset on, while the offset lies inside it. Unscrolled, a line
 // that names a file and does not fit shows the file's whole name with its folders cut from
@@ -47,8 +51,7 @@ bool wider_than(const std::string& line, int width) { return strip_font().text_w
 std::string shown_text() {
   const auto from = [](const std::string& line) {
     if (message_scroll == 0 && wider_than(line, usable_width()))
-      return elide_path_folder(line, scrolling_width(),
-                               [](const std::string& t) { return strip_font().text_width(t); });
+      return elide_path_folder(line, scrolling_width(), drawn_width);
     return static_cast<std::size_t>(message_scroll) < line.size()
                ? line.substr(static_cast<std::size_t>(message_scroll))
                : std::string();
@@ -56,6 +59,14 @@ std::string shown_text() {
   std::string text = from(message_text_1);
   if (!message_text_2.empty()) text += "\n" + from(message_text_2);
   return text;
+}
+
+// The bar spans the characters of the longer line: a bar with no range takes no clicks on
+// its arrows.
+void set_bar_position() {
+  if (!message_scroll_bar) return;
+  const int characters = static_cast<int>(std::max(message_text_1.size(), message_text_2.size()));
+  platform::set_scroll_info(message_scroll_bar, {0, characters, 1, message_scroll});
 }
 
 void place_message_line(bool scrolls) {
@@ -67,6 +78,7 @@ void place_message_line(bool scrolls) {
   platform::move_window(line, {room.left, room.top, room.right - (scrolls ? bar : 0), room.top + height});
   if (!message_scroll_bar) return;
   platform::move_window(message_scroll_bar, {room.right - bar + 3, room.top, room.right, room.top + thumb_width()});
+  if (scrolls) set_bar_position();
   platform::show_window(message_scroll_bar, scrolls ? platform::show_no_activate : platform::show_hide);
 }
 
@@ -152,6 +164,7 @@ void scroll_message_line(std::uintptr_t code) {
     if (rest_wider(message_text_1) || rest_wider(message_text_2)) ++message_scroll;
   }
   if (message_scroll == before) return;
+  set_bar_position();
   if (const platform::Window line = window_table[0].message_line) platform::set_control_text(line, shown_text());
 }
 

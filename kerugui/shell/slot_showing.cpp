@@ -333,8 +333,17 @@ std::string describe_placement(bool with_areas, bool with_frames) {
     // What the line holds, and what of it shows there now (cut to its room, or scrolled).
     std::string shown = platform::control_text(window_table[0].message_line);
     std::replace(shown.begin(), shown.end(), '\n', ' ');
+    // Where the line and its scroll arrows stand on the screen, to see whether the text is cut.
+    const auto screen_place = [](platform::Window w) {
+      const platform::Point at = platform::client_to_screen(w, {0, 0});
+      const platform::Rect r = platform::window_rect(w);
+      return screen_rect_text(platform::rect_of_size(at.x, at.y, r.width(), r.height()));
+    };
     out += "message line \"" + message_text_1 + (message_text_2.empty() ? "" : " " + message_text_2) + "\", shown \"" +
-           shown + "\"\n";
+           shown + "\", line at " + screen_place(window_table[0].message_line);
+    if (message_scroll_bar && platform::is_window_visible(message_scroll_bar))
+      out += ", arrows at " + screen_place(message_scroll_bar);
+    out += "\n";
   }
   if (!with_areas) return out;
   for (const int n : {1, 2}) {

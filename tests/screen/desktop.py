@@ -13,6 +13,9 @@ A sample lens is opened and drawn, then:
 - a lens opened by Ctrl+O from a short and from a long folder path: the message line shows
   the file's whole name (the folders give way) and text window 1 the latest output, on the
   screen at once;
+- messages a character or a few shorter and longer than the message line, one far longer
+  and one of two lines: each shows whole (no ink at the line's right end) or offers its
+  scroll arrows, and the right arrow brings the message's end into view;
 - each window a menu item opens (a dialog, a page) closes on one Esc, and the menu bar then
   takes the first click;
 - every shortcut the frame's menus show (read from the program's `menus` report) does what
@@ -44,8 +47,9 @@ A sample lens is opened and drawn, then:
   and a value typed goes into the cell it reached, in place of the value it offers; text
   window 1 clicked keeps Page Up, which scrolls it;
 - the command window dragged narrower, down to the narrowest it takes, keeps OK, Cancel
-  and Help in view, and OK clicked there runs the line typed; so does a frame made
-  narrower than the command window;
+  and Help in view, and OK clicked there runs the line typed, and a message that fits the
+  widest message line shows whole or offers its arrows at each width; a frame made narrower
+  than the command window keeps OK, Cancel and Help too;
 - Print from a graphics window's pop-up menu prints into a new PDF file of the user's print
   folder (there is no printer), passing over a link planted there, and says where at once.
 
@@ -638,6 +642,7 @@ def main():
         desk.baseline = set(fs.server_windows(display))
         desk.menu_keys()
         opened_from_folders(desk)
+        message_line_overflow(desk)
         windows, _, _ = desk.report()
         places = []
         if 7 in windows:
@@ -766,7 +771,7 @@ def escape_closes(desk):
         desk.until(lambda: not desk.popups())
         desk.report()
 
-MESSAGE_LINE = re.compile(r'^message line "(.*)", shown "(.*)"$')
+MESSAGE_LINE = re.compile(r'^message line "(.*)", shown "(.*)", line at (\S+ \S+)(?:, arrows at (\S+ \S+))?$')
 
 
 def message_line(lines, shown=False):
@@ -774,6 +779,100 @@ def message_line(lines, shown=False):
     room), or None while it shows none."""
     found = next((MESSAGE_LINE.match(l) for l in lines if MESSAGE_LINE.match(l)), None)
     return found and found[2 if shown else 1]
+
+
+def ink_at_right_end(desk, path, rect):
+    """Whether a text's ink shows in the last pixels of a line of text on a screenshot: a
+    text that fits ends before them. The shades of the window's face are no ink."""
+    x, y, w, h = rect
+    pixels = desk.crop(path, (x + w - 3, y, 3, h))
+    return any(abs(pixels[k] - pixels[k % 3]) > 40 for k in range(len(pixels)))
+
+
+def parse_rect(text):
+    """x, y, width, height of a rectangle as a placement report writes it ("x,y WxH")."""
+    return tuple(int(v) for v in re.match(r"(-?\d+),(-?\d+) (\d+)x(\d+)$", text).groups())
+
+
+def message_line_place(lines):
+    """Where the message line stands on the screen and where its scroll arrows do (None
+    while they are hidden), from a placement report."""
+    found = next((MESSAGE_LINE.match(l) for l in lines if MESSAGE_LINE.match(l)), None)
+    return (parse_rect(found[3]), found[4] and parse_rect(found[4])) if found else (None, None)
+
+
+# A refusal the sheets give, and the words that make it longer or shorter than it is, so that
+# some of the lines shown fit the message line and some overflow it by a character or a few.
+REFUSAL = "First surface must be from 0 to the image surface 7; 99 is refused."
+SHORT_REFUSAL = "First surface must be from 0 to 7."
+LONGER = " Type a number from 0 to 7 and press Enter, or press Esc to keep the value shown."
+
+
+def show_message(desk, text):
+    """A message (its lines parted by a typed \\n) put on the message line: the placement
+    report's lines once they hold it, None if it does not come."""
+    desk.run(f'message_line "{text}"')
+    held = text.replace("\\n", " ")
+    return desk.until(lambda: (lambda lines: message_line(lines) == held and lines)(desk.report()[2]))
+
+
+def message_not_cut(desk, path, lines, where):
+    """Whether the message line of a placement report shows its text whole on the
+    screenshot, or offers its scroll arrows; a problem when it is cut without them."""
+    line, bar = message_line_place(lines)
+    if not bar and ink_at_right_end(desk, path, line):
+        desk.problems.append(f"message line, {where}: the text is cut at the line's right end "
+                             f"({fs.rect_text(line)}) and no scroll arrows are offered")
+        return False
+    return True
+
+
+def message_line_overflow(desk):
+    """Messages a character or a few longer than the message line, one far longer and one of
+    two lines: each either shows whole, its ink ending before the line's right end, or
+    offers its scroll arrows, and the right arrow clicked brings its end into view."""
+    text = REFUSAL + LONGER
+    # The first length that overflows, as the program offers its arrows; the rows round it
+    # are then read from the screen.
+    low, high = 1, len(text)
+    while low < high:
+        middle = (low + high) // 2
+        lines = show_message(desk, text[:middle])
+        if lines and message_line_place(lines)[1]:
+            high = middle
+        else:
+            low = middle + 1
+    rows = [(f"{k:+d} characters", text[:low + k]) for k in (-3, -2, -1, 0, 1, 2, 4)]
+    rows += [("the refusal", REFUSAL), ("far longer", text),
+             ("two lines, the first a little longer", text[:low + 2] + "\\nand a second line")]
+    for name, shown_text in rows:
+        first = shown_text.split("\\n")[0]
+        lines = show_message(desk, shown_text)
+        if not lines:
+            desk.problems.append(f"message line, {name}: the message does not show")
+            continue
+        line, bar = message_line_place(lines)
+        path, _ = desk.shot("message-line-" + re.sub(r"\W+", "-", name.replace("+", "plus ")))
+        if not bar:
+            if message_not_cut(desk, path, lines, name):
+                print(f"message line, {name}: shows whole")
+            continue
+        # The right arrow, clicked until the text moves no more, brings the message's end in.
+        x, y, w, h = bar
+        shown, clicks = message_line(lines, shown=True), 0
+        while clicks < 150:
+            desk.click(x + w - h // 2, y + h // 2, wait=0.05)
+            clicks += 1
+            lines = desk.report()[2]
+            if message_line(lines, shown=True) == shown:
+                break
+            shown = message_line(lines, shown=True)
+        line = message_line_place(lines)[0]
+        path, _ = desk.shot("message-line-end-" + re.sub(r"\W+", "-", name.replace("+", "plus ")))
+        if first[-8:] not in shown or ink_at_right_end(desk, path, line):
+            desk.problems.append(f'message line, {name}: scrolled to its end it shows "{shown}"'
+                                 + (", cut at the line's right end" if first[-8:] in shown else ""))
+        print(f"message line, {name}: arrows, {clicks} clicks to its end")
 
 
 # Keys pressed with the keyboard in the command line and the lens sheet open, each followed
@@ -1212,7 +1311,14 @@ def narrow_command_window(desk):
             desk.drag((x + w - 2, y + h // 2), (x + width, y + h // 2))
             windows, _, _ = desk.settled_report(lambda report: report[0][3]["rect"][2] != w)
         rect = windows[3]["rect"]
+        # A message that fits the widest line: narrower, it is offered its arrows.
+        lines = show_message(desk, SHORT_REFUSAL)
         path, _ = desk.shot(f"command-window-{rect[2]}-wide")
+        if not lines:
+            desk.problems.append(f"the command window {rect[2]} pixels wide shows no message")
+        elif message_not_cut(desk, path, lines, f"the command window {rect[2]} pixels wide"):
+            print(f"the command window {rect[2]} pixels wide: the message line shows "
+                  + ("its arrows" if message_line_place(lines)[1] else "the message whole"))
         inks = button_inks(desk, path, rect)
         if before is None:
             before = inks
