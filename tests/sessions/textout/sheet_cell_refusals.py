@@ -123,6 +123,10 @@ CELLS = [
     ("drawing conditions", "red", ["condition_sheet 0", CLICK + "heading 7 6"],
      [("20", Shows("Red20Green")), ("256", Shows("Red255Green")), ("-1", Shows("Red0Green")),
       ("1e300", ABOVE_CELL)]),
+    ("drawing conditions", "green", ["condition_sheet 0", CLICK + "heading 7 17"],
+     [("-4", Shows("Green0Blue"))]),
+    ("drawing conditions", "blue", ["condition_sheet 0", CLICK + "heading 7 29"],
+     [("300", Shows("Blue255"))]),
     ("drawing conditions", "profile points", ["condition_sheet 0", CLICK + "heading 8 37"],
      # Fewer than 2 become 2, as DLPP typed makes them.
      [("50", TAKEN), ("1", TAKEN), ("0", TAKEN), ("-5", TAKEN)]),
