@@ -379,8 +379,7 @@ int enter_value(const cell_event_record& event) {
     case f_red:
     case f_green:
     case f_blue:
-      if (n < 0 || n > 255) return refuse_cell_range(label_of(code), 0, 255, n);
-      dc().more_flags[code - f_red] = static_cast<byte_t>(n);
+      dc().more_flags[code - f_red] = drawn_colour(n);
       return 0;
     default: return 0;
   }

@@ -1,6 +1,7 @@
 // The lens-drawing conditions: their defaults for a new lens and the commands DLID ... DLSB
 // that set a field or put it back to its default, each echoing itself.
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -136,8 +137,7 @@ int record_command(int command) {
     if (to_default) {
       field = static_cast<byte_t>(colour_defaults[command - cmd_red]);
     } else if (arg_is_int(1)) {
-      const int v = argument_int(1);
-      field = static_cast<byte_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+      field = drawn_colour(argument_int(1));
     }
     echo_entry_int(label, command, field);
     return 0;
@@ -285,6 +285,8 @@ int refuse_drawn_surface(bool first, int& v) {
 }
 
 int drawn_profile_points(int v) { return v < 2 ? 2 : v; }
+
+byte_t drawn_colour(int v) { return static_cast<byte_t>(std::clamp(v, 0, 255)); }
 
 void move_drawn_surfaces(int n, int step) {
   if (!drawing_conditions) return;

@@ -47,6 +47,9 @@ int drawn_surface_highest();
 int refuse_drawn_surface(bool first, int& v);
 // Profile points as the typed row and the sheet's cell take them: fewer than 2 become 2.
 int drawn_profile_points(int v);
+// A drawing colour's red, green or blue share as the typed row and the sheet's cell take it:
+// below 0 becomes 0, above 255 becomes 255.
+byte_t drawn_colour(int v);
 // The first and last surface drawn follow a surface inserted (step 1) or deleted (step -1)
 // at n, as the stop does; 0, the lens's end, stays.
 void move_drawn_surfaces(int n, int step);

@@ -110,6 +110,13 @@ void title_line() {
   print_newline();
 }
 
+// A blank outside the cell keeps each label clear of the highlight when its cell is current.
+void labelled_cell(int message, int code, double value) {
+  msg_print(message);
+  print_text(" ");
+  print_value_cell(code, 0, value);
+}
+
 void system_line() {
   const struct {
     int message, code;
@@ -120,26 +127,21 @@ void system_line() {
                    {-1382, 0x01E3, image_na},
                    {-1384, 0x01E4, f_number}};
   if (aperture_spec <= 4) {
-    msg_print(apertures[aperture_spec].message);
-    print_value_cell(apertures[aperture_spec].code, 0, apertures[aperture_spec].value);
+    labelled_cell(apertures[aperture_spec].message, apertures[aperture_spec].code, apertures[aperture_spec].value);
   }
   print_text("|");
   if (field_spec == 0) {
-    msg_print(-1306);
-    print_value_cell(0x01DB, 0, object_height);
+    labelled_cell(-1306, 0x01DB, object_height);
   } else if (field_spec == 1) {
     double angle = lens_object_cell_value(476);
     if (angle > 90) angle -= 180;
     else if (angle < -90) angle += 180;
-    msg_print(-1304);
-    print_value_cell(0x01DC, 0, angle);
+    labelled_cell(-1304, 0x01DC, angle);
   } else if (field_spec == 2) {
-    msg_print(-1385);
-    print_value_cell(0x01DD, 0, gaussian_image_height);
+    labelled_cell(-1385, 0x01DD, gaussian_image_height);
   }
   print_text("|");
-  msg_print(msg_wavelength);
-  print_value_cell(0x41EE, 0, num_wavelengths > 0 ? wavelength_table[0].wavelength : 0.0);
+  labelled_cell(msg_wavelength, 0x41EE, num_wavelengths > 0 ? wavelength_table[0].wavelength : 0.0);
   print_newline();
 }
 

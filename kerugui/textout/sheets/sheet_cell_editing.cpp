@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "Platform/Timers.h"
@@ -151,6 +152,15 @@ void classify_cell_value() {
   int i = 0;
   const int width = std::min(c.width, 150);
   while (i < width && blank(c.text[i])) work[n++] = c.text[i++];
+  if (i < width && c.text[i] == '*') {
+    // Stars stand for a number no form of the cell fits: still a number cell, so a value typed
+    // over them is taken or refused in words, not run as a command; nothing to step from.
+    c.value_type = 2;
+    c.value.d = std::numeric_limits<double>::quiet_NaN();
+    spin_real_step = 0;
+    spin_exponent = 0;
+    return;
+  }
   if (i < width && (c.text[i] == '+' || c.text[i] == '-')) work[n++] = c.text[i++];
   for (; i < width; ++i) {
     const char ch = c.text[i];

@@ -124,7 +124,8 @@ TEST_F(conditions_sheet, OutOfRangeValuesAreRefusedAndChangeNothing) {
     bool refused;
   } cases[] = {
       // The image surface (3) means the automatic range, 0, as the typed DLFS takes it; a
-      // surface past it is refused. Fewer than two profile points become two.
+      // surface past it is refused. Fewer than two profile points become two; a colour share
+      // beyond 0..255 becomes the nearest end, as the typed DLSR/DLSG/DLSB take it.
       {510, 0, 3, 0, [] { return dc().after[2]; }, false},
       {510, 0, 4, 0, [] { return dc().after[2]; }, true},
       {510, 0, 2, 2, [] { return dc().after[2]; }, false},
@@ -132,7 +133,9 @@ TEST_F(conditions_sheet, OutOfRangeValuesAreRefusedAndChangeNothing) {
       {511, 0, 1, 1, [] { return dc().after[3]; }, false},
       {531, 0, 1, 2, [] { return dc().after[4]; }, false},
       {531, 0, 2, 2, [] { return dc().after[4]; }, false},
-      {532, 0, 256, 175, [] { return static_cast<int>(dc().more_flags[0]); }, true},
+      {532, 0, 256, 255, [] { return static_cast<int>(dc().more_flags[0]); }, false},
+      {533, 0, -1, 0, [] { return static_cast<int>(dc().more_flags[1]); }, false},
+      {534, 0, 300, 255, [] { return static_cast<int>(dc().more_flags[2]); }, false},
       {534, 0, 0, 0, [] { return static_cast<int>(dc().more_flags[2]); }, false},
       {526, 0, wavelengths + 1, 1, [] { return bundle(0).wavelength; }, true},
       {526, 0, 0, 0, [] { return bundle(0).wavelength; }, false},

@@ -37,6 +37,14 @@ class Taken(list):
     """The words a value the cell takes says: none, or its command's echo."""
 
 
+class Shows(Taken):
+    """A value the cell takes as another: the sheet's rows (blanks aside) then hold `text`."""
+
+    def __init__(self, text):
+        super().__init__()
+        self.text = text
+
+
 TAKEN = Taken()
 NOT_INT = ["An integer is required."]
 ABOVE_CELL = ["The value must not be above 99999."]
@@ -111,8 +119,14 @@ CELLS = [
     ("drawing conditions", "last surface", ["condition_sheet 0", CLICK + "heading 3 38"],
      [("1", TAKEN), ("5", beyond("Last surface", 0, 2, 5), ["outside"]),
       ("151", beyond("Last surface", 0, 150, 151), ["inside LEN ... END"])]),
+    # A colour share past either end becomes that end, as DLSR/DLSG/DLSB typed make it.
     ("drawing conditions", "red", ["condition_sheet 0", CLICK + "heading 7 6"],
-     [("20", TAKEN), ("256", beyond("Red", 0, 255, 256)), ("-1", beyond("Red", 0, 255, -1))]),
+     [("20", Shows("Red20Green")), ("256", Shows("Red255Green")), ("-1", Shows("Red0Green")),
+      ("1e300", ABOVE_CELL)]),
+    ("drawing conditions", "green", ["condition_sheet 0", CLICK + "heading 7 17"],
+     [("-4", Shows("Green0Blue"))]),
+    ("drawing conditions", "blue", ["condition_sheet 0", CLICK + "heading 7 29"],
+     [("300", Shows("Blue255"))]),
     ("drawing conditions", "profile points", ["condition_sheet 0", CLICK + "heading 8 37"],
      # Fewer than 2 become 2, as DLPP typed makes them.
      [("50", TAKEN), ("1", TAKEN), ("0", TAKEN), ("-5", TAKEN)]),
@@ -277,6 +291,8 @@ def main():
             if isinstance(expected, Taken):
                 if before == after:
                     problems.append("the value taken did not change the sheet's rows: the row never reached its cell")
+                elif isinstance(expected, Shows) and expected.text not in "".join(after):
+                    problems.append(f"the sheet does not show {expected.text!r} after it")
             elif before != after:
                 problems.append("the refused value changed the sheet's rows:\n" + "\n".join(
                     f"  before {a}\n  after  {b}" for a, b in zip(before, after) if a != b))
