@@ -4,9 +4,50 @@ namespace {
 
 bool IsUnicodeScalar(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 
-// Decodes one character at text[pos]; returns the number of bytes used, 0 when the
-// sequence is invalid (overlong forms, surrogates and values past U+10FFFF included).
-size_t DecodeOne(std::string_view text, size_t pos, char32_t& out) {
+void EncodeOne(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Converts up to the first invalid sequence; returns whether the whole text converted.
+bool Decode(std::string_view text, std::wstring& out) {
+  out.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) {
+    char32_t c;
+    const size_t used = QevUtf8Decode(text, pos, c);
+    if (used == 0) return false;
+    out += static_cast<wchar_t>(c);
+    pos += used;
+  }
+  return true;
+}
+
+bool Encode(std::wstring_view text, std::string& out) {
+  out.reserve(text.size());
+  for (const wchar_t w : text) {
+    const auto c = static_cast<char32_t>(w);
+    if (!IsUnicodeScalar(c)) return false;
+    EncodeOne(c, out);
+  }
+  return true;
+}
+
+}  // namespace
+
+size_t QevUtf8Decode(std::string_view text, size_t pos, char32_t& out) {
   const auto lead = static_cast<unsigned char>(text[pos]);
   size_t length;
   char32_t value;
@@ -39,49 +80,6 @@ size_t DecodeOne(std::string_view text, size_t pos, char32_t& out) {
   out = value;
   return length;
 }
-
-void EncodeOne(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// Converts up to the first invalid sequence; returns whether the whole text converted.
-bool Decode(std::string_view text, std::wstring& out) {
-  out.reserve(text.size());
-  for (size_t pos = 0; pos < text.size();) {
-    char32_t c;
-    const size_t used = DecodeOne(text, pos, c);
-    if (used == 0) return false;
-    out += static_cast<wchar_t>(c);
-    pos += used;
-  }
-  return true;
-}
-
-bool Encode(std::wstring_view text, std::string& out) {
-  out.reserve(text.size());
-  for (const wchar_t w : text) {
-    const auto c = static_cast<char32_t>(w);
-    if (!IsUnicodeScalar(c)) return false;
-    EncodeOne(c, out);
-  }
-  return true;
-}
-
-}  // namespace
 
 std::optional<std::wstring> QevUtf8ToWide(std::string_view text) {
   std::wstring out;

@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+// The byte length of the well-formed UTF-8 character at text[pos], with its value; 0 when
+// there is none (overlong forms, surrogates, values past U+10FFFF, a character cut off).
+size_t QevUtf8Decode(std::string_view text, size_t pos, char32_t& value);
+
 // The wide text of UTF-8 bytes, or nothing when the bytes are not valid UTF-8.
 std::optional<std::wstring> QevUtf8ToWide(std::string_view text);
 

@@ -2,28 +2,19 @@
 
 #include <cstdio>
 
+#include "QevGlobals/QevText.h"
+
 namespace {
 
 constexpr std::string_view cut_mark = "...";
 
-// The length of the well-formed UTF-8 character of two to four bytes at k; 0 for none (a
-// stray or overlong byte, a surrogate, a code point beyond U+10FFFF, a character cut off
-// by the end of the text).
+// The length of the well-formed UTF-8 character beyond ASCII at k; 0 for none, and for
+// the control characters U+0080 to U+009F too: a terminal takes U+009B as the start of an
+// escape. (The printable ASCII bytes are taken before this is asked.)
 std::size_t utf8_character(std::string_view text, std::size_t k) {
-  const auto byte = [&](std::size_t j) { return static_cast<unsigned char>(text[k + j]); };
-  const unsigned char c = byte(0);
-  const std::size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-  if (n == 0 || k + n > text.size()) return 0;
-  for (std::size_t j = 1; j < n; ++j) {
-    if ((byte(j) & 0xC0) != 0x80) return 0;
-  }
-  const unsigned char d = byte(1);
-  if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F) || (c == 0xF0 && d < 0x90) || (c == 0xF4 && d > 0x8F))
-    return 0;
-  // U+0080 to U+009F are control characters too: a terminal takes U+009B as the start of
-  // an escape.
-  if (c == 0xC2 && d < 0xA0) return 0;
-  return n;
+  char32_t value = 0;
+  const std::size_t n = QevUtf8Decode(text, k, value);
+  return value >= 0xA0 ? n : 0;
 }
 
 // The shown form of the character or byte at k, and how many bytes of text it stands for.
