@@ -182,10 +182,8 @@ void mark_given(gaussian_beam_record& b, int k) {
 
 // A value the cell holds but the beam cannot take is refused in words naming it, and the
 // beam stays as it was.
-std::string label(int n) { return msg_lookup(n, nullptr); }
-
 int refused_surface(int cell_label, int n) {
-  msg_format(msg_surface_range, {label(cell_label), image_surface, n});
+  msg_format(msg_surface_range, {cell_label_text(cell_label), image_surface, n});
   return status_prepared;
 }
 
@@ -215,7 +213,7 @@ int entered_value(const cell_event_record& e) {
     }
     case field_wavelength:
       if (n < 1 || n > num_wavelengths) {
-        msg_format(msg_wavelength_range, {label(msg_wavelength_number), num_wavelengths, n});
+        msg_format(msg_wavelength_range, {cell_label_text(msg_wavelength_number), num_wavelengths, n});
         return status_prepared;
       }
       beam_wavelength = n;
@@ -338,7 +336,7 @@ int value_typed(const cell_event_record& e) {
   if (refused == 0 && setup_status == 0 && !beam_in_numbers()) {
     kept.put_back();
     const double v = e.value_type == 1 ? e.value.i : e.value.d;
-    msg_format(msg_beyond_numbers, {label(label_of(e.field_code)), std::string(format_number(v, 2, 0))});
+    msg_format(msg_beyond_numbers, {cell_label_text(label_of(e.field_code)), std::string(format_number(v, 2, 0))});
     refused = status_prepared;
   }
   if (refused != 0) {

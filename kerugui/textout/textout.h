@@ -245,6 +245,8 @@ int refuse_cell_range(int label, int low, int high, int value);
 int refuse_cell_below(int label, double least, double value);
 int refuse_cell_below(int label, int least, int value);
 int refuse_cell_not_positive(int label, double value);
+// The label's text, for a sheet's own refusal words.
+std::string cell_label_text(int label);
 
 // Texts of the current command's record in the command table: the text under a two-letter
 // key, printed with its escapes; linked, each line's text before a run of trailing "#" is a

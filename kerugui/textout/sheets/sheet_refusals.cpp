@@ -13,28 +13,29 @@ namespace {
 
 constexpr int msg_range = -3877, msg_at_least = -3878, msg_not_positive = -3960;
 
-std::string label_text(int label) { return msg_lookup(label, nullptr); }
 std::string number_text(double v) { return format_number(v, 2, 0); }
 
 }  // namespace
 
+std::string cell_label_text(int label) { return msg_lookup(label, nullptr); }
+
 int refuse_cell_range(int label, int low, int high, int value) {
-  msg_format(msg_range, {label_text(label), low, high, value});
+  msg_format(msg_range, {cell_label_text(label), low, high, value});
   return status_prepared;
 }
 
 int refuse_cell_below(int label, double least, double value) {
-  msg_format(msg_at_least, {label_text(label), number_text(least), number_text(value)});
+  msg_format(msg_at_least, {cell_label_text(label), number_text(least), number_text(value)});
   return status_prepared;
 }
 
 int refuse_cell_below(int label, int least, int value) {
-  msg_format(msg_at_least, {label_text(label), std::to_string(least), std::to_string(value)});
+  msg_format(msg_at_least, {cell_label_text(label), std::to_string(least), std::to_string(value)});
   return status_prepared;
 }
 
 int refuse_cell_not_positive(int label, double value) {
-  msg_format(msg_not_positive, {label_text(label), number_text(value)});
+  msg_format(msg_not_positive, {cell_label_text(label), number_text(value)});
   return status_prepared;
 }
 
