@@ -1,7 +1,8 @@
 // The diffraction transfer function and encircled energy of the air-spaced triplet of the
 // trace_ray benchmark at 0.7 of a 20 degree field, against the plainest forms of the same
 // sums over the same stored rays, measured in one run:
-// - the MTF (11 frequencies up to 0.9 of the cutoff, along y) at grid 17.03, 32 and 64, against
+// - the MTF (11 frequencies up to 0.9 of the cutoff, along y) at grid 17.03, 32 and 64, asked
+//   again and again as a table or a plot is, and with its shears moving from call to call, against
 //   a plain pupil autocorrelation: the rays' rows, one sample per lattice spacing, the partner
 //   point's wavefront interpolated linearly, each phasor from the one-degree sine table;
 // - the diffraction encircled energy (24 x 24 samples over five Airy radii) against the ray
@@ -123,6 +124,25 @@ void BM_Mtf(benchmark::State& state) {
   state.counters["rays"] = spot_counts[0];
 }
 
+// The same, the top frequency moved a little on every call, as a scan whose shears move with
+// its focus does: no call asks the shears the one before it asked, so each weighs its rows'
+// combined curves instead of the samples kept by part.
+void BM_MtfShearsMoving(benchmark::State& state) {
+  if (!ready() || !diagram(state.range(0) / 100.0)) {
+    state.SkipWithError("no spot diagram");
+    return;
+  }
+  std::vector<double> values(frequencies), slope(frequencies);
+  bool other = false;
+  for (auto _ : state) {
+    const double f = top_frequency() * (other ? 0.999 : 1.0);
+    other = !other;
+    double cutoff = 0;
+    benchmark::DoNotOptimize(diffraction_otf_wavelength(otf_modulus, direction, 0, f, f / (frequencies - 1), 0, 0, 0,
+                                                        values.data(), slope.data(), cutoff));
+  }
+}
+
 void BM_PlainAutocorrelation(benchmark::State& state) {
   if (!ready() || !diagram(state.range(0) / 100.0)) {
     state.SkipWithError("no spot diagram");
@@ -178,6 +198,7 @@ void BM_PhasorSums(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Mtf)->Arg(1703)->Arg(3200)->Arg(6400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MtfShearsMoving)->Arg(1703)->Arg(3200)->Arg(6400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainAutocorrelation)->Arg(1703)->Arg(3200)->Arg(6400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EncircledEnergy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PhasorSums)->Unit(benchmark::kMicrosecond);
@@ -191,6 +212,10 @@ int main(int argc, char** argv) {
   for (const char* grid : {"1703", "3200", "6400"})
     reporter.print_ratio((std::string("MTF / plain autocorrelation, grid ") + grid).c_str(),
                          std::string("BM_Mtf/") + grid, std::string("BM_PlainAutocorrelation/") + grid, 2.0);
+  for (const char* grid : {"1703", "3200", "6400"})
+    reporter.print_ratio((std::string("MTF, shears moving / plain autocorrelation, grid ") + grid).c_str(),
+                         std::string("BM_MtfShearsMoving/") + grid, std::string("BM_PlainAutocorrelation/") + grid,
+                         0.0);
   reporter.print_ratio("encircled energy / phasor sums", "BM_EncircledEnergy", "BM_PhasorSums", 1.2);
   return status;
 }

@@ -37,7 +37,8 @@ class ratio_reporter : public benchmark::ConsoleReporter {
     const auto b = seconds.find(reference);
     if (a == seconds.end() || b == seconds.end() || b->second <= 0) return;
     const double ratio = a->second / b->second;
-    std::printf("  %-34s %6.2fx (limit %gx) %s\n", what, ratio, limit, ratio <= limit ? "ok" : "OVER");
+    if (limit <= 0) std::printf("  %-34s %6.2fx\n", what, ratio);
+    else std::printf("  %-34s %6.2fx (limit %gx) %s\n", what, ratio, limit, ratio <= limit ? "ok" : "OVER");
   }
   std::map<std::string, double> seconds;
 

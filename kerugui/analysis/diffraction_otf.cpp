@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/exact_remainder.h"
+#include "analysis/otf_part_samples.h"
 #include "analysis/otf_samples.h"
 #include "analysis/pupil_rim.h"
 #include "analysis/sinc.h"
@@ -28,6 +29,20 @@ double otf_slope_re = 0, otf_slope_im = 0;
 namespace {
 
 constexpr double degrees_per_radian = 57.29577951308232;
+
+// The sine table's phasors side by side, as the sample sums take them; the table is filled
+// once, when the spot store is first made.
+const otf_phasors& sine_table_phasors() {
+  static const otf_phasors phasors = [] {
+    otf_phasors p;
+    for (int g = 0; g <= 360; ++g) {
+      p.pair[g][0] = sine_table[g + 90];
+      p.pair[g][1] = sine_table[g];
+    }
+    return p;
+  }();
+  return phasors;
+}
 
 // Piecewise parabolas through the points of one run, padded by an end point beyond each end;
 // an interval takes the mean of the two parabolas through it (the end intervals their one).
@@ -100,11 +115,11 @@ struct row_curve {
   double at(int k, double p) const { return (a[k] * p + b[k]) * p + c[k]; }
   double slope(int k, double p) const { return 2 * a[k] * p + b[k]; }
   otf_curve curve() const { return {a.data(), b.data(), c.data()}; }
-  // Where each interval ends for the forward search, the last running on: its end and the two
-  // after it infinite.
+  // Where each interval ends for the forward search, the last running on: its end and the
+  // kernel's room after it infinite.
   void ends(std::vector<double>& end) const {
     end.assign(x.begin() + 1, x.end() - 1);
-    end.insert(end.end(), 3, std::numeric_limits<double>::infinity());
+    end.insert(end.end(), otf_curve_room + 1, std::numeric_limits<double>::infinity());
   }
 };
 
@@ -510,6 +525,11 @@ struct kept_row_curves {
   // point and focus (a plot's calls, or the same table asked again) takes them as they stand.
   bool combined = false;
   double combined_weight[wavefront_parts - 1]{};
+  // The rows' samples by part at the shears last asked (part_key), kept from the second call in
+  // a row that asks them: a scan whose shears move with its focus keeps none.
+  std::array<std::uint64_t, 5> part_key{};
+  bool part_key_asked = false, parts_kept = false;
+  otf_part_store parts{};
   bool holds(int count_k, int form_k, double rim_k, bool amplitude_k, bool fitted_k, bool gaps_k,
              double spacing_k) const {
     return serial == spot_store_serial && count == count_k && form == form_k && rim == rim_k &&
@@ -517,6 +537,11 @@ struct kept_row_curves {
   }
 };
 std::vector<kept_row_curves> kept_curves;
+static_assert(otf_wave_parts == wavefront_parts);
+
+// The most numbers a wavelength's and direction's samples by part may take, some 16 MB: past
+// it (lattices of some hundred lines across) each call weighs its combined curves instead.
+constexpr std::size_t most_part_numbers = std::size_t{1} << 21;
 
 // The curve of weights w over the kept parts: part 0 plus w[i] times part i + 1.
 void combine_parts(const std::vector<double> (&parts)[wavefront_parts][3], const double (&w)[wavefront_parts - 1],
@@ -649,6 +674,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
   height_column columns;
   std::vector<double> interval_end;
   const otf_sample_fn sum_samples = batch_kernels_avx2() ? otf_sample_sums_avx2 : otf_sample_sums_baseline;
+  const otf_phasors& phasors = sine_table_phasors();
   const double half_radians_per_path = 0.5 * radians_per_path;
   const std::size_t curves_slot = 2 * static_cast<std::size_t>(k) + (direction == 0 ? 0 : 1);
   if (kept_curves.size() <= curves_slot) kept_curves.resize(curves_slot + 1);
@@ -739,10 +765,31 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
   std::size_t row_index = 0;
   // The same to the bit: a weight of -0 makes other zeros than one of +0.
   const bool same_weights =
-      reuse && kept_rows.combined &&
-      std::ranges::equal(weight, kept_rows.combined_weight,
-                         [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); });
+      reuse && kept_rows.combined && std::ranges::equal(weight, kept_rows.combined_weight, [](double a, double b) {
+        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+      });
   if (!same_weights) kept_rows.combined = false;
+  // The samples by part: taken as kept, or kept from this call, where the same shears were
+  // asked last with the same rays; a row's samples at most some (points + 1) * per spacing a
+  // frequency.
+  const std::array<std::uint64_t, 5> part_key = {
+      std::bit_cast<std::uint64_t>(d), std::bit_cast<std::uint64_t>(h), std::bit_cast<std::uint64_t>(fc),
+      std::bit_cast<std::uint64_t>(half_radians_per_path), static_cast<std::uint64_t>(count_n)};
+  const bool same_shears = reuse && kept_rows.part_key_asked && kept_rows.part_key == part_key;
+  const std::size_t part_bound = static_cast<std::size_t>(count_n) * samples_per_spacing * (1 + 3 * otf_wave_parts) *
+                                 (static_cast<std::size_t>(count) + 2 * kept_rows.rows.size());
+  const bool by_parts = same_shears && kept_rows.parts_kept;
+  const bool keep_parts = same_shears && !by_parts && part_bound <= most_part_numbers;
+  if (reuse && !same_shears) {
+    kept_rows.part_key = part_key;
+    kept_rows.part_key_asked = true;
+    kept_rows.parts_kept = false;
+    kept_rows.parts = {};
+  }
+  if (keep_parts) kept_rows.parts = {};
+  const otf_part_fn sum_parts = batch_kernels_avx2() ? otf_part_sums_avx2 : otf_part_sums_baseline;
+  // Weighed part by part, the rows' combined curves are not made.
+  if (by_parts || keep_parts) kept_rows.combined = false;
   for (int start = 0; start < count;) {
     int end = start;
     const double row_key = key(order[start]);
@@ -755,7 +802,16 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     if (reuse) {
       part_curves& kept_row = kept_rows.rows[row_index++];
       start = end;
-      if (!same_weights) {
+      if (by_parts) {
+        ends.push_back(kept_row.end);
+        for (const otf_part_block& block : kept_rows.parts.rows[row_index - 1])
+          sum_parts(kept_rows.parts.at(block), weight,
+                    {degrees_per_path, half_radians_per_path, unit, mirrored ? 2.0 : 1.0, block.once, !mirrored},
+                    phasors, re[block.frequency], im[block.frequency]);
+        continue;
+      }
+      if (keep_parts) kept_rows.parts.rows.emplace_back();
+      if (!same_weights && !keep_parts) {
         combine_parts(kept_row.wave, weight, kept_row.wave_combined);
         combine_parts(kept_row.across, weight, kept_row.across_combined);
       }
@@ -888,8 +944,8 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       interval_ends = interval_end.data();
     }
     const double y = unit * std::fabs(row_key), half_band = unit * step;
-    const overlap_band::rim_band band_row = rim_row ? overlap_band::rim_band_at(y, half_band, spacing_r)
-                                                     : overlap_band::rim_band{};
+    const overlap_band::rim_band band_row =
+        rim_row ? overlap_band::rim_band_at(y, half_band, spacing_r) : overlap_band::rim_band{};
     const int per_spacing = ideal ? 1 : samples_per_spacing;
     for (int i = 0; i < count_n; ++i) {
       const double u = i * d * h / fc;
@@ -899,9 +955,8 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       int m = per_spacing * std::max(1, static_cast<int>(std::ceil(length / spacing_r)));
       const double l = length / m, shear = 2 * u / unit, lp = l / unit;
       double* heights = columns.size_for(m);
-      const overlap_band band =
-          rim_row ? overlap_band::of_rim_row(band_row, unit * x0, l, u, m, heights)
-                  : overlap_band::of_inner_row(spacing_r, l, m);
+      const overlap_band band = rim_row ? overlap_band::of_rim_row(band_row, unit * x0, l, u, m, heights)
+                                        : overlap_band::of_inner_row(spacing_r, l, m);
       const bool odd = m % 2 != 0;
       if (mirrored) m = odd ? m / 2 + 1 : m / 2;
       // The samples whose pair lies within the row's ends: both points move on with j, so
@@ -931,10 +986,22 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       const otf_sum_rule rule{
           degrees_per_path, half_radians_per_path, unit, mirrored ? 2.0 : 1.0, mirrored && odd ? m - 1 - j_begin : -1,
           !mirrored};
-      sum_samples(samples, rule, sine_table, re[i], im[i]);
+      if (keep_parts) {
+        const part_curves& kept_row = kept_rows.rows[row_index - 1];
+        otf_curve wave_parts[otf_wave_parts], across_parts[otf_wave_parts];
+        for (int p = 0; p < otf_wave_parts; ++p) {
+          wave_parts[p] = {kept_row.wave[p][0].data(), kept_row.wave[p][1].data(), kept_row.wave[p][2].data()};
+          across_parts[p] = {kept_row.across[p][0].data(), kept_row.across[p][1].data(), kept_row.across[p][2].data()};
+        }
+        kept_rows.parts.append(samples, wave_parts, across_parts, half_radians_per_path, unit, rule.once, i);
+        sum_parts(kept_rows.parts.at(kept_rows.parts.rows.back().back()), weight, rule, phasors, re[i], im[i]);
+      } else {
+        sum_samples(samples, rule, phasors, re[i], im[i]);
+      }
     }
   }
-  if (reuse && !same_weights) {
+  if (keep_parts) kept_rows.parts_kept = true;
+  if (reuse && !same_weights && !by_parts && !keep_parts) {
     std::ranges::copy(weight, kept_rows.combined_weight);
     kept_rows.combined = true;
   }

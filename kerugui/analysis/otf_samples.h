@@ -7,9 +7,9 @@
 constexpr int otf_sample_lanes = 4;
 
 // A row's piecewise parabolas: interval k takes (a[k] p + b[k]) p + c[k] for places up to
-// end[k] (the samples' end column: the last interval's end and the two after it infinite).
-// Each column holds otf_curve_room finite numbers past its last interval, which the kernel
-// reads with the intervals before them.
+// end[k] (the samples' end column: the last interval's end and the otf_curve_room after it
+// infinite). Each column holds otf_curve_room finite numbers past its last interval, which
+// the kernel reads with the intervals before them.
 constexpr int otf_curve_room = 3;
 struct otf_curve {
   const double *a, *b, *c;
@@ -26,7 +26,7 @@ struct otf_samples {
   int count;
   int first_sample;
   double first, step, shift;
-  const double* end;     // where each interval ends, as otf_curve says
+  const double* end;    // where each interval ends, as otf_curve says
   otf_curve wave;       // the wavefront (lens units)
   otf_curve across;     // its rate across the rows (per lattice unit)
   otf_curve amplitude;  // a null when the pupil is not apodised
@@ -47,16 +47,48 @@ struct otf_sum_rule {
   bool imaginary;
 };
 
+// A row's samples at one frequency by what of them stays while the stored rays stay, so that
+// a call that asks the same rows at the same shears again only weighs the wavefront's parts:
+// each sample's share (the overlap's, the pupil's amplitudes at its two points taken in), and
+// by part of the wavefront the pair's difference of it (lens units), of half its phase run
+// along the sample and of half its run across the sample's height (radians). Columns of
+// count numbers, zeros to a multiple of otf_sample_lanes past it. Unsheared (frequency 0),
+// each pair is one point taken twice and the share column alone is kept.
+constexpr int otf_wave_parts = 4;
+struct otf_part_samples {
+  int count;
+  bool sheared;
+  const double* share;
+  const double* path[otf_wave_parts];
+  const double* along[otf_wave_parts];
+  const double* across[otf_wave_parts];
+};
+
+// The phasors of whole degrees 0 .. 360 as the sine table gives them, each (cos, sin) side by
+// side, so that one load takes both parts of a sample's term.
+struct otf_phasors {
+  alignas(16) double pair[361][2];
+};
+
 // Adds to re and im the sum of the samples' mean phasors, sample after sample in order: the
 // share times the pair's amplitudes, shrunk by the sinc of half the phase run along the
 // sample's length and by that of half the run across its height, turned by the pair's
-// wavefront difference in whole degrees of sine_table.
-using otf_sample_fn = void (*)(const otf_samples& samples, const otf_sum_rule& rule, const double* sine_table,
+// wavefront difference in whole degrees.
+using otf_sample_fn = void (*)(const otf_samples& samples, const otf_sum_rule& rule, const otf_phasors& phasors,
                                double& re, double& im);
-void otf_sample_sums_avx2(const otf_samples& samples, const otf_sum_rule& rule, const double* sine_table, double& re,
+void otf_sample_sums_avx2(const otf_samples& samples, const otf_sum_rule& rule, const otf_phasors& phasors, double& re,
                           double& im);
-void otf_sample_sums_baseline(const otf_samples& samples, const otf_sum_rule& rule, const double* sine_table,
+void otf_sample_sums_baseline(const otf_samples& samples, const otf_sum_rule& rule, const otf_phasors& phasors,
                               double& re, double& im);
+
+// The same sums from samples by part, each sample's numbers the parts' weighed as a curve of
+// the parts is (part 0 plus weight[i] times part i + 1).
+using otf_part_fn = void (*)(const otf_part_samples& samples, const double* weight, const otf_sum_rule& rule,
+                             const otf_phasors& phasors, double& re, double& im);
+void otf_part_sums_avx2(const otf_part_samples& samples, const double* weight, const otf_sum_rule& rule,
+                        const otf_phasors& phasors, double& re, double& im);
+void otf_part_sums_baseline(const otf_part_samples& samples, const double* weight, const otf_sum_rule& rule,
+                            const otf_phasors& phasors, double& re, double& im);
 
 // Whole degrees of a phase of a degrees (a >= 0) beyond the kernel's reach (2^40 degrees and
 // more), built with the baseline code; 0 for a phase that is no number.

@@ -3,7 +3,12 @@
 // the processor has it.
 #include "analysis/otf_samples_kernel.h"
 
-void otf_sample_sums_avx2(const otf_samples& samples, const otf_sum_rule& rule, const double* sine_table, double& re,
+void otf_sample_sums_avx2(const otf_samples& samples, const otf_sum_rule& rule, const otf_phasors& phasors, double& re,
                           double& im) {
-  otf_kernel::sums(samples, rule, sine_table, re, im);
+  otf_kernel::sums(samples, rule, phasors, re, im);
+}
+
+void otf_part_sums_avx2(const otf_part_samples& samples, const double* weight, const otf_sum_rule& rule,
+                        const otf_phasors& phasors, double& re, double& im) {
+  otf_kernel::part_sums(samples, weight, rule, phasors, re, im);
 }

@@ -35,10 +35,10 @@ struct otf_kernel {
     using namespace sinc_detail;
     const vd t2 = t * t;
     vd s;
-    if (!L::any(t2 > L::splat(0.25))) return series_sum<0, 7>(t2);
-    if (!L::any(t2 > L::splat(1))) s = series_sum<0, 9>(t2);
-    else if (!L::any(t2 > L::splat(4))) s = series_sum<0, 12>(t2);
-    else s = series_sum<0, terms>(t2);
+    if (!L::any(t2 > L::splat(0.25))) return series_sum<7>(t2);
+    if (!L::any(t2 > L::splat(1))) s = series_sum<9>(t2);
+    else if (!L::any(t2 > L::splat(4))) s = series_sum<12>(t2);
+    else s = series_sum<terms>(t2);
     const L::vm beyond = t2 > L::splat(last_series_square);
     if (L::any(beyond))
       for (int i = 0; i < width; ++i)
@@ -47,6 +47,7 @@ struct otf_kernel {
   }
 
   using vm = L::vm;
+  using pair = double __attribute__((vector_size(16)));
 
   // The intervals of a vector's places: each lane's, and, where they lie within the first
   // lane's interval and the two after it, how far each lies from the first as a permute of
@@ -54,48 +55,45 @@ struct otf_kernel {
   struct intervals {
     vm at;
     int base;
-    bool near;
     vm pick;
   };
 
-  // The intervals of the lanes' places p, which go forward from interval k on: the first
-  // whose end is not before p. A vector's places pass at most two knots but where the lattice
-  // is coarse against the row's ends; the knots are then counted lane by lane.
-  [[gnu::always_inline]] static intervals intervals_of(vd p, int& k, const double* end) {
-    intervals r;
+  // The intervals of the lanes' places p, which go forward from interval k on (the first whose
+  // end is not before p), where they lie within interval k and the three after it, as they do
+  // but where the lattice is coarse against the row's ends; false, and k left, where not.
+  [[gnu::always_inline]] static bool near_intervals(vd p, int& k, const double* end, intervals& r) {
+    if (p[width - 1] > end[k + 3]) return false;
+    const vm past_1 = p > L::splat(end[k]), past_2 = p > L::splat(end[k + 1]), past_3 = p > L::splat(end[k + 2]);
     r.base = k;
-    r.near = !(p[width - 1] > end[k + 2]);
-    if (r.near) {
-      const vm from_base = vm{} - (p > L::splat(end[k])) - (p > L::splat(end[k + 1]));
-      r.at = from_base + k;
-      // A double's two halves as the 32-bit permute numbers them.
-      r.pick = (from_base << 1) | (from_base << 33) | (vm{} + (1ll << 32));
-    } else {
-      for (int i = 0; i < width; ++i) {
-        while (p[i] > end[k]) ++k;
-        r.at[i] = k;
-      }
-    }
+    r.at = (vm{} + k) - past_1 - past_2 - past_3;
+    // A double's two halves as the 32-bit permute numbers them: 2n and 2n + 1 for the lane's
+    // interval n after the first.
+    const vm two = vm{} + 0x200000002ll;
+    r.pick = (vm{} + (1ll << 32)) + (past_1 & two) + (past_2 & two) + (past_3 & two);
     k = static_cast<int>(r.at[width - 1]);
-    return r;
+    return true;
+  }
+  // The same, the knots counted lane by lane.
+  [[gnu::always_inline]] static void far_intervals(vd p, int& k, const double* end, intervals& r) {
+    for (int i = 0; i < width; ++i) {
+      while (p[i] > end[k]) ++k;
+      r.at[i] = k;
+    }
   }
 
   // The lanes' numbers of a column of the intervals. Where the lanes' intervals lie near each
   // other the four numbers from the first are loaded and permuted into place: a gather costs
   // several times as long on some processors, and the columns are read past their last
   // interval (otf_curve_room).
+  template <bool near>
   [[gnu::always_inline]] static vd gather(const double* column, const intervals& in) {
 #ifdef __AVX2__
-    if (in.near)
+    if constexpr (near)
       return (vd)_mm256_permutevar8x32_ps(_mm256_loadu_ps(reinterpret_cast<const float*>(column + in.base)),
                                           (__m256i)in.pick);
 #endif
-    return gather(column, in.at);
-  }
-  // The lanes' numbers of a column at places k, one by one.
-  [[gnu::always_inline]] static vd gather(const double* column, vm k) {
     vd v;
-    for (int i = 0; i < width; ++i) v[i] = column[k[i]];
+    for (int i = 0; i < width; ++i) v[i] = column[in.at[i]];
     return v;
   }
 
@@ -103,18 +101,44 @@ struct otf_kernel {
   struct curve_at {
     vd value, slope;
   };
+  template <bool near>
   [[gnu::always_inline]] static curve_at evaluate(const otf_curve& curve, const intervals& k, vd p) {
-    const vd a = gather(curve.a, k), b = gather(curve.b, k), c = gather(curve.c, k);
+    const vd a = gather<near>(curve.a, k), b = gather<near>(curve.b, k), c = gather<near>(curve.c, k);
     return {(a * p + b) * p + c, 2 * a * p + b};
+  }
+
+  // Adds a vector's terms to the running sums (real, imaginary), each sample's two at once
+  // and one after another as the plain loop adds them: the mean amplitudes turned by the
+  // paths' whole degrees, the real parts taken twice but that of the sample counted once.
+  template <bool imaginary>
+  [[gnu::always_inline]] static void add_terms(vd mean, vd path, int first, const otf_sum_rule& rule,
+                                               const otf_phasors& phasors, pair& sum) {
+    const vd degrees = L::vabs(path) * L::splat(rule.degrees_per_path);
+    const vd whole = floor_of(degrees + L::splat(0.5));
+    const vd in_turn = whole - L::splat(360) * floor_of(whole * L::splat(1.0 / 360));
+    vd real = L::splat(rule.twice) * mean;
+    if (rule.once >= first && rule.once < first + width) real[rule.once - first] = mean[rule.once - first];
+    const vd turned = L::pick(path >= L::splat(0), mean, -mean);
+    // The whole degrees are whole numbers below 2^52, so adding 2^52 leaves them as the
+    // low bits of the sum.
+    const vd big = L::splat(0x1p52);
+    vm g = (vm)(in_turn + big) - (vm)big;
+    const L::vm within = degrees < L::splat(0x1p40);
+    if (L::any(~within))
+      for (int i = 0; i < width; ++i)
+        if (!within[i]) g[i] = otf_whole_degrees_far(degrees[i]);
+    for (int i = 0; i < width; ++i) {
+      const pair term = pair{real[i], turned[i]} * *reinterpret_cast<const pair*>(phasors.pair[g[i]]);
+      if constexpr (imaginary) sum += term;
+      else sum[0] += term[0];
+    }
   }
 
   // The lanes past the count are cleared and add nothing. The whole vectors and the last, part
   // filled one, are built apart, as are apodised rows, so that no vector tests for either.
   template <bool imaginary, bool apodised>
-  static void add(const otf_samples& samples, const otf_sum_rule& rule, const double* sine_table, double& re,
+  static void add(const otf_samples& samples, const otf_sum_rule& rule, const otf_phasors& phasors, double& re,
                   double& im) {
-    const vd per_path = L::splat(rule.degrees_per_path), half = L::splat(0.5), twice = L::splat(rule.twice);
-    const vd turn = L::splat(360), per_turn = L::splat(1.0 / 360), far = L::splat(0x1p40);
     const vd half_radians = L::splat(rule.half_radians_per_path), length = L::splat(samples.step);
     const vd unit = L::splat(rule.unit), start = L::splat(samples.first), shift = L::splat(samples.shift);
     const double* end = samples.end;
@@ -123,22 +147,24 @@ struct otf_kernel {
     const vd full_lo = L::splat(samples.full_lo), full_end = L::splat(samples.full_hi + 1.0);
     const vd full_height = L::splat(samples.full_height), full_share = L::splat(samples.full_share);
     const vd per_height = L::splat(samples.share_per_height);
-    // The vector that holds the sample counted once.
-    const int once_first = rule.once >= 0 ? rule.once - rule.once % width : -1;
     int k1 = 0, k2 = 0;
-    const auto vector_at = [&]<bool tail>(int first) {
-      // Each point's interval, searched forward as the points go.
-      const vd p1 = start + (count_up + first) * length, p2 = p1 + shift;
-      const intervals at1 = intervals_of(p1, k1, end), at2 = intervals_of(p2, k2, end);
-      const curve_at w1 = evaluate(samples.wave, at1, p1), w2 = evaluate(samples.wave, at2, p2);
-      const curve_at c1 = evaluate(samples.across, at1, p1), c2 = evaluate(samples.across, at2, p2);
+    // The running sums (real, imaginary): each sample's two terms added at once, one after
+    // another as the plain loop adds them.
+    pair sum = {re, im};
+    // A vector's terms, its points' intervals found: whether all lie near the first lane's
+    // decides how the curves are gathered.
+    const auto terms_at = [&]<bool tail, bool near>(int first, vd p1, vd p2, const intervals& at1, const intervals& at2)
+        __attribute__((always_inline)) {
+      const curve_at w1 = evaluate<near>(samples.wave, at1, p1), w2 = evaluate<near>(samples.wave, at2, p2);
+      const curve_at c1 = evaluate<near>(samples.across, at1, p1), c2 = evaluate<near>(samples.across, at2, p2);
       const vd number = count_up + first;
       const vm full = (number > full_lo) & (number < full_end);
       const vd column = L::load(samples.height + first);
       const vd height = L::pick(full, full_height, column);
       vd share = L::pick(full, full_share, column * per_height);
       if constexpr (apodised)
-        share = share * evaluate(samples.amplitude, at1, p1).value * evaluate(samples.amplitude, at2, p2).value;
+        share =
+            share * evaluate<near>(samples.amplitude, at1, p1).value * evaluate<near>(samples.amplitude, at2, p2).value;
       vd along = half_radians * (w1.slope - w2.slope) * length;
       vd across = half_radians * (c1.value - c2.value) * height / unit;
       if constexpr (tail) {
@@ -146,57 +172,82 @@ struct otf_kernel {
         // sincs.
         for (int i = samples.count - first; i < width; ++i) share[i] = along[i] = across[i] = 0;
       }
-      const vd mean = share * sinc_of(along) * sinc_of(across);
-      const vd path = w1.value - w2.value;
-      const vd degrees = L::vabs(path) * per_path;
-      const vd whole = floor_of(degrees + half);
-      const vd in_turn = whole - turn * floor_of(whole * per_turn);
-      vd real = twice * mean;
-      if (first == once_first) real[rule.once - first] = mean[rule.once - first];
-      const vd turned = L::pick(path >= L::splat(0), mean, -mean);
-      // The whole degrees are whole numbers below 2^52, so adding 2^52 leaves them as the
-      // low bits of the sum.
-      const vd big = L::splat(0x1p52);
-      vm g = (vm)(in_turn + big) - (vm)big;
-      const L::vm near = degrees < far;
-      if (L::any(~near))
-        for (int i = 0; i < width; ++i)
-          if (!near[i]) g[i] = otf_whole_degrees_far(degrees[i]);
-      const vd re_terms = real * gather(sine_table + 90, g);
-      for (int i = 0; i < width; ++i) re += re_terms[i];
-      if constexpr (imaginary) {
-        const vd im_terms = turned * gather(sine_table, g);
-        for (int i = 0; i < width; ++i) im += im_terms[i];
+      add_terms<imaginary>(share * sinc_of(along) * sinc_of(across), w1.value - w2.value, first, rule, phasors, sum);
+    };
+    // Each point's interval, searched forward as the points go.
+    const auto vector_at = [&]<bool tail>(int first) {
+      const vd p1 = start + (count_up + first) * length, p2 = p1 + shift;
+      intervals at1, at2;
+      const bool near1 = near_intervals(p1, k1, end, at1);
+      if (near1 && near_intervals(p2, k2, end, at2)) {
+        terms_at.template operator()<tail, true>(first, p1, p2, at1, at2);
+        return;
       }
+      if (!near1) far_intervals(p1, k1, end, at1);
+      far_intervals(p2, k2, end, at2);
+      terms_at.template operator()<tail, false>(first, p1, p2, at1, at2);
     };
     const int whole_vectors = samples.count - samples.count % width;
     for (int first = 0; first < whole_vectors; first += width) vector_at.template operator()<false>(first);
     if (whole_vectors < samples.count) vector_at.template operator()<true>(whole_vectors);
+    re = sum[0];
+    im = sum[1];
   }
 
   // Unsheared, each pair is one point taken twice: no phase, and no run along the row or
   // across it for the sincs, so each sample adds its share as the vector loop would add it,
   // the imaginary part nothing. The frequency 0 of every row, the transfer function's
   // normalisation, costs a sum of its shares.
-  static void add_unsheared(const otf_samples& samples, const otf_sum_rule& rule, const double* sine_table,
+  static void add_unsheared(const otf_samples& samples, const otf_sum_rule& rule, const otf_phasors& phasors,
                             double& re) {
     for (int s = 0; s < samples.count; ++s) {
       const int j = samples.first_sample + s;
       const double share = j >= samples.full_lo && j <= samples.full_hi ? samples.full_share
-                                                                          : samples.height[s] * samples.share_per_height;
-      re += (s == rule.once ? share : rule.twice * share) * sine_table[90];
+                                                                        : samples.height[s] * samples.share_per_height;
+      re += (s == rule.once ? share : rule.twice * share) * phasors.pair[0][0];
     }
   }
 
-  static void sums(const otf_samples& samples, const otf_sum_rule& rule, const double* sine_table, double& re,
+  // The sums from samples by part: the parts weighed lane by lane, then as above.
+  template <bool imaginary>
+  static void add_parts(const otf_part_samples& samples, const double* weight, const otf_sum_rule& rule,
+                        const otf_phasors& phasors, double& re, double& im) {
+    const vd w1 = L::splat(weight[0]), w2 = L::splat(weight[1]), w3 = L::splat(weight[2]);
+    const auto weighed = [&](const double* const(&part)[otf_wave_parts], int first) {
+      return L::load(part[0] + first) + w1 * L::load(part[1] + first) + w2 * L::load(part[2] + first) +
+             w3 * L::load(part[3] + first);
+    };
+    pair sum = {re, im};
+    for (int first = 0; first < samples.count; first += width) {
+      const vd mean = L::load(samples.share + first) * sinc_of(weighed(samples.along, first)) *
+                      sinc_of(weighed(samples.across, first));
+      add_terms<imaginary>(mean, weighed(samples.path, first), first, rule, phasors, sum);
+    }
+    re = sum[0];
+    im = sum[1];
+  }
+
+  static void part_sums(const otf_part_samples& samples, const double* weight, const otf_sum_rule& rule,
+                        const otf_phasors& phasors, double& re, double& im) {
+    double sum_re = 0, sum_im = 0;
+    if (!samples.sheared)
+      for (int s = 0; s < samples.count; ++s)
+        sum_re += (s == rule.once ? samples.share[s] : rule.twice * samples.share[s]) * phasors.pair[0][0];
+    else if (rule.imaginary) add_parts<true>(samples, weight, rule, phasors, sum_re, sum_im);
+    else add_parts<false>(samples, weight, rule, phasors, sum_re, sum_im);
+    re += sum_re;
+    im += sum_im;
+  }
+
+  static void sums(const otf_samples& samples, const otf_sum_rule& rule, const otf_phasors& phasors, double& re,
                    double& im) {
     double sum_re = 0, sum_im = 0;
     const bool apodised = samples.amplitude.a != nullptr;
-    if (samples.shift == 0 && !apodised && sine_table[0] == 0) add_unsheared(samples, rule, sine_table, sum_re);
-    else if (rule.imaginary && apodised) add<true, true>(samples, rule, sine_table, sum_re, sum_im);
-    else if (rule.imaginary) add<true, false>(samples, rule, sine_table, sum_re, sum_im);
-    else if (apodised) add<false, true>(samples, rule, sine_table, sum_re, sum_im);
-    else add<false, false>(samples, rule, sine_table, sum_re, sum_im);
+    if (samples.shift == 0 && !apodised && phasors.pair[0][1] == 0) add_unsheared(samples, rule, phasors, sum_re);
+    else if (rule.imaginary && apodised) add<true, true>(samples, rule, phasors, sum_re, sum_im);
+    else if (rule.imaginary) add<true, false>(samples, rule, phasors, sum_re, sum_im);
+    else if (apodised) add<false, true>(samples, rule, phasors, sum_re, sum_im);
+    else add<false, false>(samples, rule, phasors, sum_re, sum_im);
     re += sum_re;
     im += sum_im;
   }

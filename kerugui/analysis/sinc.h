@@ -10,8 +10,8 @@
   using namespace sinc_detail;
   const double t2 = t * t;
   if (t2 > last_series_square) return std::sin(t) / t;
-  if (t2 <= 0.25) return series_sum<0, 7>(t2);
-  if (t2 <= 1) return series_sum<0, 9>(t2);
-  if (t2 <= 4) return series_sum<0, 12>(t2);
-  return series_sum<0, terms>(t2);
+  if (t2 <= 0.25) return series_sum<7>(t2);
+  if (t2 <= 1) return series_sum<9>(t2);
+  if (t2 <= 4) return series_sum<12>(t2);
+  return series_sum<terms>(t2);
 }

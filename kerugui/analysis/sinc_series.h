@@ -25,12 +25,32 @@ constexpr std::array<double, terms> series = coefficients();
 // within |t| <= 2; beyond |t| = 3 the sine itself is cheaper.
 constexpr double last_series_square = 9;
 
-// The series' terms k .. n - 1 in t^2 by Horner's rule, written out term by term at compile
-// time: a loop over the terms costs more in its counting than in its arithmetic. T is a
-// double or a vector of them.
+// The largest power of two below m (m >= 2), as a power of two.
+constexpr int half_level(int m) {
+  int level = 0;
+  while ((2 << level) < m) ++level;
+  return level;
+}
+
+// The series' terms k .. n - 1 in t^2, split where a power of two of terms ends and the two
+// parts summed side by side (Estrin's scheme), written out at compile time: the sum waits on
+// some four products and sums in a row instead of one for each term, which the vectors of
+// the transfer function's samples would otherwise wait on one after another. powers[j] holds
+// t^2 to the power 2^j. T is a double or a vector of them.
 template <int k, int n, class T>
+[[gnu::always_inline]] inline T series_part(const T* powers) {
+  if constexpr (n - k == 1) return T{} + series[k];
+  else {
+    constexpr int level = half_level(n - k);
+    return series_part<k, k + (1 << level)>(powers) + powers[level] * series_part<k + (1 << level), n>(powers);
+  }
+}
+
+// The series' first n terms in t2 = t^2.
+template <int n, class T>
 [[gnu::always_inline]] inline T series_sum(T t2) {
-  if constexpr (k == n - 1) return T{} + series[k];
-  else return series[k] + t2 * series_sum<k + 1, n>(t2);
+  const T t4 = t2 * t2, t8 = t4 * t4;
+  const T powers[] = {t2, t4, t8, t8 * t8};
+  return series_part<0, n>(powers);
 }
 }  // namespace sinc_detail

@@ -1,4 +1,5 @@
-// The transfer function's sample sums, a vector at a time, against the same sums taken sample
+// The transfer function's sample sums, a vector at a time (from the row's curves, and from its
+// samples kept by wavefront part), against the same sums taken sample
 // by sample as the plain loop takes them (interval searched forward, parabolas, sincs, whole
 // degrees of the sine table), and the AVX2 build against the baseline build to the last bit:
 // rows whose vectors pass one knot, two, or many (a coarse row against a fine shear), counts
@@ -13,17 +14,18 @@
 #include <vector>
 
 #include "analysis/exact_remainder.h"
+#include "analysis/otf_part_samples.h"
 #include "analysis/otf_samples.h"
 
 namespace {
 
 struct row_case {
   const char* what;
-  int knots;            // intervals + 1, a spacing apart from 0
-  double step, shift;   // of the samples (lattice units)
+  int knots;           // intervals + 1, a spacing apart from 0
+  double step, shift;  // of the samples (lattice units)
   int count, first_sample;
-  double bend;          // of the wavefront's parabolas (lens units per lattice unit squared)
-  double offset;        // added to the wavefront (lens units)
+  double bend;    // of the wavefront's parabolas (lens units per lattice unit squared)
+  double offset;  // added to the wavefront (lens units)
   bool amplitude, imaginary;
   int once;
 };
@@ -40,7 +42,7 @@ row_data make_row(const row_case& c) {
   const int intervals = c.knots - 1;
   for (int k = 0; k < c.knots; ++k) r.knot.push_back(k);
   r.end.assign(r.knot.begin() + 1, r.knot.end() - 1);
-  r.end.insert(r.end.end(), 3, std::numeric_limits<double>::infinity());
+  r.end.insert(r.end.end(), otf_curve_room + 1, std::numeric_limits<double>::infinity());
   for (int k = 0; k < intervals; ++k) {
     const double t = 0.37 * k;
     r.wave[0].push_back(c.bend * (1 + 0.3 * std::sin(t)));
@@ -77,8 +79,8 @@ row_data make_row(const row_case& c) {
   q.end = r.end.data();
   q.wave = {r.wave[0].data(), r.wave[1].data(), r.wave[2].data()};
   q.across = {r.across[0].data(), r.across[1].data(), r.across[2].data()};
-  q.amplitude = c.amplitude ? otf_curve{r.amplitude[0].data(), r.amplitude[1].data(), r.amplitude[2].data()}
-                            : otf_curve{};
+  q.amplitude =
+      c.amplitude ? otf_curve{r.amplitude[0].data(), r.amplitude[1].data(), r.amplitude[2].data()} : otf_curve{};
   q.height = r.height.data();
   return r;
 }
@@ -111,6 +113,11 @@ void plain_sums(const otf_samples& q, const std::vector<double>& knot, const otf
 TEST(otf_samples, vector_sums_match_the_plain_loop_and_both_builds_agree_to_the_bit) {
   double table[452];
   for (int i = 0; i < 452; ++i) table[i] = std::sin(i * std::numbers::pi / 180.0);
+  otf_phasors phasors;
+  for (int g = 0; g <= 360; ++g) {
+    phasors.pair[g][0] = table[g + 90];
+    phasors.pair[g][1] = table[g];
+  }
   const row_case cases[] = {
       {"a row at four samples a spacing", 12, 0.25, 1.3, 40, 0, 0.002, 0.0, false, true, -1},
       {"a shear short of a spacing", 12, 0.25, 0.1, 41, 1, 0.002, 0.0, false, true, -1},
@@ -131,14 +138,14 @@ TEST(otf_samples, vector_sums_match_the_plain_loop_and_both_builds_agree_to_the_
   for (const row_case& c : cases) {
     SCOPED_TRACE(c.what);
     row_data row = make_row(c);
-    const otf_sum_rule rule{360000 / 0.5876, 1000 * std::numbers::pi / 0.5876, 0.05, c.once >= 0 ? 2.0 : 1.0,
-                            c.once, c.imaginary};
+    const otf_sum_rule rule{360000 / 0.5876, 1000 * std::numbers::pi / 0.5876, 0.05, c.once >= 0 ? 2.0 : 1.0, c.once,
+                            c.imaginary};
     double plain_re = 0.5, plain_im = -0.25;
     plain_sums(row.samples, row.knot, rule, table, plain_re, plain_im);
     double build_re[2] = {0.5, 0.5}, build_im[2] = {-0.25, -0.25};
     for (int b = 0; b < (avx2 ? 2 : 1); ++b) {
       SCOPED_TRACE(b == 0 ? "baseline" : "AVX2");
-      builds[b](row.samples, rule, table, build_re[b], build_im[b]);
+      builds[b](row.samples, rule, phasors, build_re[b], build_im[b]);
       EXPECT_NEAR(build_re[b], plain_re, 1e-12 * (1 + std::fabs(plain_re)));
       EXPECT_NEAR(build_im[b], plain_im, 1e-12 * (1 + std::fabs(plain_im)));
       // Unsheared, every term is the share the plain loop adds, summed apart in the same order
@@ -155,6 +162,53 @@ TEST(otf_samples, vector_sums_match_the_plain_loop_and_both_builds_agree_to_the_
     if (avx2) {
       EXPECT_EQ(build_re[0], build_re[1]);
       EXPECT_EQ(build_im[0], build_im[1]);
+    }
+    // The row's curves split in four parts and weighed again, its samples kept by part as the
+    // program keeps them for shears asked again: the plain loop's sums over the weighed curves.
+    const double weight[3] = {0.5, 1e-3, -2e-3};
+    std::vector<double> parts[2][otf_wave_parts][3], weighed[2][3];
+    otf_curve part_curves[2][otf_wave_parts];
+    for (int kind = 0; kind < 2; ++kind) {
+      for (int c = 0; c < 3; ++c) {
+        const std::vector<double>& own = kind == 0 ? row.wave[c] : row.across[c];
+        const std::vector<double>& other = kind == 0 ? row.across[c] : row.wave[c];
+        for (double v : own) parts[kind][0][c].push_back(0.5 * v);
+        parts[kind][1][c] = own;
+        parts[kind][2][c] = other;
+        parts[kind][3][c] = row.amplitude[c];
+        for (std::size_t i = 0; i < own.size(); ++i)
+          weighed[kind][c].push_back(parts[kind][0][c][i] + weight[0] * parts[kind][1][c][i] +
+                                     weight[1] * parts[kind][2][c][i] + weight[2] * parts[kind][3][c][i]);
+      }
+      for (int p = 0; p < otf_wave_parts; ++p)
+        part_curves[kind][p] = {parts[kind][p][0].data(), parts[kind][p][1].data(), parts[kind][p][2].data()};
+    }
+    otf_samples weighed_row = row.samples;
+    weighed_row.wave = {weighed[0][0].data(), weighed[0][1].data(), weighed[0][2].data()};
+    weighed_row.across = {weighed[1][0].data(), weighed[1][1].data(), weighed[1][2].data()};
+    double weighed_re = 0.5, weighed_im = -0.25;
+    plain_sums(weighed_row, row.knot, rule, table, weighed_re, weighed_im);
+    otf_part_store store;
+    store.rows.emplace_back();
+    store.append(row.samples, part_curves[0], part_curves[1], rule.half_radians_per_path, rule.unit, rule.once, 0);
+    const otf_part_fn part_builds[] = {otf_part_sums_baseline, otf_part_sums_avx2};
+    double part_re[2] = {0.5, 0.5}, part_im[2] = {-0.25, -0.25};
+    for (int b = 0; b < (avx2 ? 2 : 1); ++b) {
+      SCOPED_TRACE(b == 0 ? "baseline, by part" : "AVX2, by part");
+      part_builds[b](store.at(store.rows[0][0]), weight, rule, phasors, part_re[b], part_im[b]);
+      // A wavefront 1e12 out loses in the weighed curves the digits of the paths that the
+      // parts' own differences keep: there the two builds are held to each other alone.
+      if (c.offset == 0) {
+        EXPECT_NEAR(part_re[b], weighed_re, 1e-12 * (1 + std::fabs(weighed_re)));
+        EXPECT_NEAR(part_im[b], weighed_im, 1e-12 * (1 + std::fabs(weighed_im)));
+      }
+      if (!c.imaginary) {
+        EXPECT_EQ(part_im[b], -0.25);
+      }
+    }
+    if (avx2) {
+      EXPECT_EQ(part_re[0], part_re[1]);
+      EXPECT_EQ(part_im[0], part_im[1]);
     }
   }
 }

@@ -11,7 +11,9 @@ again. The aperture of the Cooke triplet is cut to
 3.5 so that the default lattice carries the wavefront at every field and the curves are kept;
 the row at full aperture off the axis goes through the finer lattice the command traces.
 
-One program runs the steps in order, each table asked twice; each step runs again in a fresh
+One program runs the steps in order, each table asked four times: the second call takes the
+kept curves, the third keeps each row's samples by part at the same shears and the fourth
+weighs those alone. Each step runs again in a fresh
 program from the lens file, the lines of the steps up to it and the one table. Every table of
 the first program must be the fresh program's, and where a step changes the rays and asks the
 table the step before asked, the table must differ from that one, so that a kept table could
@@ -63,6 +65,7 @@ STEPS = [
                                                      "trr 1 0 0 0 0 1", SPOT], mtf(0, 1, 1)),
 ]
 OPEN = "open lens public len cooke_triplet.len yes"
+CALLS = ("first", "again", "third", "fourth")
 MARK = 'printf "@@ %s %d\\n"'
 
 
@@ -77,7 +80,9 @@ def main():
     typed = [OPEN]
     for index, (_, lines, asked) in enumerate(STEPS):
         typed += lines
-        typed += [MARK % ("first", index), asked, MARK % ("again", index), asked, MARK % ("done", index)]
+        for call in CALLS:
+            typed += [MARK % (call, index), asked]
+        typed += [MARK % ("done", index)]
     typed += ["quit"]
     output, _ = run_session.run_typed(program, typed, [], box_answers="no")
     failures = []
@@ -92,15 +97,14 @@ def main():
         problems = []
         if "DIFFRACTION" not in expected or "MODULUS" not in expected:
             problems.append("the fresh program printed no table")
-        for call in ("first", "again"):
+        for call in CALLS:
             if table(output, call, index) != expected:
                 problems.append(f"the {call} call's table is not the fresh program's")
         if lines and index > 0 and asked == STEPS[index - 1][2] and expected == fresh_tables[index - 1]:
             problems.append("the table is the step before's: the row shows nothing")
         if problems:
             failures.append(f"{path} ({asked}): " + "; ".join(problems) + "\n--- fresh ---\n" + expected +
-                            "--- first ---\n" + table(output, "first", index) + "--- again ---\n" +
-                            table(output, "again", index))
+                            "".join(f"--- {call} ---\n" + table(output, call, index) for call in CALLS))
     if failures:
         failures.append("---- whole transcript ----\n" + output)
     return run_session.table_verdict(failures)
