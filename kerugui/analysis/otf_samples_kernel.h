@@ -21,12 +21,17 @@ struct otf_kernel {
   static constexpr int width = L::width;
   static_assert(otf_sample_lanes % width == 0);
 
-  // floor(x) for 0 <= x < 2^52, exactly: adding and taking off 2^52 rounds x to a whole
-  // number, one too many where it rounded up.
+  // floor(x) for 0 <= x < 2^52, exactly: the AVX rounding itself, or, in the baseline build
+  // without it, adding and taking off 2^52, which rounds x to a whole number, one too many
+  // where it rounded up.
   [[gnu::always_inline]] static vd floor_of(vd x) {
+#ifdef __AVX2__
+    return __builtin_ia32_roundpd256(x, 1);
+#else
     const vd big = L::splat(0x1p52);
     const vd r = (x + big) - big;
     return r - (vd)((r > x) & (L::vm)L::splat(1.0));
+#endif
   }
 
   // sin(t) / t lane by lane: the series to as many terms as the largest lane needs, the sine
