@@ -539,9 +539,10 @@ struct kept_row_curves {
 std::vector<kept_row_curves> kept_curves;
 static_assert(otf_wave_parts == wavefront_parts);
 
-// The most numbers a wavelength's and direction's samples by part may take, some 16 MB: past
-// it (lattices of some hundred lines across) each call weighs its combined curves instead.
-constexpr std::size_t most_part_numbers = std::size_t{1} << 21;
+// The most numbers a wavelength's and direction's samples by part may take, some 8 MB (a
+// lattice of some 90 lines across at 11 frequencies): past it each call weighs its combined
+// curves instead.
+constexpr std::size_t most_part_numbers = std::size_t{1} << 20;
 
 // The curve of weights w over the kept parts: part 0 plus w[i] times part i + 1.
 void combine_parts(const std::vector<double> (&parts)[wavefront_parts][3], const double (&w)[wavefront_parts - 1],
@@ -769,17 +770,32 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
         return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
       });
   if (!same_weights) kept_rows.combined = false;
+  // A row's samples at the shear u (pupil radii) over its ends x0 to x1: none where the
+  // shifted pupils no longer overlap along it.
+  const int per_spacing = ideal ? 1 : samples_per_spacing;
+  const auto samples_along = [&](double x0, double x1, double u) {
+    const double length = unit * (x1 - x0) - 2 * u;
+    if (u >= 1.0 || length <= 0) return 0;
+    return per_spacing * std::max(1, static_cast<int>(std::ceil(length / spacing_r)));
+  };
   // The samples by part: taken as kept, or kept from this call, where the same shears were
-  // asked last with the same rays; a row's samples at most some (points + 1) * per spacing a
-  // frequency.
+  // asked last with the same rays and the rows' samples fit in the room given.
   const std::array<std::uint64_t, 5> part_key = {
       std::bit_cast<std::uint64_t>(d), std::bit_cast<std::uint64_t>(h), std::bit_cast<std::uint64_t>(fc),
       std::bit_cast<std::uint64_t>(half_radians_per_path), static_cast<std::uint64_t>(count_n)};
   const bool same_shears = reuse && kept_rows.part_key_asked && kept_rows.part_key == part_key;
-  const std::size_t part_bound = static_cast<std::size_t>(count_n) * samples_per_spacing * (1 + 3 * otf_wave_parts) *
-                                 (static_cast<std::size_t>(count) + 2 * kept_rows.rows.size());
+  const auto part_numbers = [&] {
+    std::size_t total = 0;
+    for (const part_curves& row : kept_rows.rows)
+      for (int i = 0; i < count_n; ++i) {
+        const std::size_t m = samples_along(row.x0, row.x1, i * d * h / fc);
+        total +=
+            (m + otf_sample_lanes - 1) / otf_sample_lanes * otf_sample_lanes * (i == 0 ? 1 : 1 + 3 * otf_wave_parts);
+      }
+    return total;
+  };
   const bool by_parts = same_shears && kept_rows.parts_kept;
-  const bool keep_parts = same_shears && !by_parts && part_bound <= most_part_numbers;
+  const bool keep_parts = same_shears && !by_parts && part_numbers() <= most_part_numbers;
   if (reuse && !same_shears) {
     kept_rows.part_key = part_key;
     kept_rows.part_key_asked = true;
@@ -946,13 +962,11 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     const double y = unit * std::fabs(row_key), half_band = unit * step;
     const overlap_band::rim_band band_row =
         rim_row ? overlap_band::rim_band_at(y, half_band, spacing_r) : overlap_band::rim_band{};
-    const int per_spacing = ideal ? 1 : samples_per_spacing;
     for (int i = 0; i < count_n; ++i) {
       const double u = i * d * h / fc;
-      if (u >= 1.0) continue;
+      int m = samples_along(x0, x1, u);
+      if (m == 0) continue;
       const double length = unit * (x1 - x0) - 2 * u;
-      if (length <= 0) continue;
-      int m = per_spacing * std::max(1, static_cast<int>(std::ceil(length / spacing_r)));
       const double l = length / m, shear = 2 * u / unit, lp = l / unit;
       double* heights = columns.size_for(m);
       const overlap_band band = rim_row ? overlap_band::of_rim_row(band_row, unit * x0, l, u, m, heights)
