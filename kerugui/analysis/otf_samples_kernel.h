@@ -55,7 +55,7 @@ struct otf_kernel {
   using pair = double __attribute__((vector_size(16)));
 
   // The intervals of a vector's places: each lane's, and, where they lie within the first
-  // lane's interval and the two after it, how far each lies from the first as a permute of
+  // lane's interval and the three after it, how far each lies from the first as a permute of
   // 32-bit halves takes them.
   struct intervals {
     vm at;
@@ -203,13 +203,16 @@ struct otf_kernel {
   // across it for the sincs, so each sample adds its share as the vector loop would add it,
   // the imaginary part nothing. The frequency 0 of every row, the transfer function's
   // normalisation, costs a sum of its shares.
+  static double unsheared_term(int s, double share, const otf_sum_rule& rule, const otf_phasors& phasors) {
+    return (s == rule.once ? share : rule.twice * share) * phasors.pair[0][0];
+  }
   static void add_unsheared(const otf_samples& samples, const otf_sum_rule& rule, const otf_phasors& phasors,
                             double& re) {
     for (int s = 0; s < samples.count; ++s) {
       const int j = samples.first_sample + s;
       const double share = j >= samples.full_lo && j <= samples.full_hi ? samples.full_share
                                                                         : samples.height[s] * samples.share_per_height;
-      re += (s == rule.once ? share : rule.twice * share) * phasors.pair[0][0];
+      re += unsheared_term(s, share, rule, phasors);
     }
   }
 
@@ -236,8 +239,7 @@ struct otf_kernel {
                         const otf_phasors& phasors, double& re, double& im) {
     double sum_re = 0, sum_im = 0;
     if (!samples.sheared)
-      for (int s = 0; s < samples.count; ++s)
-        sum_re += (s == rule.once ? samples.share[s] : rule.twice * samples.share[s]) * phasors.pair[0][0];
+      for (int s = 0; s < samples.count; ++s) sum_re += unsheared_term(s, samples.share[s], rule, phasors);
     else if (rule.imaginary) add_parts<true>(samples, weight, rule, phasors, sum_re, sum_im);
     else add_parts<false>(samples, weight, rule, phasors, sum_re, sum_im);
     re += sum_re;

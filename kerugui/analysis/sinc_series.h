@@ -25,7 +25,7 @@ constexpr std::array<double, terms> series = coefficients();
 // within |t| <= 2; beyond |t| = 3 the sine itself is cheaper.
 constexpr double last_series_square = 9;
 
-// The largest power of two below m (m >= 2), as a power of two.
+// The exponent of the largest power of two below m (m >= 2).
 constexpr int half_level(int m) {
   int level = 0;
   while ((2 << level) < m) ++level;
