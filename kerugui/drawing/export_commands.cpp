@@ -89,7 +89,7 @@ std::string export_file_dialog(const export_kind& kind, const std::string& folde
     return {};
   }
   const std::string lens_file = pref_string(pref_lens_file);
-  const std::string name = lens_file.substr(lens_file.rfind('/') == std::string::npos ? 0 : lens_file.rfind('/') + 1);
+  const std::string name = file_name_part(lens_file);
   request.file_name = with_extension(name.empty() ? std::string("lens") : name, kind.extension);
   request.overwrite_prompt = true;
   const auto chosen = platform::file_dialog(request);
@@ -150,7 +150,7 @@ int export_iges_command() {
   cad_file = &text;
   cad_output_mode = cad_iges;
   cad_polyline_open = false;
-  iges_file_name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  iges_file_name = file_name_part(path);
   iges_writer(0);
   status = run_draw_lens();
   const bool failed = drawing.drawing_failed;

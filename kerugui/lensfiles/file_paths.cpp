@@ -49,11 +49,6 @@ std::string folder_part(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string file_name_part(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string file_name_from_title(const std::string& title) {
   std::string name;
   for (const char ch : title) {

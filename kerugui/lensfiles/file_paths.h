@@ -39,6 +39,5 @@ int refuse_write(const std::string& path, int error);
 enum class unkept_name_use { open, save };
 int refuse_unkept_name(const std::string& path, unkept_name_use use);
 
-// The folder part of a path ("." for a bare name), and the name after the last slash.
+// The folder part of a path ("." for a bare name); the name after it is file_name_part.
 std::string folder_part(const std::string& path);
-std::string file_name_part(const std::string& path);

@@ -4,17 +4,13 @@
 #include "ccl/ccl.h"
 #include "textout/textout.h"
 
-namespace {
-
-std::string last_part(const std::string& path) {
+std::string file_name_part(const std::string& path) {
   const auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-}  // namespace
-
 bool valid_file_name(const std::string& name, file_name_use use) {
-  const std::string last = last_part(name);
+  const std::string last = file_name_part(name);
   if (last.empty() || last == "." || last == "..") return false;
   if (use == file_name_use::existing) return true;
   // A name of blanks, or of an extension alone (".len"), would make a file no listing shows

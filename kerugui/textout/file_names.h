@@ -3,6 +3,9 @@
 
 #include <string>
 
+// The name after a path's last slash (the whole path when it has none).
+std::string file_name_part(const std::string& path);
+
 // A name that can stand for a file: its last part is neither empty nor "." or "..", and for
 // a file to be made what comes before its extension is neither empty nor blank.
 enum class file_name_use { existing, made };
