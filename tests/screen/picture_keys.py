@@ -123,6 +123,15 @@ class Table:
     def record(self, kind, state, key, outcome):
         self.rows.append(f"{kind} | {state} | {key or 'typed'} | {outcome}")
 
+    def expect_run(self, kind, state, key, pattern, failed, ran):
+        """The row's line or menu item ran when the log shows pattern: a row either way, and
+        a fault with what the log shows instead when it did not."""
+        text = self.desk.log.wait(pattern)
+        done = re.search(pattern, text, re.M)
+        if not done:
+            self.fault(kind, state, key, f"{failed}: " + " | ".join(l for l in text.splitlines() if l.strip())[:300])
+        self.record(kind, state, key, ran if done else "NOT RUN")
+
     # The states.
     def open_state(self, state):
         desk = self.desk
@@ -252,12 +261,8 @@ class Table:
             else:
                 desk.key(key)
             desk.key("Return")
-            text = desk.log.wait(rf"^\s*{number}\s*$")
-            ran = re.search(rf"^\s*{number}\s*$", text, re.M)
-            if not ran:
-                self.fault(kind, state, key, f"'prt {number}' did not {'run' if what == 'runs' else 'run again'}: "
-                           + " | ".join(l for l in text.splitlines() if l.strip())[:300])
-            self.record(kind, state, key, f"prt {number} {what}" if ran else "NOT RUN")
+            self.expect_run(kind, state, key, rf"^\s*{number}\s*$",
+                            f"'prt {number}' did not {'run' if what == 'runs' else 'run again'}", f"prt {number} {what}")
 
     def menu_rows(self, kind, slot, state):
         desk = self.desk
@@ -265,12 +270,7 @@ class Table:
             self.click_picture(slot)
             desk.log.new_text()
             desk.key(key)
-            text = desk.log.wait(r"^Reference ray")
-            done = re.search(r"^Reference ray", text, re.M)
-            if not done:
-                self.fault(kind, state, key, f"{what} did not run: "
-                           + " | ".join(l for l in text.splitlines() if l.strip())[:300])
-            self.record(kind, state, key, f"{what} runs" if done else "NOT RUN")
+            self.expect_run(kind, state, key, r"^Reference ray", f"{what} did not run", f"{what} runs")
             # Nothing the keys opened stays: no menu left dropped down.
             if desk.popups():
                 desk.key("Escape Escape")
