@@ -123,10 +123,16 @@ TEST_F(UpdateCheckTest, NotesOfNewerReleasesAreCollected) {
       "INOTE 22.3.0.2 Faster\\ttraces\r\n"
       "INOTE 22.3 word. word\n"
       "INOTE x.1 letters\n"
-      "INOTE\n";
+      "INOTE\n"
+      // A terminal's title, colour and clear-screen sequences, a bell, a carriage return and
+      // the one-byte escape U+009B as UTF-8.
+      "INOTE 22.3.0.3 \x1b]0;owned\x07\x1b[31mred\x1b[2J\rback\xc2\x9b"
+      "1m\\ndone\x7f\n";
   CLatestVersionInfo info;
   ASSERT_EQ(ReadVersionFile(VersionFile("22 3 0 2", "KeruSetupInstaller.run", notes), info), VersionFileResult::ok);
-  EXPECT_EQ(info.GetNotes(), L"Fixed\nprinting\n\nFaster\ttraces");
+  EXPECT_EQ(info.GetNotes(),
+            L"Fixed\nprinting\n\nFaster\ttraces\n\n"
+            L"\\x1B]0;owned\\x07\\x1B[31mred\\x1B[2J\\x0Dback\\xC2\\x9B1m\ndone\\x7F");
   EXPECT_TRUE(messages.shown.empty());
 }
 
