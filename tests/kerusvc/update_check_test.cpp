@@ -201,6 +201,28 @@ TEST_F(UpdateCheckTest, AStalledVersionFileTimesOut) {
   EXPECT_FALSE(Offered());
 }
 
+// A byte every 100 ms never leaves a pause long enough for a timeout between bytes; the
+// exchange as a whole has its deadline, and the whole file would take 11 s.
+TEST_F(UpdateCheckTest, ATricklingServerIsDroppedAtTheDeadline) {
+  SetNetworkTimeoutsForTests(500, 300);
+  FixtureResponse trickle{200, QByteArray::fromStdString(VersionFile("22 3 0 1"))};
+  trickle.firstBytes = 1;
+  trickle.pieceDelayMs = 100;
+  ASSERT_GT(trickle.body.size(), 100);
+  server.Serve("LatestKERUInstaller.txt", trickle);
+  // Taken only if the whole file arrived and the offer came.
+  platform::queue_dialog_answer("cancel");
+  QElapsedTimer clock;
+  clock.start();
+  KeruCheckForUpdatesDllApi(nullptr, false, true);
+  EXPECT_LT(clock.elapsed(), 3000);
+  EXPECT_EQ(platform::pending_dialog_answers(), 1u);
+  EXPECT_EQ(messages.Texts(), std::vector<std::wstring>{GetResourceString(7741)});
+  EXPECT_FALSE(Offered());
+  while (platform::next_dialog_answer()) {
+  }
+}
+
 TEST_F(UpdateCheckTest, TheConfirmDialogStoresTheCheckAtStartChoiceEitherWay) {
   stored_check = false;
   Check(VersionFile("22 3 0 1"), "cancel");
