@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""The update check on a desktop, against an update server on 127.0.0.1.
+r"""The update check on a desktop, against an update server on 127.0.0.1.
 
 Usage: update_check.py <kerugui> <folder for the screenshots>
 
 Help > Check for updates and a typed check_updates, with the server's latest release the
 running one, with a server that has no update information (not found), and with a newer
-release: every result is a message box that the frame owns (its WM_TRANSIENT_FOR), nothing
-of it goes to standard output, and the confirm dialog "Download KERU" shows its whole offer
-with its question, broken into lines within its width. Each box is photographed.
+release whose notes hold a terminal's control sequences: every result is a message box that
+the frame owns (its WM_TRANSIENT_FOR), nothing of it goes to standard output, and the
+confirm dialog "Download KERU" shows its whole offer with its question, broken into lines
+within its width. Each box is photographed; the notes' control bytes show as \xNN there.
 
 Exits 77 (skipped) when no X server can be started here.
 """
@@ -156,7 +157,7 @@ def main():
             check.type_check()
             check.owned_box(before, "a server without update information, typed")
 
-            publish(served, "newer")
+            publish(served, "control_notes")
             before = check.shown()
             check.choose_check()
             if check.confirm_dialog(before):
