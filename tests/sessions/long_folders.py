@@ -7,7 +7,8 @@ without a word.
 
 Each row is one headless run with the lens folder of the settings file set to a folder of
 the given length below the run folder, and typed lines; it holds when each expected text
-({folder} the long folder, {root} the run folder) stands in the output.
+({folder} the long folder, {root} the run folder) stands in the output and the settings file
+keeps the folder that was current.
 
 Usage: long_folders.py <kerugui>
 """
@@ -23,15 +24,17 @@ TOO_LONG = ("The folder {too_long} is longer than the 259 characters the setting
             "folder; {in_its_place} is the current folder.")
 SUB = "s" * 40
 
-# (row, length of the folder in the settings, typed lines, texts expected)
+# (row, length of the folder in the settings, typed lines, texts expected, the lens folder the
+# settings keep)
 ROWS = [
     ("259 characters kept at start", 259, ["cd", "open lens current . nosuch.len yes"],
-     ["Current lens directory is {folder}\n", "Cannot open {folder}/nosuch.len."]),
+     ["Current lens directory is {folder}\n", "Cannot open {folder}/nosuch.len."], "{folder}"),
     ("260 characters said at start", 260, ["cd"],
      [TOO_LONG.format(too_long="{folder}", in_its_place="{root}/private/len"),
-      "Current lens directory is {root}/private/len\n"]),
+      "Current lens directory is {root}/private/len\n"], "{root}/private/len"),
     ("cd past 259 characters said", 230, ["cd 1 " + SUB, "cd"],
-     [TOO_LONG.format(too_long="{folder}/" + SUB, in_its_place="{folder}"), "Current lens directory is {folder}\n"]),
+     [TOO_LONG.format(too_long="{folder}/" + SUB, in_its_place="{folder}"), "Current lens directory is {folder}\n"],
+     "{folder}"),
 ]
 
 
@@ -45,7 +48,7 @@ def long_folder(root, length):
 
 
 def run(program, row):
-    name, length, typed, expected = row
+    name, length, typed, expected, kept = row
     with run_session.run_folder("keru-long-") as root:
         config = run_session.first_start_folder(program, root)
         folder = long_folder(root, length)
@@ -57,10 +60,13 @@ def run(program, row):
         completed = subprocess.run([program], input="".join(line + "\n" for line in typed), stdout=subprocess.PIPE,
                                    stderr=subprocess.STDOUT, cwd=root, text=True, timeout=240,
                                    env=run_session.headless_environment(root, config))
+        kept_now = run_session.ini_value(ini, "Program", "Current_directory")
     missing = [e.format(folder=folder, root=root) for e in expected
                if e.format(folder=folder, root=root) not in completed.stdout]
-    if missing or completed.returncode != 0:
-        return [f"{name}: exit code {completed.returncode}, missing {missing}\n{completed.stdout}"]
+    kept = kept.format(folder=folder, root=root)
+    if missing or completed.returncode != 0 or kept_now != kept:
+        return [f"{name}: exit code {completed.returncode}, missing {missing}, settings keep {kept_now!r} for "
+                f"{kept!r}\n{completed.stdout}"]
     return []
 
 
