@@ -176,9 +176,10 @@ asked open_private_folder_dialog(std::string& reason) {
     const folder_answer answer = ask_private_folder(unanswered);
     // A cancelled question is no failure of the system: it is said as what it is.
     if (answer == folder_answer::cancelled) {
-      error_box("The question for the private folder was cancelled. KERU cannot start without a private folder "
-                "and is closing.",
-                platform::Buttons::ok);
+      error_box(
+          "The question for the private folder was cancelled. KERU cannot start without a private folder "
+          "and is closing.",
+          platform::Buttons::ok);
       return asked::cancelled;
     }
     if (answer == folder_answer::not_shown) {
