@@ -35,7 +35,7 @@ namespace {
 bool initialize_keru(const char* executable, std::wstring& program_name) {
   return QevRunEntryPoint(L"InitializeKeru", [&] {
     // Linux programs carry no extension: only an extension that is there is dropped.
-    program_name = GetFileNamePart(ConvertMultibytetoW(executable));
+    program_name = GetFileNamePart(ConvertNameToW(executable));
     if (const auto dot = program_name.rfind(L'.'); dot != std::wstring::npos && dot > 0) program_name.resize(dot);
     // On a desktop every report is a message box owned by the main window. Headless the
     // reports stay lines on the terminal, and a question of the error reporter takes Cancel
