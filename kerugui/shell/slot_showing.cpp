@@ -196,10 +196,13 @@ void place_slot_window(int slot) {
   window_slot& s = window_table[static_cast<size_t>(slot)];
   if (!s.window) return;
   if (s.saved_width == 0 || s.saved_height == 0) default_placement(slot);
-  // A height kept from a run that ended with a sheet open would show an empty sheet: with
-  // no sheet the command window is its command line.
-  if (slot == command_slot && s.saved_height != 0 && !ccl_flag_test(flag_spreadsheet_shown))
+  // A size kept from a run that ended with a sheet open would show an empty sheet and an
+  // empty band beside the buttons: with no sheet the command window is its command line, no
+  // wider than its own width.
+  if (slot == command_slot && s.saved_height != 0 && !ccl_flag_test(flag_spreadsheet_shown)) {
+    s.saved_width = std::min(s.saved_width, s.min_width);
     s.saved_height = command_window_shrunk_height();
+  }
   // The slider window, with nothing stored, stays where and as wide as it was made: its
   // rows need the width.
   if (s.saved_width != 0 && s.saved_height != 0)
