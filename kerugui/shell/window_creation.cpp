@@ -176,6 +176,7 @@ std::intptr_t area_procedure(platform::Window w, std::uint32_t code, std::uintpt
       text_area_scroll_msg(n, code == platform::msg_vertical_scroll, param);
       return 0;
     case platform::msg_key_down:
+      if (platform::control_down() && text_window_end_key(n, static_cast<int>(param))) return 0;
       // A key that reaches the focused area itself passed no key routing that kept Shift.
       shift_key_down = platform::shift_down() ? 1 : 0;
       text_area_nav_key(static_cast<int>(param), n);
