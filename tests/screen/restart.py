@@ -37,6 +37,11 @@ LAST = r"^ *54 *$"
 PLACES = re.compile(r"^Window_geometry_\d+=.*$", re.M)
 
 
+def shot(desk, label):
+    """A screenshot named for what it shows, in words joined by dashes."""
+    return desk.shot(re.sub(r"\W+", "-", label).strip("-"))
+
+
 def ini_path(root):
     return os.path.join(root, "config", run_session.MAKER_FOLDER, run_session.INI_NAME)
 
@@ -60,7 +65,7 @@ def inked(desk, path, a, row):
 def row_shown(desk, name, a, pattern):
     """The area's row that matches pattern is reported and shows ink on the screen."""
     rows = [y for y, text in (a or {"rows": []})["rows"] if re.search(pattern, text)]
-    path, _ = desk.shot(name)
+    path, _ = shot(desk, name)
     if not rows:
         desk.problems.append(f"{name}: text window 1 holds no row like {pattern!r}")
         return False
@@ -77,7 +82,7 @@ def click_keeps_text(desk, name, windows):
     before = set(desk.popups())
     desk.click(x + w // 2, y + h // 2, button=3)
     opened = desk.until(lambda: set(desk.popups()) - before)
-    desk.shot(f"{name}-right-click")
+    shot(desk, f"{name}-right-click")
     if not opened:
         desk.problems.append(f"{name}: a right click into text window 1 opens no pop-up menu")
     desk.key("Escape")
@@ -85,7 +90,8 @@ def click_keeps_text(desk, name, windows):
 
 
 def rows(desk):
-    return (area(desk) or {"rows": []})["rows"]
+    """Text window 1's rows as reported, (0, "") for an empty window."""
+    return (area(desk) or {"rows": []})["rows"] or [(0, "")]
 
 
 def listing_ends(desk, name, windows):
@@ -100,7 +106,7 @@ def listing_ends(desk, name, windows):
     ways = [("Ctrl+End", lambda: desk.key("ctrl+End", 0.05)),
             ("the wheel", lambda: desk.click(x + w // 2, y + h // 2, button=5, wait=0.05)),
             ("Page Down", lambda: desk.key("Next", 0.05))]
-    shown = rows(desk)
+    shown = (area(desk) or {"rows": []})["rows"]
     if len(shown) < 3:
         desk.problems.append(f"{name}: text window 1 shows {len(shown)} rows after the listing")
         return
@@ -115,7 +121,7 @@ def listing_ends(desk, name, windows):
             if first:
                 break
         if not first:
-            desk.shot(f"{name}-ctrl-home")
+            shot(desk, f"{name}-ctrl-home")
             desk.problems.append(f"{name}: Ctrl+Home does not bring back the listing's first row: {rows(desk)[:1]}")
             return
         if top is None:
@@ -129,7 +135,7 @@ def listing_ends(desk, name, windows):
                 break
         label = f"{name}-{re.sub(r'[^a-z]+', '-', way.lower())}"
         if not reached:
-            desk.shot(label)
+            shot(desk, label)
             desk.problems.append(f"{name}: {way} never reaches the listing's last row: {rows(desk)[-1:]}")
             continue
         row_shown(desk, label, area(desk), "^" + re.escape(reached[-1][1]) + "$")
@@ -165,7 +171,7 @@ def maximized_first_row(desk, name, windows):
     desk.click(x + w // 3, y + 8, double=True)
     client = desk.report()[1]
     maximized = desk.until(lambda: (lambda a: a and a["rect"][2] >= client[2] * 9 // 10 and a)(area(desk)))
-    desk.shot(f"{name}-maximized")
+    shot(desk, f"{name}-maximized")
     if not maximized:
         desk.problems.append(f"{name}: text window 1 did not maximize on a double click on its caption")
         return
@@ -180,7 +186,7 @@ def editor_on_screen(desk, name):
     before = set(fs.server_windows(desk.display))
     desk.run("editor_new")
     desk.until(lambda: [w for w in desk.new_windows(before) if w["name"].startswith("Editor")])
-    desk.shot(f"{name}-editor")
+    shot(desk, f"{name}-editor")
     desk.frames_on_screen(f"{name}, the editor open")
 
 
@@ -193,7 +199,7 @@ def exit_program(desk, name):
     try:
         desk.keru.process.wait(timeout=60)
     except subprocess.TimeoutExpired:
-        desk.shot(f"{name}-exit")
+        shot(desk, f"{name}-exit")
         desk.problems.append(f"{name}: File > Exit did not end the program")
         desk.keru.process.kill()
         desk.keru.process.wait()
@@ -228,10 +234,10 @@ def main():
         # The first start ends with the lens sheet open.
         desk.run("new_lens 0")
         desk.until(lambda: area(desk, 3))
-        desk.shot("first-start-sheet")
+        shot(desk, "first-start-sheet")
         exit_program(desk, "the first start")
         endings = [("the second start", lambda name, w: maximized_first_row(desk, name, w)),
-                   ("the third start", lambda name, w: (desk.run("dialog_once = 3; draw"), desk.shot(name + "-drawn"))),
+                   ("the third start", lambda name, w: (desk.run("dialog_once = 3; draw"), shot(desk, name + "-drawn"))),
                    ("the fourth start", lambda name, w: editor_on_screen(desk, name))]
         try:
             for name, ending in endings:
