@@ -19,6 +19,8 @@ constexpr int msg_pickup_on_object = -653, msg_pickup_kind = -677;
 constexpr int msg_curvature_variable = -705, msg_thickness_variable = -706;
 constexpr int msg_pickup_echo = -554, msg_solve_on_object = -556, msg_tdm_global = -1006;
 
+constexpr int descriptor_ln_second = 751, descriptor_lnm_second = 750, msg_length_second_surface = -3605;
+
 constexpr int var_curvature = 1, var_thickness = 3, var_index = 5, var_dispersion = 6;
 
 enum pickup_kind : int {
@@ -245,7 +247,18 @@ int pickup_command() {
   quiet_when_generated quiet;
   int status = pickup_refusal(kind, s, source);
   if (status == 0 && (kind == pk_ln || kind == pk_lnm) && (second < source || second > s)) {
-    status = msg_pickup_source;
+    // A length runs from the source to a surface between it and this one: a second surface
+    // outside that range is asked again, as it was not given.
+    ccl_value asked{};
+    asked.type = ccl_type_int;
+    if (const int cancelled = ccl_prompt_argument(kind == pk_ln ? descriptor_ln_second : descriptor_lnm_second, asked))
+      return cancelled;
+    const int answer = asked.type == ccl_type_int ? asked.value.i : static_cast<int>(asked.value.d);
+    second = answer <= 0 ? answer + s : answer;
+    if (second < source || second > s) {
+      sink::msg_format(msg_length_second_surface, {source, s, answer});
+      return status_prepared;
+    }
   }
   if (status != 0) return refuse(status, s);
   status = apply_pickup(kind, s, source, second, offset, factor);
