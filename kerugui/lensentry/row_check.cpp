@@ -68,6 +68,20 @@ bool asks_for_value(const ccl_constant_call& call) {
   return false;
 }
 
+// The call inserts, deletes, reverses, groups or moves to surfaces by their numbers in the
+// lens: in rows of surfaces brought into a lens it would reach surfaces outside them.
+bool surface_move_row(const ccl_constant_call& call) {
+  return slot_of(call) == surface_move_slot || slot_of(call) == reversal_slot || slot_of(call) == grouping_slot;
+}
+
+// The call sets data of a surface named by its number (RD 1 77), not of the current one.
+bool numbered_surface_row(const ccl_constant_call& call) {
+  return slot_of(call) >= first_at_surface_slot && slot_of(call) <= last_at_surface_slot;
+}
+
+// An AST row: with a number it puts the lens's stop there, bare on the current surface.
+bool stop_row(const ccl_constant_call& call) { return call.command == cmd_stop; }
+
 }  // namespace
 
 bool lens_row_command(int id) {
@@ -90,18 +104,14 @@ bool lens_frame_row(const ccl_constant_call& call) {
   return lens_start_row(call) || lens_end_row(call) || block_start_row(call) || block_end_row(call);
 }
 
-bool surface_move_row(const ccl_constant_call& call) {
-  return slot_of(call) == surface_move_slot || slot_of(call) == reversal_slot || slot_of(call) == grouping_slot;
-}
-
-bool numbered_surface_row(const ccl_constant_call& call) {
-  return slot_of(call) >= first_at_surface_slot && slot_of(call) <= last_at_surface_slot;
-}
-
-bool stop_row(const ccl_constant_call& call) { return call.command == cmd_stop; }
-
 bool lens_wide_row(const ccl_constant_call& call) {
   return std::find(std::begin(lens_wide_slots), std::end(lens_wide_slots), slot_of(call)) != std::end(lens_wide_slots);
+}
+
+brought_row brought_row_kind(const ccl_constant_call& call) {
+  if (lens_wide_row(call) || stop_row(call)) return brought_row::other_lens;
+  if (surface_move_row(call) || numbered_surface_row(call)) return brought_row::outside;
+  return brought_row::surface;
 }
 
 void read_lens_row(const std::string& row, lens_row_reading& reading) {
