@@ -43,7 +43,7 @@ bool comment_left_open(const std::string& row) {
   return false;
 }
 
-constexpr int msg_comment_left_open = -3986;
+constexpr int msg_comment_left_open = -3986, msg_row_holds_nul = -3607;
 
 int slot_of(const ccl_constant_call& call) { return ccl_command_rows[std::size_t(call.command)].builtin_slot; }
 
@@ -121,15 +121,20 @@ void read_lens_row(const std::string& row, lens_row_reading& reading) {
   // Compiled, an empty text would be the command line's empty command.
   if (row.empty() || holds_nul(row)) {
     reading.calls.clear();
-    if (!row.empty()) reading.status = ccl_status_refused;
+    if (!row.empty()) {
+      reading.status = status_prepared;
+      reading.reason = msg_text(msg_row_holds_nul);
+    }
     return;
   }
   std::string subject;
   reading.status = ccl_compile_only(row.c_str(), reading.code, &subject);
   if (reading.status != 0) {
     reading.calls.clear();
-    reading.reason = comment_left_open(row) ? std::string(msg_text(msg_comment_left_open))
-                                            : msg_format_text(msg_text(reading.status), subject);
+    // A refusal the scanner words itself (a byte no text may hold) is prepared, not numbered.
+    if (comment_left_open(row)) reading.reason = msg_text(msg_comment_left_open);
+    else if (reading.status == status_prepared) reading.reason = msg_buffer.substr(std::size_t(msg_prefix_length));
+    else reading.reason = msg_format_text(msg_text(reading.status), subject);
     return;
   }
   if (!ccl_constant_calls(reading.code.data(), reading.code.data() + reading.code.size(), reading.calls) ||

@@ -28,7 +28,7 @@ struct lens_row_reading {
   ccl_compiled_text code;  // the row's code, from which the calls were read
   bool refused() const;
 };
-// A row holding a NUL is refused: the compiler would read it only up to there.
+// A row holding a NUL is refused, saying so: the compiler would read it only up to there.
 lens_row_reading read_lens_row(const std::string& row);
 // The same into a reading that a reader keeps from row to row (its storage is reused).
 void read_lens_row(const std::string& row, lens_row_reading& reading);
