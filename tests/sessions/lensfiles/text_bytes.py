@@ -3,7 +3,8 @@
 surface note (NOT), the designer (DES), a system note (SNO1) and the title (LEN NEW) holding
 a carriage return, a line feed, the byte 127 (DEL), a NUL, a double quote or a byte that is
 no UTF-8 (Latin-1 e acute), typed (quoted and plain), in a lens file opened, in a lens file
-inserted, and pasted from the lens sheet's clipboard. Either the lens holds the text and is
+inserted, in a stock-lens record inserted from the lens sheet, and pasted from the lens
+sheet's clipboard. Either the lens holds the text and is
 the same lens after it is saved and opened again, or the first step refuses it with the real
 reason; never the step after (a text taken, written back and then refused), never "Message
 not found".
@@ -56,10 +57,12 @@ def rows(field, text):
 
 
 def saved_and_read(name):
-    return [MARK % b"taken"] + LISTINGS + [b"file_save_under_quiet lens current . saved.len",
-                                           b"open lens current . saved.len no", MARK % b"read"] + LISTINGS
+    return ([b'printf "%s\\n"' % (MARK % b"taken")] + LISTINGS +
+            [b"file_save_under_quiet lens current . saved.len", b"open lens current . saved.len no",
+             b'printf "%s\\n"' % (MARK % b"read")] + LISTINGS)
 
 
+STOCK = "stock record"
 CASES = []
 for field in ("NOT", "DES", "SNO1", "title"):
     for what, (byte, refusal) in BYTES.items():
@@ -76,6 +79,13 @@ for field in ("NOT", "DES", "SNO1", "title"):
         CASES.append((f"{field} with a {what}, in a lens file inserted",
                       rows("NOT", b'"kept"')[:-1] + [b"END", b"file_insert lens current . bytes.len 1"],
                       {"bytes.len": body}, refusal))
+        if field == "NOT":
+            # A stock record of a catalog of the run's own, inserted from the lens sheet's row menu.
+            record = b'RD 20;TH 3;GLA N-BK7;NOT ' + quoted(byte) + b';NXT;RD -20'
+            CASES.append((f"NOT with a {what}, in a stock record",
+                          rows("NOT", b'"kept"')[:-1] + [b"END", b"catalog_lens_search bytes", b"new_lens 0",
+                                                         b"\x1bclick cell 2 3", b"\x1bclick right cell 2 3", b"KB-1",
+                                                         CTRL_ENTER, CTRL_ENTER], {STOCK: record}, refusal))
         if field == "NOT" and typeable:
             copied = rows("NOT", quoted(byte))[:-1] + [b"END", b"new_lens 0", b"\x1bclick cell 2 3",
                                                         b"\x1bkey Ctrl+Insert", CTRL_ENTER]
@@ -85,13 +95,33 @@ for field in ("NOT", "DES", "SNO1", "title"):
                           TYPED_NUL if byte == b"\x00" else refusal))
 
 
+def stock_catalog(root, record):
+    """Catalog "bytes" in the run's own public folder: one record, KB-1 of Byte Optics."""
+    lmo = os.path.join(root, "public", "bin", "lmo")
+    files = {"bytes.dir": b"1\n0,%d,1,KB-1,40.000,25.40,38.000\n" % len(record),
+             "bytes.nam": b'1\nKB "Byte Optics"\n', "bytes.dat": record + b"\n"}
+    for name, body in files.items():
+        with open(os.path.join(lmo, name), "wb") as f:
+            f.write(body)
+
+
 def run(program, lines, files):
     with run_session.run_folder("keru-bytes-") as root:
         config = run_session.first_start_folder(program, root)
+        environment = run_session.headless_environment(root, config)
         for name, body in files.items():
+            if name == STOCK:
+                run_session.public_folder(program, root)
+                session = run_session.Session()
+                session.ini_entries = [("Program", "Public_directory", os.path.join(root, "public"))]
+                master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy", run_session.INI_NAME)
+                run_session.write_ini(os.path.join(config, run_session.MAKER_FOLDER, run_session.INI_NAME), master,
+                                      session, root)
+                stock_catalog(root, body)
+                environment["KERU_DIALOG_ANSWERS"] = "Insert stock lens"
+                continue
             with open(os.path.join(root, name), "wb") as f:
                 f.write(body)
-        environment = run_session.headless_environment(root, config)
         environment["KERU_BOX_ANSWERS"] = "no;no;no;no;no;no"
         os.chmod(root, 0o700)
         done = subprocess.run([program], input=b"".join(line + b"\n" for line in lines), stdout=subprocess.PIPE,
