@@ -24,8 +24,6 @@ void thickness_row(const surface_record& r) {
   if (differs(r.TH, 0.0)) emit_value_row("TH  ", r.TH);
 }
 
-}  // namespace
-
 // A pickup or solve row, its values in the table's order; pickup sources relative to s.
 void write_link_row(const link_row& row, const surface_record& r, int s) {
   if (row.sources == 0 && row.values == 0) {
@@ -43,6 +41,8 @@ void write_link_row(const link_row& row, const surface_record& r, int s) {
   }
   emit_row(text);
 }
+
+}  // namespace
 
 void write_curvature_rows(int s) {
   const surface_record& r = surface_array[s];

@@ -5,6 +5,10 @@ again, its surfaces copied on the lens sheet and pasted into another lens, and l
 values keep the order in which the command takes them on every way: the file row, the
 clipboard's text, the solves and pickups listings and the command that reads them back.
 
+The table of the rows' values is kerugui/lensentry/link_rows.cpp; its callers are listed
+below, one per way a row goes, and every source file that names a row's values of its own
+(the ET height or the edge thickness) must be one of them or one that only keeps them.
+
 One headless run of the real program a row. The thickness an ET row gives is checked against
 the sags of the two spheres at the row's height, computed here with numpy.
 
@@ -19,6 +23,38 @@ import numpy
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 import run_session  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
+# The ways a pickup or solve row goes, each through the table.
+CALLERS = {
+    "kerugui/lensentry/pickups.cpp": "the commands that take the rows (typed, read from a file, pasted)",
+    "kerugui/lensfiles/shape_rows.cpp": "the lens file's and the surface clipboard's rows",
+    "kerugui/lensentry/surface_listing_rows.cpp": "the solves listing",
+    "kerugui/lensentry/pickup_listing_rows.cpp": "the pickups listing",
+    "kerugui/lensentry/lens_sheet_cell_text.cpp": "the lens sheet's offered cell text",
+}
+# Files that keep the ET values without writing or reading a row: the record, the set-up that
+# solves it, scaling and reversal, a new file's last surface.
+KEEPERS = {"kerugui/lens/surface_record.h", "kerugui/raytrace/setup_solves.cpp", "kerugui/paraxial/lens_scaling.cpp",
+           "kerugui/lensentry/reversal.cpp", "kerugui/lensfiles/new_file.cpp", "kerugui/lensentry/link_rows.cpp"}
+
+
+def caller_problems():
+    problems = []
+    for path, way in CALLERS.items():
+        with open(os.path.join(ROOT, path), encoding="utf-8") as f:
+            if "link_row" not in f.read():
+                problems.append(f"{path} ({way}) does not go through the table")
+    for folder, _, names in os.walk(os.path.join(ROOT, "kerugui")):
+        for name in names:
+            path = os.path.relpath(os.path.join(folder, name), ROOT)
+            if not name.endswith((".cpp", ".h")) or path in KEEPERS or path in CALLERS:
+                continue
+            with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
+                if "edge_thickness" in f.read():
+                    problems.append(f"{path} names the ET values outside the table")
+    return problems
+
 
 RADII = {1: 50.0, 2: -50.0, 3: 40.0, 4: -80.0}
 THICKNESSES = {1: 4.0, 2: 10.0, 3: 3.0, 4: 40.0}
@@ -149,7 +185,7 @@ def check(what, state, surface, row, keyword, sources, values, output, files):
 
 def main():
     program = os.path.abspath(sys.argv[1])
-    failures = []
+    failures = caller_problems()
     count = 0
     for what, surface, row, keyword, sources, values in ROWS:
         for state in STATES:
