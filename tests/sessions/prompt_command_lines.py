@@ -69,6 +69,7 @@ CALLERS = {
     "lensentry/lens_sheet_rows.cpp": "a sheet row's choice",
     "lensentry/media.cpp": "a catalog",
     "lensentry/nearest_glass.cpp": "a catalog (catalog rows)",
+    "lensentry/pickups.cpp": "a pickup's second surface",
     "lensentry/new_lens.cpp": "a choice",
     "lensentry/setup_sheet.cpp": "a sheet cell's choice",
     "lensentry/special_aperture_sheet.cpp": "a sheet cell's choice",
