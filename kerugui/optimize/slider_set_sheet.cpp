@@ -124,6 +124,8 @@ void print_sheet() {
   print_text(" | ");
   const int fields_lock = choice < 12 || choice == 13 || choice == 16 ? locked : 0;
   msg_print_field(fields_lock | field_one_field, 0, !o.three_fields, msg_one_field);
+  // The button's box stands wider than its words: the label after it keeps clear of it.
+  print_blanks(2);
   msg_print(msg_field);
   begin_output_field((o.three_fields ? locked : fields_lock) | field_plot_field, 0);
   print_number(o.plot_field);
