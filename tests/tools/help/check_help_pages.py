@@ -6,10 +6,9 @@ every page runs without an error on the sample lens (or, where the page says the
 answers with a message, gives that message) and draws into a graphics window or prints
 lines where its page says the command shows a picture or text: each command page's example
 and each command line the contents page and the spreadsheet and dialog pages show in their
-text. The
-examples run as at a user's first start (the folders the program chooses itself), in a few
-headless runs of the program side by side, each example followed by a marker line and the
-sample lens opened afresh as the contents page says.
+text. The examples run as at a user's first start (the folders the program chooses itself),
+in a few headless runs of the program side by side, each example followed by a marker line
+and the sample lens opened afresh as the contents page says.
 
 Usage: check_help_pages.py --program kerugui --sources public/ccl --pages hlp
        [--runs N] [--verbose]
