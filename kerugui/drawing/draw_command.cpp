@@ -7,7 +7,6 @@
 #include <array>
 #include <cmath>
 #include <string>
-#include <utility>
 
 #include "base/base.h"
 #include "ccl/ccl.h"
@@ -43,14 +42,13 @@ bool defaulted(int i) {
 
 // A surface number the lens does not have names no range: 0 asks for the automatic one, and
 // the image surface ends the drawing before it. Every drawing and export reads its range
-// here. True after the refusal.
+// here; a first surface past the last one is the range check's own. True after the refusal.
 bool surface_range_refused(const draw_arguments& a) {
-  for (const auto& [label, number] : {std::pair{"The first surface", a.first}, std::pair{"The last surface", a.last}}) {
-    if (number >= 0 && number <= image_surface) continue;
-    sink::msg_box(msg_surface_outside, {label, 0, image_surface, number});
-    return true;
-  }
-  return false;
+  const bool first_outside = a.first < 0, last_outside = a.last < 0 || a.last > image_surface;
+  if (!first_outside && !last_outside) return false;
+  sink::msg_box(msg_surface_outside, {first_outside ? "The first surface" : "The last surface", 0, image_surface,
+                                      first_outside ? a.first : a.last});
+  return true;
 }
 
 draw_arguments read_arguments() {
