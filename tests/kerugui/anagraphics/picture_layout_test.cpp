@@ -328,6 +328,46 @@ TEST_F(picture_layout_test, intensity_curves_stay_above_the_axis) {
   }
 }
 
+// Each colour map of the grid maps report keeps to its panel's box: every filled cell lies
+// inside one of the boxes (the cells reached 7 pixels past them).
+TEST_F(picture_layout_test, grid_maps_report_cells_stay_inside_their_boxes) {
+  triplet();
+  window_.attach(800, 572);
+  ASSERT_EQ(run("batch_x[0] = 0; batch_x[1] = 0; batch_y[0] = 0; batch_y[1] = 1; work_ints[0] = 0; "
+                "work_ints[1] = 0; table_x[0] = 0; table_x[1] = 0; table_y[0] = 0; table_y[1] = 0; batch_z[0] = 0; "
+                "batch_z[1] = 0; batch_k[0] = 0; batch_k[1] = 0; report_grid_maps 2, 2, &batch_x, &batch_y, "
+                "&work_ints, &table_x, &table_y, &batch_z, &batch_k, 8, &result_double, &result_double_2, "
+                "&result_double_2, &work_doubles, &work_doubles_2, 0"),
+            0)
+      << printed();
+  struct extent {
+    int x0 = 1 << 20, x1 = -(1 << 20), y0 = 1 << 20, y1 = -(1 << 20);
+  };
+  std::vector<extent> boxes, cells;
+  int fill = 0;
+  for (const gfx_list_item& item : gfx_list_items(*gfx_cur)) {
+    if (item.code == gfx_item_fill_colour) fill = item.value;
+    if (item.code != gfx_item_polyline) continue;
+    extent e;
+    for (std::size_t k = 0; k + 1 < item.payload.size(); k += 2) {
+      e.x0 = std::min<int>(e.x0, item.payload[k]), e.x1 = std::max<int>(e.x1, item.payload[k]);
+      e.y0 = std::min<int>(e.y0, item.payload[k + 1]), e.y1 = std::max<int>(e.y1, item.payload[k + 1]);
+    }
+    if (fill != 0) cells.push_back(e);
+    else if (item.payload.size() == 10) boxes.push_back(e);
+  }
+  ASSERT_GE(boxes.size(), 2u);
+  ASSERT_GT(cells.size(), 40u);
+  int outside = 0;
+  for (const extent& c : cells) {
+    const bool inside = std::any_of(boxes.begin(), boxes.end(), [&](const extent& b) {
+      return c.x0 >= b.x0 - 2 && c.x1 <= b.x1 + 2 && c.y0 >= b.y0 - 2 && c.y1 <= b.y1 + 2;
+    });
+    if (!inside) ++outside;
+  }
+  EXPECT_EQ(outside, 0);
+}
+
 // The point-spread display's square map fills its box whatever the window's shape.
 TEST_F(picture_layout_test, psf_map_fills_its_box_in_a_squarer_window) {
   triplet();
