@@ -306,6 +306,43 @@ TEST_F(picture_layout_test, through_focus_spots_keep_clear_of_their_row_labels) 
   }
 }
 
+// The spot report's three rows of through-focus spots stand apart: across the columns right
+// of the row labels, the pixel rows holding a spot's dot fall into three groups with clear
+// rows between them, and the first group keeps clear of the frame's top (the rows ran into
+// each other and the first touched the frame).
+TEST_F(picture_layout_test, through_focus_rows_keep_apart_and_clear_of_the_frame) {
+  triplet();
+  for (const page_size& page : page_sizes) {
+    SCOPED_TRACE(page.name);
+    window_.attach(page.width, page.height);
+    ASSERT_EQ(run("report_spot_diagram 0"), 0) << printed();
+    const platform::Colour ink = gfx_colour_table[1];
+    std::vector<bool> dotted;
+    // The through-focus columns from 0.55 of the page, down to the focus shifts' numbers
+    // (below 0.35 of the page's height from its top).
+    for (int y = 0; y < static_cast<int>(0.33 * page.height); ++y) {
+      bool any = false;
+      for (int x = static_cast<int>(0.55 * page.width); x < page.width - 2 && !any; ++x) {
+        const platform::Colour colour = window_.dc->pixel({x, y});
+        any = colour != ink && colour != gfx_background_colour();
+      }
+      dotted.push_back(any);
+    }
+    // A spot's own dots lie a few pixels apart; the rows, a fiftieth of the page or more.
+    const int clear = static_cast<int>(0.02 * page.height);
+    int groups = 0, first = -1, last = -1;
+    for (std::size_t y = 0; y < dotted.size(); ++y) {
+      if (!dotted[y]) continue;
+      const int at = static_cast<int>(y);
+      if (first < 0) first = at;
+      if (last < 0 || at - last > clear) ++groups;
+      last = at;
+    }
+    EXPECT_EQ(groups, 3);
+    EXPECT_GE(first, 2);
+  }
+}
+
 // A line spread or a spread profile cannot be negative: where the spline through its samples
 // swings below the axis between them, the drawn curve runs along the axis.
 TEST_F(picture_layout_test, intensity_curves_stay_above_the_axis) {
