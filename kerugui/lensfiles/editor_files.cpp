@@ -104,7 +104,7 @@ int open_text_file() {
     return prepared(msg_cannot_load, path);
   }
   set_pref_string(pref_edit_file, path.c_str());
-  set_pref_string(pref_current_text_directory, folder_part(path).c_str());
+  set_current_folder(folder_kind::text, folder_part(path));
   title_editor(file_name_part(path));
   ccl_flag_set(flag_editor_file_named);
   sink::msg_box(msg_text_loaded, path.c_str());
@@ -129,7 +129,7 @@ int save_text_file() {
     // The editor's own file is the one a save replaces; any other is not lost unasked.
     if ((!named || path != pref_string(pref_edit_file)) && replace_declined(path)) return status_cancelled;
     last_text_file_type = listed_extension_type(list_text_extensions, path, kind_ccl);
-    set_pref_string(pref_current_text_directory, folder_part(path).c_str());
+    set_current_folder(folder_kind::text, folder_part(path));
     set_pref_string(pref_edit_file, path.c_str());
   }
   const std::string path = pref_string(pref_edit_file);

@@ -104,11 +104,15 @@ void print_sheet() {
   const slider_set_settings& o = s.settings;
   const int choice = o.plot_choice;
   set_spreadsheet_title(topic, msg_title);
+  // An option's box stands wider than its words: a blank keeps each clear of the next. With
+  // six blanks the plot options would pass a row's 128 characters, so the lens drawing
+  // joins the first row, the options' order kept.
   item(field_no_graphics, choice == 10, -2350);
-  print_newline();
-  item(field_lens_only, choice == 11, -2435);
   print_blanks(1);
+  item(field_lens_only, choice == 11, -2435);
+  print_newline();
   item(12, choice == 12, -2351);
+  print_blanks(1);
   item(15, choice == 15, -2375);
   print_blanks(1);
   item(13, choice == 13, -2352);
