@@ -142,7 +142,9 @@ int plot_energy_distribution() {
 int plot_energy_settings() {
   const int kind = argument_int(0);
   if (kind == 0 || kind == 1) {
-    std::vector<ccl_value> values = {argument_copy(1), argument_copy(4)};
+    // The form asks for a number of rows; the listing takes the energy step between them.
+    const int rows = argument_int(1);
+    std::vector<ccl_value> values = {double_value(rows > 0 ? 1.0 / rows : 0.0, 0), argument_copy(4)};
     const nested_drawing_scope scope(false);
     std::vector<ccl_value*> args = {&values[0], &values[1]};
     return run_as_command(kind == 0 ? encircled_listing_row : ensquared_listing_row, args, geometric_energy_command);

@@ -24,7 +24,7 @@ lens_drawing_state drawing;
 namespace {
 
 constexpr int pref_graphics_scale = 0, pref_current_scale = 1, pref_axes = 41, pref_labels = 42, pref_autoclear = 45;
-constexpr int msg_last_below_one = -2260;
+constexpr int msg_last_below_one = -2260, msg_surface_outside = -3877;
 constexpr int msg_not_for_cad = -2208, msg_scale_bar = -2220, msg_text = -2218;
 constexpr int command_draw_into = 855, command_draw_lens = 853;
 constexpr double assumed_mm_per_pixel = 0.375;
@@ -38,6 +38,17 @@ struct draw_arguments {
 bool defaulted(int i) {
   const ccl_value* v = builtin_argument(i);
   return !v || v->origin != 0;
+}
+
+// A surface number the lens does not have names no range: 0 asks for the automatic one, and
+// the image surface ends the drawing before it. Every drawing and export reads its range
+// here; a first surface past the last one is the range check's own. True after the refusal.
+bool surface_range_refused(const draw_arguments& a) {
+  const bool first_outside = a.first < 0, last_outside = a.last < 0 || a.last > image_surface;
+  if (!first_outside && !last_outside) return false;
+  sink::msg_box(msg_surface_outside, {first_outside ? "The first surface" : "The last surface", 0, image_surface,
+                                      first_outside ? a.first : a.last});
+  return true;
 }
 
 draw_arguments read_arguments() {
@@ -461,6 +472,10 @@ int run_draw_lens() {
     drawing.ray_last_surface = std::min(drawing.ray_last_surface, drawing.last_surface);
   } else {
     drawing.same_view = drawing.scale_fixed = drawing.mark_stop = drawing.hatch_mirrors = false;
+    if (surface_range_refused(a)) {
+      drawing.drawing_failed = true;
+      return 0;
+    }
     const int first_argument = a.first > 0 ? a.first : dc.dlfs;
     const int last_argument = a.last > 0 ? a.last : dc.dlls;
     const int first = first_argument > 0 ? first_argument : automatic_first_surface(a, dc);

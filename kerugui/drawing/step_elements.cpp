@@ -307,10 +307,10 @@ struct step_element_writer {
   auto lift(int k) const {
     return [this, k](double x, double y) { return face_point(k, x, y); };
   }
-  // The radius of the rim cylinder and of the outlines that meet it: the aperture of the face
-  // without a flat ring, or of the big face.
-  double rim_radius() const { return beam_aperture(e.flat_face >= 0 ? surface_of(1 - e.flat_face) : big()); }
-  double outline_radius(int k) const { return k == e.flat_face ? face_extent(surface_of(k)) : rim_radius(); }
+  // The radius of the rim cylinder and of the outlines that meet it: the aperture of the big
+  // face.
+  double rim_radius() const { return beam_aperture(big()); }
+  double outline_radius(int k) const { return e.flat_faces[k] ? face_extent(surface_of(k)) : rim_radius(); }
 
   // The surface record of face k and whether its normal points out of the solid.
   std::pair<int, bool> face_surface(int k) {
@@ -358,7 +358,7 @@ struct step_element_writer {
     full.insert(full.end(), knots.begin() + 1, knots.end() - 1);
     full.insert(full.end(), 4, d);
     // A face that ends short of the rim, a flat ring beyond it, carries its own sag on smoothly.
-    const double own_rim = k == e.flat_face ? std::min(rim, face_extent(s)) : rim;
+    const double own_rim = e.flat_faces[k] ? std::min(rim, face_extent(s)) : rim;
     std::vector<double> z;
     for (int i = 0; i < n; ++i)
       for (int j = 0; j < n; ++j)
@@ -400,7 +400,7 @@ struct step_element_writer {
     // The outline meets the rim cylinder unless a flat ring lies between them; a face whose
     // sag is the same all round the outline holds the circle itself, unless the cylinder
     // stands askew to it.
-    const bool askew = skewed(k) && k != e.flat_face;
+    const bool askew = skewed(k) && !e.flat_faces[k];
     const bool sampled = askew || (!mirror_back(k) && sampled_rim_needed(big()) && !round_at(s, r));
     const auto own = [&](double u, double v) { return local_to_global(s, u, v, face_z(k, u, v)); };
     const double z = face_z(k, 0, r);
@@ -509,9 +509,11 @@ struct step_element_writer {
 
   // The big face's edge aperture bounds both faces, whatever their own apertures: a ring out
   // to a circle around it would stand outside the rim.
+  // A face whose own sag ends short of the rim: a smaller aperture, or a table that stops
+  // inside its aperture, where the rim of the big face may lie on the table's flat part.
   bool needs_rim_flat(int k) const {
     if (e.mirror_only || is_mirror(surface_of(0)) || has_specials(surface_of(k)) || edge_entry(big())) return false;
-    const double a = face_extent(surface_of(k)), b = beam_aperture(surface_of(1 - k));
+    const double a = face_extent(surface_of(k)), b = rim_radius();
     return std::fabs(a - b) >= 1e-4 && a < b;
   }
 
@@ -520,7 +522,7 @@ struct step_element_writer {
     const double r = rim_radius();
     const int inner = x.put_face_bound(x.put_edge_loop({x.put_oriented_edge(e.faces[k].sets[0].edges[0], k == 1)}));
     const double z = sag(s, 0, face_extent(s));
-    step_face_set& set = e.flat.sets[0];
+    step_face_set& set = e.flats[k].sets[0];
     if (skewed(k)) {
       // Where the ring's plane meets the rim cylinder standing on face 0.
       const auto on_ring = [&](double u, double v) {
@@ -563,8 +565,8 @@ struct step_element_writer {
         rim = std::fabs(a - bb) < 1e-6 ? x.put_cylindrical_surface(global_placement(s0, p), a)
                                        : x.put_elliptic_cylinder(global_placement(s0, p), a, bb);
       }
-      const step_face_set& front = r == 0 && e.flat_face == 0 ? e.flat.sets[0] : e.faces[0].sets[r];
-      const step_face_set& back = r == 0 && e.flat_face == 1 ? e.flat.sets[0] : e.faces[1].sets[r];
+      const step_face_set& front = r == 0 && e.flat_faces[0] ? e.flats[0].sets[0] : e.faces[0].sets[r];
+      const step_face_set& back = r == 0 && e.flat_faces[1] ? e.flats[1].sets[0] : e.faces[1].sets[r];
       const point3 axis = direction(s0, {0, 0, 1});
       const point3& fp = front.points[0];
       const int line = x.put_line({fp[0] + 1000 * axis[0], fp[1] + 1000 * axis[1], fp[2] + 1000 * axis[2]}, axis);
@@ -642,11 +644,11 @@ void step_exporter::write_elements() {
       sink::msg_box(msg_degenerate_element, {e.faces[0].surface, e.mirror_only ? e.faces[0].surface : i});
       continue;
     }
-    if (w.needs_rim_flat(0)) e.flat_face = 0;
-    else if (w.needs_rim_flat(1)) e.flat_face = 1;
+    for (int k = 0; k < 2; ++k) e.flat_faces[k] = w.needs_rim_flat(k);
     w.write_face(0);
     w.write_face(1);
-    if (e.flat_face >= 0) w.write_rim_flat(e.flat_face);
+    for (int k = 0; k < 2; ++k)
+      if (e.flat_faces[k]) w.write_rim_flat(k);
     w.write_rim(0);
     if (hole_entry(w.big())) w.write_rim(1);
     std::string shell = "CLOSED_SHELL('',(";

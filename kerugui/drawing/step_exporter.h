@@ -21,9 +21,11 @@ struct step_face_record {
 struct step_element {
   step_face_record faces[2];
   bool mirror_only = false;
-  int big_face = 0, flat_face = -1;
+  int big_face = 0;
+  // A face that ends short of the rim carries a flat ring out to it; both faces may.
+  bool flat_faces[2]{};
   int outline_kinds[2]{};
-  step_face_record flat;
+  step_face_record flats[2];
   std::vector<int> shell_faces;
 };
 

@@ -199,6 +199,8 @@ extern gfx_device_rect gfx_text_limits;
 void gfx_gl_paint(platform::DeviceContext& dc, int n, int k, bool with_view, const gfx_view_rect& viewport,
                   const double* view);
 // Deletes lists first.. of window n (from 1: all, with the outline-glyph lists).
+// The width of one character of the windows' outline glyphs, in ems.
+double gfx_glyph_advance();
 void gfx_gl_delete_lists(graphics_window_record& w, int n, int first = 1);
 
 // Messages: -155 with the window number, backing-store corruption.

@@ -33,6 +33,17 @@ platform::FontSpec glyph_font() {
   return f;
 }
 
+}  // namespace
+
+double gfx_glyph_advance() {
+  // The glyph lists step on by each character's width in ems; the font has one width.
+  const platform::Font font(glyph_font());
+  const platform::TextMetrics metrics = font.metrics();
+  return static_cast<double>(font.text_width("0")) / std::max(1, metrics.height - metrics.internal_leading);
+}
+
+namespace {
+
 // The window's context, made on first use; a failure is reported once and the window
 // goes on drawing without OpenGL.
 platform::GlContext* context_of(graphics_window_record& w, int n) {

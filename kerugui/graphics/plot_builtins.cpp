@@ -64,8 +64,12 @@ int surface_builtin() {
   if (!gfx_windows[static_cast<size_t>(window)].gl_context) return 0;
   const int status = plot_surface_gl(rows.get(), data.rows, data.columns, argument_int(1) != 0, argument_double(2),
                                      argument_double(3), argument_int(5) != 0, argument_int(4) != 0, bar);
-  // No depth range: a flat picture, seen in parallel projection.
-  gfx_gl_list(0, window, 0, bar ? -1.05 : -1.25, bar ? 1.45 : 1.25, -1.25, 1.25, 0, 0);
+  // No depth range: a flat picture, seen in parallel projection, wide enough for the bar's
+  // labels in a square window.
+  const surface_range range = surface_plot_range(rows.get(), data.rows, data.columns, argument_int(1) != 0,
+                                                 argument_double(2), argument_double(3));
+  const double right = bar ? std::max(1.45, surface_labels_right(range) + 0.04) : 1.25;
+  gfx_gl_list(0, window, 0, bar ? -1.05 : -1.25, right, -1.25, 1.25, 0, 0);
   return status;
 }
 

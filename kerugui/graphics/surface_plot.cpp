@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "base/base.h"
@@ -103,6 +104,15 @@ void colour_bar(bool smooth, bool colour) {
   }
 }
 
+constexpr double label_left = 1.21, label_size = 0.125;
+
+// The text of label i (0 at the foot of the bar, 10 at its head).
+std::string bar_label(const surface_range& range, int i) {
+  char text[40];
+  std::snprintf(text, sizeof text, "% -7.4g", round_significant(range.low + 0.1 * (range.high - range.low) * i, 7));
+  return text;
+}
+
 // Eleven values up the bar, drawn with the window's outline glyphs. The glyphs are wound
 // counter-clockwise, so neither culling nor the back faces' point mode may apply to them.
 void bar_labels(const surface_range& range, float contrast, bool bar) {
@@ -118,12 +128,10 @@ void bar_labels(const surface_range& range, float contrast, bool bar) {
   for (int i = 0; bar && i <= 10; ++i) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glTranslated(1.21, -1.04 + 0.2 * i, 0);
-    glScaled(0.125, 0.125, 0.125);
-    char text[40];
-    const int n = std::snprintf(text, sizeof text, "% -7.4g",
-                                round_significant(range.low + 0.1 * (range.high - range.low) * i, 7));
-    glCallLists(n, GL_UNSIGNED_BYTE, text);
+    glTranslated(label_left, -1.04 + 0.2 * i, 0);
+    glScaled(label_size, label_size, label_size);
+    const std::string text = bar_label(range, i);
+    glCallLists(static_cast<GLsizei>(text.size()), GL_UNSIGNED_BYTE, text.data());
   }
   glPopAttrib();
   glLoadIdentity();
@@ -143,6 +151,15 @@ surface_range surface_plot_range(const double* const* z, int rows, int cols, boo
   if (std::fabs(high - low) < tiny) low -= 1e-20, high += 1e-20;
   if (decibel) low = decibels(low), high = decibels(high);
   return {low, high};
+}
+
+double surface_labels_right(const surface_range& range) {
+  std::size_t widest = 0;
+  for (int i = 0; i <= 10; ++i) {
+    const std::string text = bar_label(range, i);
+    widest = std::max(widest, text.find_last_not_of(' ') + 1);
+  }
+  return label_left + label_size * gfx_glyph_advance() * static_cast<double>(widest);
 }
 
 int surface_colour_entry(double v, const surface_range& range) {

@@ -14,6 +14,8 @@ struct surface_range {
 // when they are closer than 1e-40, the valid samples' range, moved apart by 1e-20 each way
 // when flat and converted to decibels with the flag.
 surface_range surface_plot_range(const double* const* z, int rows, int cols, bool decibel, double low, double high);
+// Where the widest of the colour bar's labels ends, in the picture's x (the grid spans -1 to 1).
+double surface_labels_right(const surface_range& range);
 // The colour-scale entry (0 lowest .. 47 highest) of a value.
 int surface_colour_entry(double v, const surface_range& range);
 // The 48 colours of the scale, violet through green and yellow to dark red.

@@ -59,6 +59,12 @@ void empty_list(graphics_window_record& w) {
   if (w.list_start) w.list_start[0] = 0;
   w.incomplete = false;
   ++w.list_version;
+  // An empty window shows no lens, stale or not.
+  w.shows_lens = false;
+  if (w.lens_stale) {
+    w.lens_stale = false;
+    if (gfx_retitle_hook) gfx_retitle_hook(static_cast<int>(&w - gfx_windows.data()));
+  }
 }
 
 // Equal scales: the user window widens about its middle so both axes get one scale.

@@ -29,8 +29,7 @@ struct bounded_preference {
 // Capacities are sized so that count times element size fits a 32-bit block; a lens needs
 // an object surface, one surface and the image surface. Wavelengths run from soft X-rays to
 // the far infrared, in micrometres. Scales are positive sizes (0: chosen by the plot), the
-// smallest scale above what the program takes for zero. Weights are relative: beyond 1e10
-// of one another their squared sums lose the smaller ones. The next tip is an index saved
+// smallest scale above what the program takes for zero. The next tip is an index saved
 // as the index after it, which must still be a whole number of the file.
 constexpr bounded_preference bounded_preferences[] = {
     {pref_graphics_scale, {0, unbounded}},
@@ -40,7 +39,7 @@ constexpr bounded_preference bounded_preferences[] = {
     {pref_max_operands, {0, 10000}},
     {pref_startup_tip_number, {0, 2147483646}},
     {pref_wavelength_default, {shortest_wavelength, longest_wavelength}},
-    {pref_weight_default, {0, 1e10}},
+    {pref_weight_default, {0, largest_weight}},
     {pref_ray_arrow_length, {0, unbounded}},
     {pref_oprd_maxconops, {1, 10000}},
     {pref_max_surfaces, {2, 32766}},

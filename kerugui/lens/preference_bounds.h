@@ -17,6 +17,10 @@ int refuse_pref_value(int index, const std::string& name, double value);
 inline constexpr double shortest_wavelength = 0.001;
 inline constexpr double longest_wavelength = 1000;
 
+// Weights are relative: beyond 1e10 of one another their squared sums lose the smaller ones,
+// and a larger weight only brings the sums nearer the range of numbers.
+inline constexpr double largest_weight = 1e10;
+
 // Refuses a value shown as name that is no finite number within lowest and highest (highest
 // infinity: none), with the same message as a preference's: status_prepared, else 0.
 int refuse_value_outside(const std::string& name, double value, double lowest, double highest);

@@ -114,7 +114,7 @@ int read_weight_and_name(weight_and_name& out) {
   if (!w.empty()) {
     out.weight = std::strtod(w.c_str(), &end);
     if (*end) return opt_bad_definition;
-    if (const int refused = refuse_not_finite("The weight", out.weight)) return refused;
+    if (const int refused = refuse_operand_weight(out.weight)) return refused;
   }
   out.name = text_of(builtin_argument(3));
   return 0;

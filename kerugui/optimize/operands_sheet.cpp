@@ -143,7 +143,7 @@ int entered_value(const cell_event_record& e) {
       return 0;
     }
     case field_weight:
-      if (const int refused = refuse_not_finite("The weight", x)) return refused;
+      if (const int refused = refuse_operand_weight(x)) return refused;
       if (is_bracket(e.row)) {
         r.weight = 0;
         return x < 0 ? msg_negative_weight : 0;

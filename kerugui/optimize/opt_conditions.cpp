@@ -83,6 +83,14 @@ int refuse_not_finite(const char* what, double x) {
   return status_prepared;
 }
 
+int refuse_operand_weight(double w) {
+  if (const int refused = refuse_not_finite("The weight", w)) return refused;
+  if (std::fabs(w) <= largest_weight) return 0;
+  msg_format(opt_value_outside,
+             {"The weight", c_format("%g", -largest_weight), c_format("%g", largest_weight), c_format("%g", w)});
+  return status_prepared;
+}
+
 opt_conditions_record& conditions() { return *ensure_opt_conditions(); }
 
 opt_conditions_record* ensure_opt_conditions() {

@@ -435,8 +435,10 @@ void main_loop_pass() {
       ccl_recompile();
       ccl_recompile_kind = recompile_none;
     }
+    const bool action = pending_action != 0;
     perform_pending_action();
     if (command) show_levels_after_command();
+    if (command || action) mark_pictures_of_changed_lens();
     refresh_status_bar();
     // The pass is done: a display shows the sheets as they now stand while the loop waits.
     // Typed lines of a session follow one another with no wait between them, so the sheets

@@ -20,6 +20,7 @@ constexpr int message_text = -66;
 constexpr int message_editor = -157;
 constexpr int message_graphics = -158;
 constexpr int message_held = -218;
+constexpr int message_lens_changed = -3827;
 
 std::optional<std::string> queued_frame_title;
 std::optional<std::string> queued_editor_title;
@@ -45,6 +46,8 @@ std::string numbered_caption(int slot) {
   if (!s.title.empty()) caption += caption.empty() ? s.title : " - " + s.title;
   if (graphics_slot(slot) && gfx_windows[static_cast<size_t>(slot - gfx_slot_offset)].held)
     caption += msg_text(message_held);
+  if (graphics_slot(slot) && gfx_windows[static_cast<size_t>(slot - gfx_slot_offset)].lens_stale)
+    caption += msg_text(message_lens_changed);
   return caption;
 }
 

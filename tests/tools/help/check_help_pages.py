@@ -3,11 +3,12 @@
 sections are all filled (what it does; each argument's meaning and unit; what you see; an
 example; related commands) and which shows no internal number, and every example line of
 every page runs without an error on the sample lens (or, where the page says the command
-answers with a message, gives that message): each command page's example and each command
-line the contents page and the spreadsheet and dialog pages show in their text. The
-examples run as at a user's first start (the folders the program chooses itself), in a few
-headless runs of the program side by side, each example followed by a marker line and the
-sample lens opened afresh as the contents page says.
+answers with a message, gives that message) and draws into a graphics window or prints
+lines where its page says the command shows a picture or text: each command page's example
+and each command line the contents page and the spreadsheet and dialog pages show in their
+text. The examples run as at a user's first start (the folders the program chooses itself),
+in a few headless runs of the program side by side, each example followed by a marker line
+and the sample lens opened afresh as the contents page says.
 
 Usage: check_help_pages.py --program kerugui --sources public/ccl --pages hlp
        [--runs N] [--verbose]
@@ -36,6 +37,15 @@ SECTIONS = ("does", "arguments", "shows", "example", "related")
 INTERNAL = re.compile(r"\b(slot|message|list|descriptor|listing[ _]kind|kind|item|field|flag|appvar|pvar|"
                       r"row|event|constant|command number|procedure row)s?\s+-?\d+|(?<![\w.])-\d{3,}\b", re.I)
 MARK = "@@ help example %d"
+# Printed before and after the lines of an example whose page says it draws or lists
+# something: what lies between is what it showed.
+BEGIN = "@@ help begins %d"
+SHOWN = "@@ help shown %d"
+# What a page says its command shows: a picture in a graphics window, or lines of text.
+DRAWS = re.compile(r"graphics window|a picture|the drawing|a plot\b|a map\b", re.I)
+PRINTS = re.compile(r"text window|\btable\b|listing|\blists\b|printed|prints\b", re.I)
+# The kind of picture or text each example's page promises, by the example's name.
+promised = {}
 # The pages' examples are typed with the sample open as the contents page opens it: the
 # contents page shows the form that asks before a changed lens is dropped, the run between
 # examples drops the example's changes without asking.
@@ -112,7 +122,7 @@ def run_program(program, typed, dialog=""):
         shutil.copytree(os.path.join(master, "private"), os.path.join(root, "private"))
         environment = dict(os.environ)
         environment.update({"XDG_CONFIG_HOME": config, "XDG_RUNTIME_DIR": root, "TMPDIR": root,
-                            "HOME": root, "KERU_HEADLESS": "1", "KERU_FAKE_CLOCK": "1",
+                            "HOME": root, "KERU_HEADLESS": "1", "KERU_FAKE_CLOCK": "1", "KERU_GFX_DUMP": "1",
                             "QT_QPA_PLATFORM": "offscreen", "LC_ALL": "C.UTF-8", "KERU_BOX_ANSWERS": ""})
         environment.pop("KERU_DIALOG_ANSWERS", None)
         if dialog:
@@ -151,7 +161,9 @@ def run_examples(program, examples):
             return [(examples[0][0], "its example with the dialog answer %r failed: %s" % (answer, " ".join(errors)))]
         return []
     typed = [OPEN_SAMPLE]
-    for index, (_, lines, _) in enumerate(examples):
+    for index, (name, lines, _) in enumerate(examples):
+        if promised.get(name):
+            lines = ['printf("%s\\n")' % (BEGIN % index)] + lines + ['printf("%s\\n")' % (SHOWN % index)]
         typed += lines + CLEAN_UP + ['printf("%s\\n")' % (MARK % index), OPEN_SAMPLE]
     output = run_program(program, typed)[0].splitlines()
     failed = []
@@ -169,8 +181,30 @@ def run_examples(program, examples):
             failed.append((name, "expected the message %r, got %r" % (expect, said)))
         elif errors and not expect:
             failed.append((name, said))
+        elif not expect and promised.get(name) and not shows_what_promised(segment, index, lines, promised[name]):
+            failed.append((name, "its page says it %s, and its example %s nothing" % (promised[name], promised[name])))
         start = end + 1
     return failed
+
+
+def shows_what_promised(segment, index, lines, kind):
+    """Whether the example's lines printed a line of their own ("prints") or drew into a
+    graphics window ("draws": a display list they changed that holds a line, a text, a fill,
+    markers or a picture)."""
+    try:
+        shown = segment[segment.index(BEGIN % index) + 1:segment.index(SHOWN % index)]
+    except ValueError:
+        return True
+    echoes = {"> " + line for line in lines}
+    drawn = printed = False
+    for line in shown:
+        if line in echoes or not line.strip() or re.match(r"gfx \d+:$", line):
+            continue
+        if re.match(r"(polyline|text|plot_text|rotated_text|markers|dots|fill_viewport|gl_list) ", line):
+            drawn = True
+        elif not re.match(r"(colour|viewport|text_settings|equal_scale|line_style|fill_colour|gfx \d+ \") ", line):
+            printed = True
+    return drawn if kind == "draws" else printed
 
 
 def shown_lines(pages, known):
@@ -210,7 +244,10 @@ def main():
                 wrong.append("%s: no page" % name)
                 continue
             with open(path, encoding="utf-8") as page:
-                problems, example = page_problems(page.read())
+                text = page.read()
+            problems, example = page_problems(text)
+            shows = plain(section_texts(text)[0].get("shows", ""))
+            promised[name] = "draws" if DRAWS.search(shows) else "prints" if PRINTS.search(shows) else ""
             for problem in problems:
                 if problem.startswith("an internal number"):
                     wrong.append("%s: %s" % (name, problem))

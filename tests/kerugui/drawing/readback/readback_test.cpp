@@ -495,6 +495,29 @@ TEST_F(readback_test, step_solids_are_valid_and_hold_the_volume_of_their_element
                     })},
        volume_tolerance,
        1},
+      // The same table behind a back face of aperture 9: the rim stands at the table's
+      // aperture, on its flat part, and both faces carry a flat ring out to it (the rim lay
+      // 4e-4 off the table's patch there).
+      {"table short of its aperture before a smaller one",
+       {"NXT", "RD 50", "CC -1", "TH 5", glass, "AP 12", "NXT", "RD -50", "TH 40", "AP 9", "END 3"},
+       {},
+       {volume_over(12, 12,
+                    [](double x, double y) {
+                      const double r = std::hypot(x, y);
+                      return 5 + sag(-0.02, 0, std::min(r, 9.0)) - 0.01 * std::min(r, 10.0) * std::min(r, 10.0);
+                    })},
+       volume_tolerance,
+       1},
+      {"table short of its aperture behind a larger one",
+       {"NXT", "RD 50", "CC -1", "TH 5", glass, "AP 12", "NXT", "RD -50", "TH 40", "AP 14", "END 3"},
+       {},
+       {volume_over(14, 14,
+                    [](double x, double y) {
+                      const double r = std::hypot(x, y);
+                      return 5 + sag(-0.02, 0, r) - 0.01 * std::min(r, 10.0) * std::min(r, 10.0);
+                    })},
+       volume_tolerance,
+       1},
   };
   for (const auto& c : cases) {
     std::vector<std::string> lines = {"LEN NEW \"solids\"", "EBR 5"};
