@@ -11,6 +11,7 @@
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
 #include "lensentry/lens_sheet_cursor.h"
+#include "lensentry/link_rows.h"
 #include "lensentry/refused_rows.h"
 #include "lensentry/row_check.h"
 #include "lensentry/sheet_undo.h"

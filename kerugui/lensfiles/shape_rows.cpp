@@ -1,7 +1,7 @@
 // Curvature and thickness rows: the value, a pickup from another surface, or a solve with
 // the value it yields now. Pickup sources are written relative to the surface.
 #include "lens/lens.h"
-#include "lensentry/link_rows.h"
+#include "lensentry/lensentry.h"
 #include "lensfiles/lens_rows.h"
 
 namespace {
