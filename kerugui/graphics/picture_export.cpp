@@ -229,6 +229,7 @@ gfx_page_fit gfx_print_page_fit(int width_mm, int height_mm, const platform::Rec
 }
 
 int gfx_export_file(const std::string& file_name, gfx_export_kind kind) {
+  if (shipped_file_kept(file_name)) return status_cancelled;
   if (gfx_cur && gfx_cur->incomplete) gfx_show_message(msg_display_list_full, gfx_output_window);
   int status = 0;
   switch (kind) {

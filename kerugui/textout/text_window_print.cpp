@@ -18,6 +18,7 @@
 #include "lens/lens.h"
 #include "textout/text_area.h"
 #include "textout/textout.h"
+#include "textout/file_dialog.h"
 #include "textout/file_names.h"
 #include "textout/print_cancel_dialog.h"
 #include "textout/printer_dialogs.h"
@@ -105,7 +106,7 @@ int write_to_file(int n, const std::vector<std::string>& lines, bool ask, const 
   // A bare name goes where text files go, never into the folder the program started in.
   path = path_in_folder(current_folder(folder_kind::text), path);
   // The dialog asked before it replaces a file; a typed name asks here.
-  if (named && typed_replace_declined(path)) return status_cancelled;
+  if ((named && typed_replace_declined(path)) || shipped_file_kept(path)) return status_cancelled;
   std::string text;
   for (const std::string& line : lines) text += line + '\n';
   if (!platform::save_file(path, text)) {
