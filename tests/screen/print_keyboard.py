@@ -37,7 +37,7 @@ def program_windows(desk):
 def drop_menu(desk, keys, what):
     desk.key(keys)
     if not desk.until(desk.popups):
-        desk.shot("no-menu-" + what)
+        desk.shot("no-menu-" + re.sub(r"\W+", "-", what))
         desk.problems.append(f"{keys} after {what} dropped no menu down")
     desk.key("Escape Escape", 0.3)
     desk.until(lambda: not desk.popups())
