@@ -3,6 +3,7 @@
 #include "Platform/Dialog.h"
 #include "Platform/SaveFile.h"
 #include "Platform/Window.h"
+#include "Platform/user_folder.h"
 #include "QevGlobals/QevErrors.h"
 #include "SysUtilities/KnownFolders.h"
 #include "SysUtilities/StringUtil.h"
@@ -22,11 +23,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fnmatch.h>
 #include <stdexcept>
-#include <sys/stat.h>
 
 namespace {
 
@@ -72,11 +73,20 @@ struct DownloadRun {
 void SetDownloadClockForTests(std::function<int64_t()> clock) { DownloadClock() = std::move(clock); }
 
 std::wstring GetInstallerFolder() {
-  const std::wstring folder = GetProductDataFolder(true) + L"Updates/";
-  const std::string narrow = ConvertToMultibyte(folder);
-  if (mkdir(narrow.c_str(), 0700) != 0 && errno != EEXIST)
-    throw std::runtime_error("GetInstallerFolder: cannot create " + narrow);
-  return folder;
+  const std::wstring folder = GetProductDataFolder(true) + L"Updates";
+  // Old installers are removed from it and a new one written: a link or a folder others
+  // may write into would send both to a place the user did not choose.
+  switch (platform::detail::user_folder(ConvertToMultibyte(folder), 022)) {
+    case platform::detail::user_folder_state::usable: return folder + L"/";
+    case platform::detail::user_folder_state::unreadable:
+      ShowProductMessage(FormatResourceText(L"The installer folder %s cannot be made: %s.",
+                                            {folder, ConvertMultibytetoW(std::strerror(errno))}));
+      return {};
+    case platform::detail::user_folder_state::foreign: break;
+  }
+  ShowProductMessage(FormatResourceText(
+      L"The installer folder %s is not a folder of the user's own that only the user can write to.", {folder}));
+  return {};
 }
 
 void DeleteOldInstallers(const std::wstring& folder, const std::wstring& pattern) {
@@ -148,6 +158,7 @@ void CQevDownloadUpdateDlg::StartDownload(const std::wstring& updateFolderUrl) {
     return;
   }
   const std::wstring folder = GetInstallerFolder();
+  if (folder.empty()) return;
   DeleteOldInstallers(folder, m_Options->GetInstallerFilePattern());
 
   auto run = std::make_shared<DownloadRun>();

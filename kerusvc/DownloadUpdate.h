@@ -53,7 +53,9 @@ class CQevDownloadUpdateDlg {
   std::shared_ptr<DownloadRun> m_Run;
 };
 
-// The folder installers are saved in, created when missing; ends with "/".
+// The folder installers are saved in, made for the user alone when missing; ends with "/".
+// Empty, after saying why, when it cannot be made or is no folder of the user's own that
+// only the user can write to (a link, say).
 std::wstring GetInstallerFolder();
 // Removes the files of the folder whose names match the pattern ('*' any text).
 void DeleteOldInstallers(const std::wstring& folder, const std::wstring& pattern);

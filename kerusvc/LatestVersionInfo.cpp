@@ -3,6 +3,7 @@
 #include "SysUtilities/QevProductVersion.h"
 #include "SysUtilities/StringUtil.h"
 #include "kerusvc/UpdateSettings.h"
+#include "kerugui/ccl/shown_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -108,7 +109,11 @@ std::wstring ParseNoteLine(const std::wstring& line, bool notesAreEmpty) {
   bool converted = false;
   const CQevProductVersion release(line.substr(firstBlank + 1), L'.', &converted);
   if (!converted || !release.IsNewerThan(*GetProductVersion())) return {};
-  return (notesAreEmpty ? L"" : L"\n\n") + UnescapeText(line.substr(secondBlank + 1));
+  // The server's text reaches a terminal and a message box: its control bytes (a terminal's
+  // escapes, a carriage return) are shown as \xNN as every outside text is, and only then do
+  // the note's own \n and \t become the line breaks and tabs it asks for.
+  const std::string shown = shown_text(ConvertToMultibyte(line.substr(secondBlank + 1)));
+  return (notesAreEmpty ? L"" : L"\n\n") + UnescapeText(ConvertMultibytetoW(shown));
 }
 
 VersionFileResult ReadVersionFile(const std::string& bytes, CLatestVersionInfo& info) {

@@ -43,7 +43,7 @@ VersionFileResult ReadVersionFile(const std::string& bytes, CLatestVersionInfo& 
 
 // The text a note line adds to the notes: nothing for a line that is malformed or about
 // a release not newer than the running product; else, after an empty line when the notes
-// already hold text, the note with its escapes expanded.
+// already hold text, the note with its control bytes shown as \xNN and its escapes expanded.
 std::wstring ParseNoteLine(const std::wstring& line, bool notesAreEmpty);
 
 // A name the installer may be saved under: letters, digits, '.', '_' and '-', not

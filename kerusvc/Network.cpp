@@ -23,11 +23,11 @@ QNetworkAccessManager& NetworkManager() {
 
 }  // namespace
 
-QNetworkReply* StartGet(const QUrl& url, int timeoutMs) {
+QNetworkReply* StartGet(const QUrl& url, int stallMs) {
   QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-  request.setTransferTimeout(timeoutMs);
+  request.setTransferTimeout(stallMs);
   const std::string agent = "KERU/" + ConvertToMultibyte(GetProductVersion()->GetFullVersionText());
   request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray::fromStdString(agent));
   return NetworkManager().get(request);

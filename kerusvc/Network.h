@@ -7,8 +7,9 @@ class QNetworkReply;
 class QUrl;
 
 // A GET that reads from the server every time, follows no redirect and is aborted when
-// nothing arrives for timeoutMs. Certificate and host-name errors are never ignored.
-QNetworkReply* StartGet(const QUrl& url, int timeoutMs);
+// nothing arrives for stallMs (0: no such limit). Certificate and host-name errors are
+// never ignored.
+QNetworkReply* StartGet(const QUrl& url, int stallMs);
 
 // Closes the connections the requests left open. After a failed connection (a TLS
 // handshake that failed) its socket would otherwise close only while the application is

@@ -39,7 +39,10 @@ platform::DialogTemplate DialogTemplateFromResource(int id) {
     item.id = c.id;
     item.text = c.text ? c.text : "";
     item.rect = RectOf(c);
-    if (item.kind == platform::ControlKind::static_text) item.style = platform::control_no_prefix;
+    // A static text of a template breaks into lines at its words, as the templates' texts
+    // (an offer with its question, a message) are laid out to.
+    if (item.kind == platform::ControlKind::static_text)
+      item.style = platform::control_no_prefix | platform::control_word_wrap;
     t.items.push_back(item);
   }
   return t;

@@ -15,6 +15,7 @@
 
 #include <QNetworkReply>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -28,6 +29,7 @@ struct VersionFetch {
   std::string body;
   bool tooLarge = false;
   bool cancelled = false;
+  bool expired = false;
   bool complete = false;
 };
 
@@ -63,6 +65,11 @@ void FinishUpdateCheck(const std::shared_ptr<CQevUpdateCheckOptions>& options, V
   const bool quiet = options->GetQuiet();
   QNetworkReply* reply = fetch.reply;
   if (fetch.cancelled || !reply) return;
+  if (fetch.expired) {
+    CloseConnections();
+    if (!quiet) ShowResourceMessage(7741);
+    return;
+  }
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   const QNetworkReply::NetworkError error = reply->error();
   if (!fetch.tooLarge && !status.isValid() && error != QNetworkReply::NoError) {
@@ -106,7 +113,14 @@ void RunUpdateCheck(std::shared_ptr<CQevUpdateCheckOptions> options) {
   }
 
   auto fetch = std::make_shared<VersionFetch>();
-  fetch->reply = StartGet(url, GetVersionFileTimeoutMs());
+  fetch->reply = StartGet(url, 0);
+  // One deadline for the whole exchange: a limit on the pause between two bytes would let a
+  // server that sends a byte now and then keep the check waiting for ever.
+  QTimer::singleShot(GetVersionFileDeadlineMs(), fetch->reply, [fetch] {
+    if (!fetch->reply || fetch->reply->isFinished()) return;
+    fetch->expired = true;
+    fetch->reply->abort();
+  });
   QObject::connect(fetch->reply, &QNetworkReply::readyRead, fetch->reply, [fetch] {
     QNetworkReply* reply = fetch->reply;
     const QByteArray bytes = reply->read(static_cast<qint64>(max_version_file_bytes + 1 - fetch->body.size()));

@@ -7,7 +7,7 @@
 
 namespace {
 
-int version_file_timeout_ms = 15000;
+int version_file_deadline_ms = 15000;
 int download_stall_timeout_ms = 30000;
 std::wstring version_file_name;
 
@@ -46,10 +46,10 @@ std::vector<std::wstring> GetInstalledProductCodes() {
   return codes;
 }
 
-int GetVersionFileTimeoutMs() { return version_file_timeout_ms; }
+int GetVersionFileDeadlineMs() { return version_file_deadline_ms; }
 int GetDownloadStallTimeoutMs() { return download_stall_timeout_ms; }
 
-void SetNetworkTimeoutsForTests(int versionFileMs, int downloadStallMs) {
-  version_file_timeout_ms = versionFileMs;
+void SetNetworkTimeoutsForTests(int versionFileDeadlineMs, int downloadStallMs) {
+  version_file_deadline_ms = versionFileDeadlineMs;
   download_stall_timeout_ms = downloadStallMs;
 }

@@ -17,7 +17,8 @@ std::wstring GetVersionFileName();
 // unless quiet.
 bool HasUpdateServer(bool quiet);
 
-// How long a request may go without receiving anything.
-int GetVersionFileTimeoutMs();
+// How long the whole exchange for the version file may take, and how long an installer's
+// download may go without receiving anything.
+int GetVersionFileDeadlineMs();
 int GetDownloadStallTimeoutMs();
-void SetNetworkTimeoutsForTests(int versionFileMs, int downloadStallMs);
+void SetNetworkTimeoutsForTests(int versionFileDeadlineMs, int downloadStallMs);

@@ -91,6 +91,9 @@ void settle_geometry(Window w);
 // the size the manager gave it, so that what is laid out inside it fits that size.
 void wait_until_placed(Window w);
 Rect window_rect(Window w);  // outer rectangle in the parent's (or screen) coordinates
+// What a window of its own takes on the screen beyond window_rect's size: the caption and
+// borders the window manager puts around it, once it has (0, 0 before, and for children).
+Point decoration_size(Window w);
 Rect client_rect(Window w);  // 0, 0, client width, client height
 Point client_to_screen(Window w, Point p);
 Point screen_to_client(Window w, Point p);

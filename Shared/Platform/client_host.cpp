@@ -61,7 +61,11 @@ ClientHost* client_host(WindowRecord& r) {
   if (ClientHost* host = existing_client_host(r)) return host;
   QWidget* client = r.widget;
   if (!client || r.is_control || r.mdi_area) return nullptr;
-  const bool visible = client->isVisible();
+  // The host stands where the client stood, shown unless the client was hidden itself: a
+  // client not yet on the screen inside a shown window (made or moved in the moment before
+  // Qt showed it) would otherwise leave a host that stays hidden, and the client and its
+  // bars with it, for good.
+  const bool hidden = client->isHidden();
   ClientHost* host = nullptr;
   if (r.sub_window) {
     host = new ClientHost(r.handle, nullptr, Qt::Widget);
@@ -75,7 +79,7 @@ ClientHost* client_host(WindowRecord& r) {
   client->setParent(host, Qt::Widget);
   host->grid()->addWidget(client, 0, 0);
   client->show();
-  if (visible) host->show();
+  if (!hidden) host->show();
   return host;
 }
 

@@ -739,6 +739,10 @@ void show_window_scroll_bar(Window w, ScrollBarKind kind, bool show) {
     layout->invalidate();
     layout->activate();
   }
+  // A client not on the screen yet, or being shown, keeps its new size as a pending resize,
+  // which Qt drops when the bar came from the window's answer to that very resize: the
+  // window would keep the size it had without the bar.
+  settle_geometry(w);
 }
 
 bool is_window_scroll_bar_shown(Window w, ScrollBarKind kind) {

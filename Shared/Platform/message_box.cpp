@@ -55,6 +55,10 @@ QWidget* owner_widget(Window owner) {
   return r ? r->outer.data() : nullptr;
 }
 
+// Headless, and before the application has started (a command line refused), there is no
+// screen to show a box on: the terminal has it.
+bool on_terminal() { return is_headless() || !QApplication::instance(); }
+
 int safe_answer(const std::vector<int>& answers) {
   for (int preferred : {answer_cancel, answer_no})
     for (int a : answers)
@@ -115,7 +119,7 @@ int message_box(Window owner, const std::string& text, const std::string& captio
   const int fallback = answers[static_cast<std::size_t>(style.default_index) < answers.size()
                                    ? static_cast<std::size_t>(style.default_index)
                                    : 0];
-  if (is_headless()) {
+  if (on_terminal()) {
     int answer = style.loses_data ? safe_answer(answers) : fallback;
     // A yes that would write a file turns into No; a safe answer already chosen stays, since
     // No may drop what Cancel keeps.
@@ -137,6 +141,9 @@ int message_box(Window owner, const std::string& text, const std::string& captio
   }
   QMessageBox box(owner_widget(owner));
   box.setWindowTitle(QString::fromStdString(caption));
+  // A message may carry a text from outside (a server's release notes, a file's name): what
+  // looks like markup is shown as it stands, never rendered.
+  box.setTextFormat(Qt::PlainText);
   box.setText(QString::fromStdString(text));
   switch (style.icon) {
     case Icon::error: box.setIcon(QMessageBox::Critical); break;
@@ -161,7 +168,7 @@ int message_box(Window owner, const std::string& text, const std::string& captio
 
 int suppressible_dialog(const std::string& text, const std::string& caption, const std::string& check_text,
                         Point centre) {
-  if (is_headless()) {
+  if (on_terminal()) {
     std::fprintf(stderr, "%s: %s [%s] -> OK\n", caption.c_str(), text.c_str(), check_text.c_str());
     std::fflush(stderr);
     return 0;

@@ -448,6 +448,13 @@ void wait_until_placed(Window w) {
   settle_geometry(w);
 }
 
+Point decoration_size(Window w) {
+  QWidget* outer = outer_of(w);
+  if (!outer || !outer->isWindow()) return {};
+  const QRect frame = outer->frameGeometry();
+  return {frame.width() - outer->width(), frame.height() - outer->height()};
+}
+
 Rect window_rect(Window w) {
   QWidget* outer = outer_of(w);
   if (!outer) return {};

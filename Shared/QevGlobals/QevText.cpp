@@ -35,10 +35,21 @@ bool Decode(std::string_view text, std::wstring& out) {
   return true;
 }
 
+// A byte of a system name that starts no UTF-8 character, kept in the wide form as the low
+// surrogate half U+DC80..U+DCFF, which no Unicode text holds alone.
+constexpr char32_t kKeptByteBase = 0xDC00;
+bool IsKeptByte(char32_t c) { return c >= kKeptByteBase + 0x80 && c <= kKeptByteBase + 0xFF; }
+
+// Kept bytes go back to their place; converts up to the first other value that is no
+// Unicode character and returns whether the whole text converted.
 bool Encode(std::wstring_view text, std::string& out) {
   out.reserve(text.size());
   for (const wchar_t w : text) {
     const auto c = static_cast<char32_t>(w);
+    if (IsKeptByte(c)) {
+      out += static_cast<char>(c - kKeptByteBase);
+      continue;
+    }
     if (!IsUnicodeScalar(c)) return false;
     EncodeOne(c, out);
   }
@@ -90,6 +101,23 @@ std::optional<std::wstring> QevUtf8ToWide(std::string_view text) {
 std::optional<std::string> QevWideToUtf8(std::wstring_view text) {
   std::string out;
   if (!Encode(text, out)) return std::nullopt;
+  return out;
+}
+
+std::wstring QevNameToWide(std::string_view bytes) {
+  std::wstring out;
+  out.reserve(bytes.size());
+  for (size_t pos = 0; pos < bytes.size();) {
+    char32_t c;
+    const size_t used = QevUtf8Decode(bytes, pos, c);
+    if (used == 0) {
+      out += static_cast<wchar_t>(kKeptByteBase + static_cast<unsigned char>(bytes[pos]));
+      ++pos;
+      continue;
+    }
+    out += static_cast<wchar_t>(c);
+    pos += used;
+  }
   return out;
 }
 

@@ -61,7 +61,7 @@ std::wstring GetKnownFolder(KnownFolderId id) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   if (folder.empty())
     QevReportAssertion(L"Win32SpecialFolder", 103, nullptr, L"GetKnownFolder: SHGetKnownFolderPath failed!", false);
-  return ConvertMultibytetoW(folder);
+  return ConvertNameToW(folder);
 }
 
 std::wstring GetMakerFolder(KnownFolderId id) { return CombinePath(GetKnownFolder(id), kMakerFolder); }

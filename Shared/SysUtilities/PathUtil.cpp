@@ -113,14 +113,14 @@ std::wstring GetCWD() {
   std::error_code error;
   const std::filesystem::path current = std::filesystem::current_path(error);
   if (error) throw std::runtime_error("GetCWD: _wgetcwd failed to find current directory");
-  return ConvertMultibytetoW(current.native());
+  return ConvertNameToW(current.native());
 }
 
 std::wstring GetModulePath() {
   std::error_code error;
   const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) throw std::runtime_error("GetModulePath: cannot read /proc/self/exe");
-  return ConvertMultibytetoW(executable.native());
+  return ConvertNameToW(executable.native());
 }
 
 std::wstring GetModuleDirectory() { return GetDirectoryPart(GetModulePath()); }

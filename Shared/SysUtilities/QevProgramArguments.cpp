@@ -156,7 +156,7 @@ void CProgramArguments::ThrowUsageMessage(const std::wstring& error) const {
 }
 
 CWideArgumentVector::CWideArgumentVector(int argc, const char* const* argv) {
-  for (int i = 0; i < argc; ++i) m_Arguments.push_back(ConvertMultibytetoW(argv[i]));
+  for (int i = 0; i < argc; ++i) m_Arguments.push_back(ConvertNameToW(argv[i]));
   // A program may be started with no arguments at all; element 0 is the program.
   if (m_Arguments.empty()) m_Arguments.emplace_back();
   for (const std::wstring& argument : m_Arguments) m_Pointers.push_back(argument.c_str());

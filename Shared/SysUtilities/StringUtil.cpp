@@ -13,6 +13,8 @@ std::wstring ConvertMultibytetoW(const std::string& text) {
   return std::move(*wide);
 }
 
+std::wstring ConvertNameToW(const std::string& name) { return QevNameToWide(name); }
+
 std::string ConvertToMultibyte(const std::wstring& text) {
   auto narrow = QevWideToUtf8(text);
   if (!narrow)

@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
-// Both throw std::runtime_error when the text is not valid UTF-8 / not valid Unicode.
+// Both throw std::runtime_error when the text is not valid UTF-8 / not valid Unicode; a
+// byte a name kept (ConvertNameToW) converts back to itself.
 std::wstring ConvertMultibytetoW(const std::string& text);
 std::string ConvertToMultibyte(const std::wstring& text);
+// A name from the system (argument, environment folder, path), whatever its bytes: the one
+// decoding of such names, which never fails (QevNameToWide).
+std::wstring ConvertNameToW(const std::string& name);
 
 // n zero-filled bytes holding the first min(length, n - 1) characters of text, so that
 // the buffer always ends with a zero byte.

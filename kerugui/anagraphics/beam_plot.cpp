@@ -141,7 +141,7 @@ void draw_frame(double length, double scale, bool slider) {
 // Where the Position slider's readout is written, in the plot's user coordinates; its
 // heading stands a line above it, so that the radii never run over the heading's words.
 double beam_readout_x = 0, beam_readout_y = 0;
-constexpr double readout_line = 0.03, heading_line = 0.08;
+constexpr double readout_line = 0.03, heading_line = 0.1;
 
 // The marker lines at x and the readout of the radii there; the mark set before keeps the
 // envelope while the slider moves.

@@ -89,6 +89,9 @@ void energy_viewport() { report_page::viewport(0.4, 0.85, 0.15, 0.675, 13); }
 constexpr double focus_columns_left = 0.55;
 constexpr double focus_column_width = 0.09;
 double focus_column_x0(int k) { return focus_columns_left + focus_column_width * k; }
+// The rows stand 0.1 apart: each spot keeps to the middle of its row, its tails clear of the
+// rows beside it and of the frame above the first.
+constexpr double focus_row_margin = 0.035;
 
 void draw_energy_legend() {
   energy_viewport();
@@ -134,11 +137,14 @@ void draw_focus_legend(double range, double half_width) {
   report_text(focus_column_x0(0) + 2.5 * focus_column_width, 0.616, 1.4, 4, "FOCUS SHIFT");
   for (int k = 0; k < 5; ++k)
     report_text(focus_column_x0(k) + focus_column_width / 2, 0.648, 1.4, 4, c_format("%.3f", -range + k * range / 2));
-  report_page::viewport(0.41, 0.51, 0.6, 0.75, 1, false);
+  // The bar's panel has the spots' own shape, so that its scale is theirs.
+  report_page::viewport(0.41, 0.41 + focus_column_width, 0.6 + focus_row_margin, 0.75 - focus_row_margin, 1, false);
   set_equal_scale_window(-1.2, 1.2, -1.1, 1.4, 1);
   gfx_move(-1, 0.25);
   gfx_draw(1, 0.25);
-  report_text(0, 0.3, 6.0, 24, number_text(2 * half_width, 6));
+  // The panel is lower than a row: its number is written larger to keep the size of the
+  // focus shifts' numbers.
+  report_text(0, 0.3, 8.0, 24, number_text(2 * half_width, 6));
 }
 
 }  // namespace
@@ -223,7 +229,8 @@ int report_spot_diagram() {
 
     if (!afocal_mode) {
       for (int k = 0; k < 5; ++k) {
-        report_page::viewport(focus_column_x0(k), focus_column_x0(k + 1), r.focus_y0, r.focus_y0 + 0.15, 1);
+        report_page::viewport(focus_column_x0(k), focus_column_x0(k + 1), r.focus_y0 + focus_row_margin,
+                              r.focus_y0 + 0.15 - focus_row_margin, 1);
         gfx_colour(1);
         page.run(c_format("plot_spot_diagram cen %s %f %f", marking, -a.range + k * a.range / 2, focus_half));
         gfx_move(0, -0.7);

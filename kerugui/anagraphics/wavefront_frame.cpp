@@ -204,7 +204,10 @@ void draw_analysis_frame(double focus, double dy, double dx, double scale, int w
   const int equal = spot || map_form || code == 823 || code == 825;
   set_equal_scale_window(-1.2, 1.2, -1.1, 1.4, equal);
   if (pref_bool(pref_graphics_axes) && !(wavefront && !map_form) && !perspective) {
-    const double s = map_form || code == 823 ? 1.075 : 1.0;
+    // A colour map's cells reach 1.075 (plot_grid_map): its box goes round them, the grid
+    // maps report's panels' too.
+    constexpr int grid_maps_report = 453;
+    const double s = map_form || code == 823 || code == grid_maps_report ? 1.075 : 1.0;
     gfx_move(-s, -s);
     gfx_draw(-s, s);
     gfx_draw(s, s);

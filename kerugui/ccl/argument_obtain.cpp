@@ -198,6 +198,18 @@ bool calls_statement(const std::string& line) {
   return static_cast<std::size_t>(id) < ccl_command_rows.size() && (ccl_command_rows[static_cast<std::size_t>(id)].kind & 3) == 0;
 }
 
+// Where lines come without keys (piped in headless) there is no Esc: a line that calls a
+// command with no result, and is none of the argument's choices, is the script going on,
+// whatever the question asks for (a number, a text, a file name, a choice), rather than an
+// answer that takes every command after it.
+bool answer_is_command_line(const std::string& answer) {
+  if (!(ccl_host.answers_without_keys && ccl_host.answers_without_keys()) || !calls_statement(answer)) return false;
+  if (ccl_list_count == 0) return true;
+  int index = -1;
+  resolve_list_choice(answer.c_str() + answer.find_first_not_of(' '), &index);
+  return index < 0;
+}
+
 void keep_answer_in_history(const ccl_arg_descriptor* d, const std::string& answer) {
   constexpr int flag_quoted = 8;
   if (ccl_keep_prompted_answer) ccl_keep_prompted_answer(answer.c_str(), d->flags & flag_quoted);
@@ -275,12 +287,8 @@ int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v)
       status = status_cancelled;
       break;
     }
-    // Where lines come without keys (piped in headless) there is no Esc: a line that calls a
-    // command with no result can be no number, and is the script going on. It ends the
-    // question, said once and naming the line, rather than the question taking every
-    // command after it.
-    if (takes_plain_number(d) && calls_statement(answer) && ccl_host.answers_without_keys &&
-        ccl_host.answers_without_keys()) {
+    // A command line given as the answer ends the question, said once and naming the line.
+    if (answer_is_command_line(answer)) {
       // The command named as typed: the rest of the line is not run.
       const std::size_t first = answer.find_first_not_of(' ');
       const std::size_t end = answer.find_first_not_of(

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "base/base.h"
 #include "ccl/pcode_eval.h"
@@ -28,9 +29,11 @@ namespace {
 int token_too_long() { return ccl_refuse_with_limit(status_text_too_long, ccl_max_token_length); }
 
 constexpr int separator = -899;
-constexpr int string_end_mark = 127;
+// Where a quoted text read again ends: a value no byte of a line has, so that a byte 127 the
+// user typed is never taken for it.
+constexpr int string_end_mark = 256;
 
-std::string pushback;  // read from the back
+std::vector<int> pushback;  // read from the back
 bool last_from_pushback = false;
 
 struct token_entry {
@@ -72,7 +75,7 @@ const token_entry* find_entry(const token_entry* first, const token_entry* last,
 
 int get_char() {
   if (!pushback.empty()) {
-    const unsigned char c = static_cast<unsigned char>(pushback.back());
+    const int c = pushback.back();
     pushback.pop_back();
     last_from_pushback = true;
     return c;
@@ -89,7 +92,7 @@ void push_char(int c) {
     if (ccl_compile_error == 0) ccl_compile_error = status_no_room;
     return;
   }
-  pushback.push_back(static_cast<char>(c));
+  pushback.push_back(c);
 }
 
 int peek_char() {
@@ -295,12 +298,15 @@ int scan_char() {
   return ccl_tok_apostrophe;
 }
 
-// A stored text is written back into a quoted row: a carriage return there would end the row
-// (the rest of the text a row of its own), and the byte 127 ends a text read again. Neither
-// can be given back, so neither is taken; the report shows the text read so far.
-int unkept_text_byte() {
-  constexpr int msg_unkept_text_byte = -3947;
-  sink::msg_format(msg_unkept_text_byte, {ccl_token});
+// The one byte rule of texts, quoted or plain: a stored text is written back into a quoted
+// row, where a carriage return would end the row (the rest of the text a row of its own) and
+// the byte 127 (DEL) could not be read again. Neither can be given back, so neither is
+// taken; the report shows the text read so far.
+bool unkept_text_byte(int c) { return c == '\r' || c == 127; }
+
+int refuse_text_byte(bool quoted) {
+  constexpr int msg_unkept_quoted_byte = -3947, msg_unkept_plain_byte = -3606;
+  sink::msg_format(quoted ? msg_unkept_quoted_byte : msg_unkept_plain_byte, {ccl_token});
   return status_prepared;
 }
 
@@ -331,9 +337,8 @@ int scan_string() {
       while ((n = get_char()) != 0 && n <= 32) {
       }
       push_char(n);
-    } else if (c == '\r' || c == string_end_mark) {
-      return unkept_text_byte();
     }
+    if (unkept_text_byte(c)) return refuse_text_byte(true);
     if (ccl_token.size() >= ccl_max_token_length) return token_too_long();
     ccl_token += static_cast<char>(c);
   }
@@ -392,8 +397,9 @@ int scan_raw(bool stop_at_blank, bool stop_at_comma, bool drop_controls) {
     }
     if (++read > ccl_max_token_length) return token_too_long();
     if (drop_controls && c < 32 && c != '\t') continue;
-    if ((c == '\r' || c == string_end_mark) && !last_from_pushback) return unkept_text_byte();
-    ccl_token += static_cast<char>(c);
+    if (unkept_text_byte(c)) return refuse_text_byte(quoted);
+    // A quoted text read again ends where its closing quote stood.
+    ccl_token += c == string_end_mark ? '"' : static_cast<char>(c);
   }
   while (!ccl_token.empty() && static_cast<unsigned char>(ccl_token.back()) <= 32) ccl_token.pop_back();
   ccl_token_value = static_cast<int>(ccl_token.size());
@@ -512,14 +518,21 @@ int ccl_push_text(const std::string& text) {
     if (ccl_compile_error == 0) ccl_compile_error = status_no_room;
     return status_no_room;
   }
-  for (auto it = text.rbegin(); it != text.rend(); ++it) pushback.push_back(*it);
+  for (auto it = text.rbegin(); it != text.rend(); ++it) pushback.push_back(static_cast<unsigned char>(*it));
   return 0;
 }
 
 void ccl_unread_token() {
   switch (ccl_token_class) {
     case ccl_tok_name: ccl_push_text(ccl_name_copy); break;
-    case ccl_tok_string: ccl_push_text("\"" + ccl_token + static_cast<char>(string_end_mark)); break;
+    case ccl_tok_string:
+      if (static_cast<int>(pushback.size() + ccl_token.size()) + 2 > ccl_pushback_size) {
+        if (ccl_compile_error == 0) ccl_compile_error = status_no_room;
+        break;
+      }
+      pushback.push_back(string_end_mark);
+      ccl_push_text("\"" + ccl_token);
+      break;
     case ccl_tok_comma: ccl_push_text(","); break;
     case ccl_tok_end: break;
     default: ccl_push_text(ccl_token); break;

@@ -31,6 +31,9 @@ namespace {
 constexpr int fallback_level = 2;
 constexpr int message_argument_prefix = -83;
 constexpr std::size_t report_text_limit = 248;  // bytes after the prefix, terminator included
+// A prepared text names its file or folder whole, which may be a long path: it keeps the
+// room of the message buffer it was prepared in.
+constexpr std::size_t prepared_text_limit = 768;
 int quiet_depth = 0;
 int under_prompt_depth = 0;
 
@@ -250,7 +253,8 @@ void amo_report_error(int code) {
     msg_buffer += argument_prefix();
   }
   std::string body = code == status_prepared ? text : msg_format_text(text, quoted_subject());
-  if (body.size() > report_text_limit - 1) body.resize(report_text_limit - 1);
+  const std::size_t limit = code == status_prepared ? prepared_text_limit : report_text_limit;
+  if (body.size() > limit - 1) body.resize(limit - 1);
   msg_buffer += body;
   show_report(level, msg_buffer);
   ccl_error_subject.clear();

@@ -163,7 +163,8 @@ void diameter_dimension(const layout& g, double xe, double xd, double h, double 
   gfx_position(x, y);
   gfx_text_font(0, -90);
   gfx_text_size(0.94, 0, 0);
-  const double along = y - 0.2 * c;
+  // The text reads upwards (angle -90): on along it, 0.2 c past its end.
+  const double along = y + 0.2 * c;
   if (!tolerances) return;
   if (equal) {
     text_at(text_x, along, plus);

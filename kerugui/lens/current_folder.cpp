@@ -18,6 +18,30 @@ std::string current_folder(folder_kind kind) {
 
 namespace {
 
+constexpr int msg_folder_too_long = -3969;
+
+int folder_preference(folder_kind kind) {
+  return kind == folder_kind::lens ? pref_current_directory : pref_current_text_directory;
+}
+
+}  // namespace
+
+bool current_folder_fits(folder_kind kind, const std::string& folder, const std::string& in_its_place) {
+  // The settings keep a folder with its terminator in the preference's fixed room.
+  const int longest = pref_descriptors[folder_preference(kind)].dim1 - 1;
+  if (static_cast<int>(folder.size()) <= longest) return true;
+  sink::msg_box(msg_folder_too_long, {folder, longest, in_its_place});
+  return false;
+}
+
+bool set_current_folder(folder_kind kind, const std::string& folder) {
+  if (!current_folder_fits(kind, folder, current_folder(kind))) return false;
+  set_pref_string(folder_preference(kind), folder.c_str());
+  return true;
+}
+
+namespace {
+
 bool strictly_under(const std::string& full, const std::string& root) {
   return full.size() > root.size() && full.compare(0, root.size(), root) == 0 && full[root.size()] == '/';
 }

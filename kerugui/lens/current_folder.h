@@ -18,6 +18,14 @@ std::string default_folder(folder_kind kind);
 // is stored, its default.
 std::string current_folder(folder_kind kind);
 
+// Whether the settings can keep folder as the current folder of its kind; when they cannot
+// (it is too long), says so, naming the folder that stays current in its place.
+bool current_folder_fits(folder_kind kind, const std::string& folder, const std::string& in_its_place);
+
+// Makes folder the current folder of its kind, or says why it cannot be and keeps the one in
+// use: every change of a current folder goes through here.
+bool set_current_folder(folder_kind kind, const std::string& folder);
+
 // Whether path lies inside the public folder, whose files (the sample lenses of its "len",
 // the catalogs, the sources) ship with the program.
 bool in_public_folder(const std::string& path);

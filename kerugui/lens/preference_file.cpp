@@ -291,6 +291,7 @@ void read_plain_key(const pref_key& k) {
       const folder_kind kind = k.index == pref_current_directory ? folder_kind::lens : folder_kind::text;
       if (reachable_folder(value)) {
         value = path_in_folder("", value);
+        if (!current_folder_fits(kind, value, default_folder(kind))) value = default_folder(kind);
       } else {
         // The private folder's own one is the default, made when the private folder is filled.
         if (path_in_folder("", value) != default_folder(kind))

@@ -158,8 +158,8 @@ int move_group_thickness_to_decenter();
 
 // Surface setters shared with the spreadsheet and editors.
 void set_curvature_data(int surface, int kind, int source, double value, double factor, double curvature);
-void set_thickness_data(int surface, int kind, int source1, int source2, double value, double factor, double addend,
-                        double thickness);
+// A pickup's or solve's thickness values go through the pickup and solve commands.
+void set_thickness_data(int surface, int kind, int source1, int source2, double value, double factor, double thickness);
 void set_conic(int surface, double conic);
 void set_aperture_data(int surface, int kind, int source, double radius);
 // 0, or -1 when the order lies outside the surface's record.

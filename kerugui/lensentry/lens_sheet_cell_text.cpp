@@ -2,61 +2,38 @@
 // would set the cell's value, so that a pickup or a solve is edited as the command that made
 // it; and for the special-data cell a summary of the surface's special data.
 
-#include <cstdio>
 #include <string>
 
 #include "lens/lens.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_sheet.h"
+#include "lensentry/link_rows.h"
 #include "textout/textout.h"
 
 namespace {
 
 std::string number(double v) { return format_number(v, 2, 0); }
 
-// The offset and factor that follow a pickup's sources: a factor of 1 leaves the factor out,
-// and then a zero offset too.
-std::string pickup_tail(double offset, double factor) {
-  if (factor == 1) return offset != 0 ? "  " + number(offset) : std::string();
-  return "  " + number(offset) + "  " + number(factor);
+// The command that makes the surface's pickup or solve: a pickup's absolute sources, then its
+// offset and factor (a factor of 1 leaves the factor out, and then a zero offset too); a
+// solve's values in the order its command takes them.
+std::string link_text(const link_row* row, const surface_record& r) {
+  if (!row) return {};
+  if (row->sources == 0) {
+    std::string text = link_keyword_lower(*row);
+    for (int i = 0; i < row->values; ++i) text += (i == 0 ? "  " : " ") + number(link_value(*row, r, i));
+    return text;
+  }
+  std::string text = "pk " + link_keyword_lower(*row);
+  for (int i = 0; i < row->sources; ++i) text += " " + std::to_string(link_source(*row, r, i));
+  const double offset = link_value(*row, r, 0), factor = link_value(*row, r, 1);
+  if (factor != 1) text += "  " + number(offset) + "  " + number(factor);
+  else if (offset != 0) text += "  " + number(offset);
+  return text.substr(0, sheet_cell_text_size - 1);
 }
 
-std::string curvature_text(const surface_record& r) {
-  const std::string tail = pickup_tail(r.curvature_value, r.curvature_factor);
-  char text[sheet_cell_text_size];
-  switch (r.curvature_kind) {
-    case 1: std::snprintf(text, sizeof text, "pk cv %d%s", r.curvature_source, tail.c_str()); break;
-    case 2: std::snprintf(text, sizeof text, "pk cvm %d%s", r.curvature_source, tail.c_str()); break;
-    case 3: return "pu  " + number(r.curvature_value);
-    case 4: return "puc  " + number(r.curvature_value);
-    case 8: return "pi  " + number(r.curvature_value);
-    case 9: return "pic  " + number(r.curvature_value);
-    case 10: return "al";
-    case 11: return "alc";
-    default: return {};
-  }
-  return text;
-}
-
-std::string thickness_text(const surface_record& r) {
-  const std::string tail = pickup_tail(r.thickness_value, r.thickness_factor);
-  char text[sheet_cell_text_size];
-  switch (r.thickness_kind) {
-    case 1: std::snprintf(text, sizeof text, "pk th %d%s", r.thickness_source, tail.c_str()); break;
-    case 2: std::snprintf(text, sizeof text, "pk thm %d%s", r.thickness_source, tail.c_str()); break;
-    case 3:
-      std::snprintf(text, sizeof text, "pk ln %d %d%s", r.thickness_source, r.thickness_source2, tail.c_str());
-      break;
-    case 4:
-      std::snprintf(text, sizeof text, "pk lnm %d %d%s", r.thickness_source, r.thickness_source2, tail.c_str());
-      break;
-    case 5: return "py  " + number(r.thickness_value);
-    case 6: return "pyc  " + number(r.thickness_value);
-    case 9: return "et  " + number(r.thickness_value) + " " + number(r.edge_thickness);
-    default: return {};
-  }
-  return text;
-}
+std::string curvature_text(const surface_record& r) { return link_text(curvature_link_row(r), r); }
+std::string thickness_text(const surface_record& r) { return link_text(thickness_link_row(r), r); }
 
 std::string trimmed(const char* text) {
   std::string t = text;

@@ -266,7 +266,7 @@ int value_entry(const cell_event_record& event, bool& tail, bool& setup) {
         refused_cell(tail);
         return status_prepared;
       }
-      set_thickness_data(s, 0, 0, 0, 0.0, 1.0, 0.0, v);
+      set_thickness_data(s, 0, 0, 0, 0.0, 1.0, v);
       return 0;
     case 5: {
       surface_record& r = surface_at(s);

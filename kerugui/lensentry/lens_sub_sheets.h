@@ -8,6 +8,9 @@ struct cell_event_record;
 // Table glasses keep one index per wavelength position: while one holds real indices the
 // number, order and values of the wavelengths stay as they are (weights may change).
 bool wavelengths_held_by_table_glass();
+// The wavelength that stands in for one that cannot be: the first default wavelength of the
+// preferences when it lies in (0, 100] micrometres, else the d line.
+double default_wavelength();
 // A value typed into a wavelength cell (row 0-based): stored when positive (a box when it
 // lies outside 0.24 to 2.4 micrometres), refused with a box when not positive or while a
 // table glass holds the wavelengths.

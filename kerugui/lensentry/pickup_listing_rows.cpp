@@ -4,6 +4,7 @@
 #include "lens/lens.h"
 #include "base/base.h"
 #include "lensentry/entry_support.h"
+#include "lensentry/link_rows.h"
 #include "lensentry/listing.h"
 
 namespace {
@@ -49,34 +50,21 @@ void pickup_rows() {
   const surface_record& r = *listing_record;
   pickup_line line;
   if (r.medium_kind == 5) line.simple("GLA ", r.glass_source);
-  if (r.curvature_kind == 1 || r.curvature_kind == 2) {
-    const char* keyword = r.curvature_kind == 1 ? "CV  " : "CVM ";
-    if (r.curvature_value == 0 && r.curvature_factor == 1) {
-      line.simple(keyword, r.curvature_source);
-    } else {
-      line.own_line(keyword, r.curvature_source);
-      sink::print_blanks(4);
-      print_listing_value(r.curvature_value);
-      sink::print_blanks(1);
-      print_listing_value(r.curvature_factor);
-      sink::print_newline();
+  for (const link_row* row : {curvature_link_row(r), thickness_link_row(r)}) {
+    if (!row || row->sources == 0) continue;
+    const int source = link_source(*row, r, 0);
+    const bool second = row->sources == 2 && link_source(*row, r, 1) != 0;
+    if (!second && link_value(*row, r, 0) == 0 && link_value(*row, r, 1) == 1) {
+      line.simple(row->keyword, source);
+      continue;
     }
-  }
-  if (r.thickness_kind >= 1 && r.thickness_kind <= 4) {
-    static const char* const keywords[] = {"TH  ", "THM ", "LN  ", "LNM "};
-    const char* keyword = keywords[r.thickness_kind - 1];
-    const bool second = r.thickness_kind >= 3 && r.thickness_source2 != 0;
-    if (!second && r.thickness_value == 0 && r.thickness_factor == 1) {
-      line.simple(keyword, r.thickness_source);
-    } else {
-      line.own_line(keyword, r.thickness_source);
-      if (second) sink::print_formatted(" %3d", r.thickness_source2);
-      else sink::print_blanks(4);
-      print_listing_value(r.thickness_value);
-      sink::print_blanks(1);
-      print_listing_value(r.thickness_factor);
-      sink::print_newline();
-    }
+    line.own_line(row->keyword, source);
+    if (second) sink::print_formatted(" %3d", link_source(*row, r, 1));
+    else sink::print_blanks(4);
+    print_listing_value(link_value(*row, r, 0));
+    sink::print_blanks(1);
+    print_listing_value(link_value(*row, r, 1));
+    sink::print_newline();
   }
   if (r.aperture_kind == 2) line.simple("AP  ", r.aperture_source);
   if (r.coordinate_record && r.coordinate_record->pickup_kind != 0)

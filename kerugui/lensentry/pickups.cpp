@@ -10,6 +10,7 @@
 #include "lensentry/decentres.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
+#include "lensentry/link_rows.h"
 #include "lensentry/pickup_removal.h"
 
 namespace {
@@ -17,6 +18,8 @@ namespace {
 constexpr int msg_pickup_on_object = -653, msg_pickup_kind = -677;
 constexpr int msg_curvature_variable = -705, msg_thickness_variable = -706;
 constexpr int msg_pickup_echo = -554, msg_solve_on_object = -556, msg_tdm_global = -1006;
+
+constexpr int descriptor_ln_second = 751, descriptor_lnm_second = 750, msg_length_second_surface = -3605;
 
 constexpr int var_curvature = 1, var_thickness = 3, var_index = 5, var_dispersion = 6;
 
@@ -90,6 +93,7 @@ void echo_pickup(int kind, int source, int second, double offset, double factor)
 
 int apply_pickup(int kind, int s, int source, int second, double offset, double factor) {
   surface_record& r = surface_at(s);
+  const double values[] = {offset, factor};
   switch (kind) {
     case pk_glass: {
       const int status = set_surface_medium(s, 5, surface_at(source).glass_name, source);
@@ -104,8 +108,7 @@ int apply_pickup(int kind, int s, int source, int second, double offset, double 
       }
       r.curvature_kind = static_cast<byte_t>(kind);
       r.curvature_source = static_cast<std::int16_t>(source);
-      r.curvature_value = offset;
-      r.curvature_factor = factor;
+      store_link_values(*curvature_link_row(r), r, values);
       return 0;
     case pk_th:
     case pk_thm:
@@ -114,8 +117,7 @@ int apply_pickup(int kind, int s, int source, int second, double offset, double 
       r.thickness_kind = static_cast<byte_t>(kind - 2);
       r.thickness_source = static_cast<std::int16_t>(source);
       r.thickness_source2 = static_cast<std::int16_t>(kind >= pk_ln ? second : 0);
-      r.thickness_value = offset;
-      r.thickness_factor = factor;
+      store_link_values(*thickness_link_row(r), r, values);
       return 0;
     case pk_ap:
       r.aperture_kind = 2;
@@ -245,7 +247,18 @@ int pickup_command() {
   quiet_when_generated quiet;
   int status = pickup_refusal(kind, s, source);
   if (status == 0 && (kind == pk_ln || kind == pk_lnm) && (second < source || second > s)) {
-    status = msg_pickup_source;
+    // A length runs from the source to a surface between it and this one: a second surface
+    // outside that range is asked again, as it was not given.
+    ccl_value asked{};
+    asked.type = ccl_type_int;
+    if (const int cancelled = ccl_prompt_argument(kind == pk_ln ? descriptor_ln_second : descriptor_lnm_second, asked))
+      return cancelled;
+    const int answer = asked.type == ccl_type_int ? asked.value.i : static_cast<int>(asked.value.d);
+    second = answer <= 0 ? answer + s : answer;
+    if (second < source || second > s) {
+      sink::msg_format(msg_length_second_surface, {source, s, answer});
+      return status_prepared;
+    }
   }
   if (status != 0) return refuse(status, s);
   status = apply_pickup(kind, s, source, second, offset, factor);
@@ -260,6 +273,7 @@ int surface_solve_options_command() {
   const double v = arg_present(0) ? argument_double(0) : 0.0;
   const double h = command == 645 && arg_present(1) ? argument_double(1) : 0.0;
   if (command == 644) command = 645;
+  const double values[] = {v, h};
   quiet_when_generated quiet;
   surface_record& r = surface_at(s);
   if (command >= 636 && command <= 641) {
@@ -268,20 +282,15 @@ int surface_solve_options_command() {
     static const byte_t kinds[] = {3, 4, 8, 9, 10, 11};
     r.curvature_kind = kinds[command - 636];
     r.curvature_source = 0;
-    r.curvature_value = command >= 640 ? 0.0 : v;
+    r.curvature_value = 0.0;
     r.curvature_factor = 1.0;
+    store_link_values(*curvature_link_row(r), r, values);
   } else if (command >= 642 && command <= 645) {
     const int status = solve_refusal(false, s);
     if (status != 0) return refuse(status, s);
     clear_thickness_link(r);
-    if (command == 645) {
-      r.thickness_kind = 9;
-      r.edge_thickness = v;
-      r.thickness_value = h;
-    } else {
-      r.thickness_kind = static_cast<byte_t>(command == 642 ? 5 : 6);
-      r.thickness_value = v;
-    }
+    r.thickness_kind = static_cast<byte_t>(command == 645 ? 9 : command == 642 ? 5 : 6);
+    store_link_values(*thickness_link_row(r), r, values);
   } else if (command == 646) {
     remove_curvature_pickup(s);
     remove_curvature_solve(s);

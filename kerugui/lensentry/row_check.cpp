@@ -43,7 +43,7 @@ bool comment_left_open(const std::string& row) {
   return false;
 }
 
-constexpr int msg_comment_left_open = -3986;
+constexpr int msg_comment_left_open = -3986, msg_row_holds_nul = -3607;
 
 int slot_of(const ccl_constant_call& call) { return ccl_command_rows[std::size_t(call.command)].builtin_slot; }
 
@@ -68,6 +68,20 @@ bool asks_for_value(const ccl_constant_call& call) {
   return false;
 }
 
+// The call inserts, deletes, reverses, groups or moves to surfaces by their numbers in the
+// lens: in rows of surfaces brought into a lens it would reach surfaces outside them.
+bool surface_move_row(const ccl_constant_call& call) {
+  return slot_of(call) == surface_move_slot || slot_of(call) == reversal_slot || slot_of(call) == grouping_slot;
+}
+
+// The call sets data of a surface named by its number (RD 1 77), not of the current one.
+bool numbered_surface_row(const ccl_constant_call& call) {
+  return slot_of(call) >= first_at_surface_slot && slot_of(call) <= last_at_surface_slot;
+}
+
+// An AST row: with a number it puts the lens's stop there, bare on the current surface.
+bool stop_row(const ccl_constant_call& call) { return call.command == cmd_stop; }
+
 }  // namespace
 
 bool lens_row_command(int id) {
@@ -90,18 +104,14 @@ bool lens_frame_row(const ccl_constant_call& call) {
   return lens_start_row(call) || lens_end_row(call) || block_start_row(call) || block_end_row(call);
 }
 
-bool surface_move_row(const ccl_constant_call& call) {
-  return slot_of(call) == surface_move_slot || slot_of(call) == reversal_slot || slot_of(call) == grouping_slot;
-}
-
-bool numbered_surface_row(const ccl_constant_call& call) {
-  return slot_of(call) >= first_at_surface_slot && slot_of(call) <= last_at_surface_slot;
-}
-
-bool stop_row(const ccl_constant_call& call) { return call.command == cmd_stop; }
-
 bool lens_wide_row(const ccl_constant_call& call) {
   return std::find(std::begin(lens_wide_slots), std::end(lens_wide_slots), slot_of(call)) != std::end(lens_wide_slots);
+}
+
+brought_row brought_row_kind(const ccl_constant_call& call) {
+  if (lens_wide_row(call) || stop_row(call)) return brought_row::other_lens;
+  if (surface_move_row(call) || numbered_surface_row(call)) return brought_row::outside;
+  return brought_row::surface;
 }
 
 void read_lens_row(const std::string& row, lens_row_reading& reading) {
@@ -111,15 +121,20 @@ void read_lens_row(const std::string& row, lens_row_reading& reading) {
   // Compiled, an empty text would be the command line's empty command.
   if (row.empty() || holds_nul(row)) {
     reading.calls.clear();
-    if (!row.empty()) reading.status = ccl_status_refused;
+    if (!row.empty()) {
+      reading.status = status_prepared;
+      reading.reason = msg_text(msg_row_holds_nul);
+    }
     return;
   }
   std::string subject;
   reading.status = ccl_compile_only(row.c_str(), reading.code, &subject);
   if (reading.status != 0) {
     reading.calls.clear();
-    reading.reason = comment_left_open(row) ? std::string(msg_text(msg_comment_left_open))
-                                            : msg_format_text(msg_text(reading.status), subject);
+    // A refusal the scanner words itself (a byte no text may hold) is prepared, not numbered.
+    if (comment_left_open(row)) reading.reason = msg_text(msg_comment_left_open);
+    else if (reading.status == status_prepared) reading.reason = msg_buffer.substr(std::size_t(msg_prefix_length));
+    else reading.reason = msg_format_text(msg_text(reading.status), subject);
     return;
   }
   if (!ccl_constant_calls(reading.code.data(), reading.code.data() + reading.code.size(), reading.calls) ||

@@ -19,8 +19,8 @@ bool lens_row_command(int id);
 
 // What a row compiles to, compiled where a nested line would be and not run.
 struct lens_row_reading {
-  int status = 0;      // 0, ccl_status_refused, or the compiler's error (the row is no row)
-  std::string reason;  // the compiler's error as its report would say it
+  int status = 0;                        // 0, ccl_status_refused, or the compiler's error (the row is no row)
+  std::string reason;                    // the compiler's error as its report would say it
   std::vector<ccl_constant_call> calls;  // the lens-row calls, in order; none for a comment
   // A call leaves out a value the command would ask for (a bare TH): run, it would stop for
   // the value; every reader refuses the row before any of it runs.
@@ -28,7 +28,7 @@ struct lens_row_reading {
   ccl_compiled_text code;  // the row's code, from which the calls were read
   bool refused() const;
 };
-// A row holding a NUL is refused: the compiler would read it only up to there.
+// A row holding a NUL is refused, saying so: the compiler would read it only up to there.
 lens_row_reading read_lens_row(const std::string& row);
 // The same into a reading that a reader keeps from row to row (its storage is reused).
 void read_lens_row(const std::string& row, lens_row_reading& reading);
@@ -60,15 +60,16 @@ bool lens_frame_row(const ccl_constant_call& call);
 // stop), wavelengths, operating conditions, the lens-drawing, optimization and spot-diagram
 // conditions and the element-drawing defaults.
 bool lens_wide_row(const ccl_constant_call& call);
-// The call inserts, deletes, reverses, groups or moves to surfaces by their numbers in the
-// lens: in rows of surfaces brought into a lens it would reach surfaces outside them.
-bool surface_move_row(const ccl_constant_call& call);
-// The call sets data of a surface named by its number (RD 1 77), not of the current one: in
-// rows of surfaces brought into a lens that surface is outside them.
-bool numbered_surface_row(const ccl_constant_call& call);
-// The call is an AST row: with a number it puts the lens's stop there, bare on the current
-// surface. Rows of surfaces brought into a lens would take the user's stop away from it.
-bool stop_row(const ccl_constant_call& call);
+// What becomes of a row of surfaces brought into the user's lens from another lens (a lens
+// file inserted, surfaces pasted, a stock lens's record): every path asks here.
+enum class brought_row {
+  surface,     // data of the surface being brought in: it runs on that surface
+  other_lens,  // the other lens's own whole-lens data (system data, conditions, wavelengths,
+               // its stop and reference surface): the user's lens keeps its own
+  outside,     // it moves, inserts, deletes, groups or reverses surfaces by number, or sets
+               // a surface named by its number: it would reach the user's surfaces
+};
+brought_row brought_row_kind(const ccl_constant_call& call);
 
 // Runs a call of a lens_row_reading as it was read (compiled and checked once: what was
 // checked is what runs): the call's status.

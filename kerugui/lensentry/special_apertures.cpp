@@ -144,6 +144,14 @@ int resize_entries(int surface, int n) {
   return status;
 }
 
+// An entry the surface does not have is said in a box; the command goes on without it, so
+// that a script or a file goes on to its next row.
+bool outside_entries(const surface_record& r, int e) {
+  if (e >= 0 && e < r.special_aperture_count) return false;
+  sink::msg_box(msg_entry_range, {r.special_aperture_count - 1});
+  return true;
+}
+
 int set_pickup(int surface, special_aperture& a, int e) {
   const int m = argument_int(1);
   const int source = m >= 1 ? m : surface + m;
@@ -171,10 +179,7 @@ int set_vertex(surface_record& r, int command) {
   const int e = entry_argument(1);
   const double value = argument_double(2);
   if (const int refused = refuse_outside(k, 1, 4)) return refused;
-  if (e < 0 || e >= r.special_aperture_count) {
-    sink::msg_format(msg_entry_range, {r.special_aperture_count - 1});
-    return status_prepared;
-  }
+  if (outside_entries(r, e)) return 0;
   special_aperture& a = r.special_apertures[e];
   (command == cmd_vertex_x ? a.sa_x : a.sa_y)[k - 1] = value;
   set_orientation(a);
@@ -189,10 +194,7 @@ int entry_operation(int surface, int command) {
   surface_record& r = surface_at(surface);
   if (command == cmd_vertex_x || command == cmd_vertex_y) return set_vertex(r, command);
   const int e = entry_argument(0);
-  if (e < 0 || e >= r.special_aperture_count) {
-    sink::msg_format(msg_entry_range, {r.special_aperture_count - 1});
-    return status_prepared;
-  }
+  if (outside_entries(r, e)) return 0;
   special_aperture& a = r.special_apertures[e];
   const double v = argument_double(1);
   const int m = argument_int(1);

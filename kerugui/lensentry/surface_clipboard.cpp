@@ -42,11 +42,15 @@ constexpr int msg_paste_not_rows = -3788;
 // Runs the pasted rows after the surface before row first; the lens's wavelengths stay as
 // they were. Pasted text is data, not a script: each of its lines is read as a lens file's
 // row is (lens-row calls with written-out values, joined by ';'), and a line that is not,
-// that lacks a value or that starts, ends or replaces the lens refuses the whole paste
-// before any of it runs; a row that fails as it runs refuses it too, the lens put back as it
+// that lacks a value, that starts, ends or replaces the lens or that reaches surfaces by
+// their numbers refuses the whole paste before any of it runs; the copied lens's own
+// whole-lens rows (its stop, its reference surface, its conditions) are left out, the lens
+// pasted into keeps its own; a row that fails as it runs refuses it too, the lens put back as it
 // was. A new surface is a call the compiler reads as NXT.
 int run_pasted_rows(const std::string& text, int first) {
-  const lens_rows_reading rows = read_lens_rows(text, lens_frame_row);
+  const lens_rows_reading rows = read_lens_rows(text, [](const ccl_constant_call& call) {
+    return lens_frame_row(call) || brought_row_kind(call) == brought_row::outside;
+  });
   if (rows.failed()) {
     sink::msg_format(msg_paste_not_rows, rows.row);
     return status_prepared;
@@ -60,6 +64,7 @@ int run_pasted_rows(const std::string& text, int first) {
     insertion_base_surface = current_surface;
     int status = 0;
     for (std::size_t k = 0; k < calls.size() && status == 0; ++k) {
+      if (brought_row_kind(calls[k]) == brought_row::other_lens) continue;
       if (!next_surface_row(calls[k])) {
         if ((status = run_lens_call(calls[k])) != 0) failed = k;
         continue;

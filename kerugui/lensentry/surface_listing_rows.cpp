@@ -11,6 +11,7 @@
 #include "base/base.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
+#include "lensentry/link_rows.h"
 #include "lensentry/listing.h"
 #include "lensentry/surface_markers.h"
 #include "raytrace/beam_apertures.h"
@@ -227,26 +228,19 @@ void surface_data_row() {
 void solve_row() {
   if (listing_first_row) listing_heading(msg_solves);
   const surface_record& r = *listing_record;
-  static const struct {
-    int kind;
-    const char* keyword;
-  } curvature_solves[] = {{3, "PU  "}, {4, "PUC "}, {8, "PI  "}, {9, "PIC "}, {10, "AL  "}, {11, "ALC "}};
-  const char* cv_keyword = nullptr;
-  for (const auto& c : curvature_solves) {
-    if (c.kind == r.curvature_kind) cv_keyword = c.keyword;
-  }
-  const int tk = r.thickness_kind;
-  const bool th_solve = tk == 5 || tk == 6 || tk == 9;
-  if (cv_keyword || th_solve) {
+  // Pickups have a listing of their own.
+  const link_row* cv = curvature_link_row(r);
+  const link_row* th = thickness_link_row(r);
+  if (cv && cv->sources > 0) cv = nullptr;
+  if (th && th->sources > 0) th = nullptr;
+  if (cv || th) {
     start_surface_row();
-    if (cv_keyword) {
-      sink::print_formatted("  %s", cv_keyword);
-      print_listing_value(r.curvature_value);
-    }
-    if (th_solve) {
-      sink::print_formatted("  %s", tk == 5 ? "PY  " : tk == 6 ? "PYC " : "ET  ");
-      print_listing_value(r.thickness_value);
-      if (tk == 9) print_listing_value(r.edge_thickness);
+    for (const link_row* row : {cv, th}) {
+      if (!row) continue;
+      sink::print_formatted("  %s", row->keyword);
+      for (int i = 0; i < row->values; ++i) print_listing_value(link_value(*row, r, i));
+      // AL and ALC carry no value; their column shows the zero the others would.
+      if (row->values == 0) print_listing_value(0.0);
     }
     sink::print_newline();
   }

@@ -46,7 +46,7 @@ int thickness_command(int command, double v) {
   if (thickness_refused(v)) return status_prepared;
   if (nonsequential_leading(r) && (flag(flag_lens_echo_off) || flag(flag_at_surface_running)))
     return refuse(msg_inner_member, s);
-  set_thickness_data(s, command == cmd_th ? 0 : 8, 0, 0, 0.0, 1.0, 0.0, v);
+  set_thickness_data(s, command == cmd_th ? 0 : 8, 0, 0, 0.0, 1.0, v);
   echo_entry_real(command == cmd_th ? "%s  " : "%s ", command, v);
   return 0;
 }
@@ -156,7 +156,7 @@ int surface_line_command() {
   if (thickness_refused(thickness)) return status_prepared;
   set_curvature_data(s, 0, 0, 0.0, 1.0, radius_to_curvature(radius));
   echo_entry_real("%s  ", cmd_rd, radius);
-  set_thickness_data(s, 0, 0, 0, 0.0, 1.0, 0.0, thickness);
+  set_thickness_data(s, 0, 0, 0, 0.0, 1.0, thickness);
   echo_entry_real("%s  ", cmd_th, thickness);
   int status = 0;
   if (air) status = set_surface_medium(s, medium_air, "AIR", 0);
@@ -237,8 +237,7 @@ void set_curvature_data(int s, int kind, int source, double value, double factor
   }
 }
 
-void set_thickness_data(int s, int kind, int source1, int source2, double value, double factor, double addend,
-                        double thickness) {
+void set_thickness_data(int s, int kind, int source1, int source2, double value, double factor, double thickness) {
   surface_record& r = surface_at(s);
   r.thickness_kind = static_cast<byte_t>(kind);
   r.thickness_source = static_cast<std::int16_t>(source1);
@@ -247,7 +246,6 @@ void set_thickness_data(int s, int kind, int source1, int source2, double value,
   if (kind != 0) {
     r.thickness_value = value;
     r.thickness_factor = factor;
-    if (kind == 9) r.edge_thickness = addend;
   }
 }
 

@@ -36,7 +36,6 @@ constexpr int row_insert = 1, row_delete = 2, row_reverse = 12, row_cut = 13, ro
 constexpr int discard_edits = -1;
 constexpr int descriptor_standard_lines = 1502;
 constexpr double e_line = 0.546074;
-constexpr double fallback_wavelength = 0.58756;
 
 sheet_undo_copy undo{-1512};
 // The lens slot does not hold which wavelength is current; a discarding close puts it back.
@@ -103,9 +102,8 @@ int insert_row(int first, int last, int sub_code) {
   }
   const int at = sub_code != 0 ? last + 1 : first;
   open_rows(at, 1);
-  const double w = std::fabs(pref_real(pref_wavelength_default, 0));
   const double weight = std::fabs(pref_real(pref_weight_default, 0));
-  wavelength_table[at] = {w > 0 && w <= 100 ? w : fallback_wavelength, weight > 0 ? weight : 1.0};
+  wavelength_table[at] = {default_wavelength(), weight > 0 ? weight : 1.0};
   wavelengths_changed();
   return 0;
 }

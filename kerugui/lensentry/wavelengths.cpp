@@ -8,6 +8,7 @@
 #include "lens/lens.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
+#include "lensentry/lens_sub_sheets.h"
 
 namespace {
 
@@ -32,6 +33,11 @@ bool wavelengths_held_by_table_glass() {
   return false;
 }
 
+double default_wavelength() {
+  const double w = std::fabs(pref_real(pref_wavelength_default, 0));
+  return w > 0 && w <= 100 ? w : 0.58756;
+}
+
 namespace {
 
 void print_column(int message, bool weights) {
@@ -43,27 +49,12 @@ void print_column(int message, bool weights) {
   }
 }
 
-// The first supplied value below the least one the row takes, as the index of its argument;
-// -1 when there is none. A row with one such value is refused whole: taking the rest would
-// leave a set the user never typed.
-int first_refused_value(int count, double least, bool least_allowed) {
-  for (int i = 0; i < count && i < max_arguments && arg_supplied(i); ++i) {
-    const double v = argument_double(i);
-    if (v < least || (v == least && !least_allowed)) return i;
-  }
-  return -1;
-}
-
 int replace_set() {
   if (!flag(flag_lens_entry_open) && !flag(flag_setup_suspended) && wavelengths_held_by_table_glass()) {
     sink::msg_box(msg_table_glass_indices, {});
     return 1;
   }
   if (!arg_supplied(0)) return 0;
-  if (first_refused_value(wavelength_capacity, 0.0, false) >= 0) {
-    sink::msg_box(msg_default_wavelength, {});
-    return 1;
-  }
   current_wavelength = 0;
   int stored = 0;
   bool over = false;
@@ -72,7 +63,13 @@ int replace_set() {
       over = true;
       break;
     }
-    wavelength_table[i] = {argument_double(i), 1.0};
+    // A wavelength that cannot be takes the default; the others stand as given.
+    double w = argument_double(i);
+    if (!(w > 0)) {
+      sink::msg_box(msg_default_wavelength, {});
+      w = default_wavelength();
+    }
+    wavelength_table[i] = {w, 1.0};
     stored = i + 1;
   }
   num_wavelengths = stored;
@@ -81,19 +78,17 @@ int replace_set() {
   return 0;
 }
 
-// 0, or 1 when a negative weight refuses the row (shown in a box already).
-int set_weights() {
+void set_weights() {
   if (arg_supplied(0)) {
-    if (const int i = first_refused_value(num_wavelengths, 0.0, true); i >= 0) {
-      sink::msg_box(msg_negative_wavelength_weight, {argument_double(i)});
-      return 1;
-    }
+    // A negative weight leaves that weight as it was; the others are set.
     for (int i = 0; i < num_wavelengths && i < max_arguments; ++i) {
-      if (arg_supplied(i)) wavelength_table[i].weight = argument_double(i);
+      if (!arg_supplied(i)) continue;
+      const double v = argument_double(i);
+      if (v >= 0) wavelength_table[i].weight = v;
+      else sink::msg_box(msg_negative_wavelength_weight, {v});
     }
   }
   print_column(msg_weights, true);
-  return 0;
 }
 
 // 0, 1 (nothing given), or status_prepared for a number outside the table.
@@ -130,13 +125,13 @@ int wavelengths_command() {
     quiet_when_generated quiet;
     switch (ccl_command) {
       case cmd_wv: status = replace_set(); break;
-      case cmd_ww: status = set_weights(); break;
+      case cmd_ww: set_weights(); break;
       case cmd_wavelength: status = set_one(false); break;
       case cmd_weight: status = set_one(true); break;
       default: break;
     }
   }
-  if (status == 1 && (ccl_command == cmd_wv || ccl_command == cmd_ww)) return 0;
+  if (status == 1 && ccl_command == cmd_wv) return 0;
   if (status != 0) return status;
   glass_table_changed = 1;
   item_dimensions_stale = 1;

@@ -61,6 +61,6 @@ int open_startup_lens(const std::string& name) {
   // A relative name on the program's command line counts from where the program started.
   const std::string path = path_in_folder("", name);
   if (const int status = open_lens_from(path, false, false)) return status;
-  set_pref_string(pref_current_directory, folder_part(path).c_str());
+  set_current_folder(folder_kind::lens, folder_part(path));
   return 0;
 }

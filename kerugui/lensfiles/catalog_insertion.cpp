@@ -161,8 +161,7 @@ int refuse_unread_item(const catalog_lens_entry& e, const std::string& item, con
 // surface by its number (which reaches the user's own) or moves the stop (the user's, bare
 // AST too) is no part of a bought lens, and refuses the record.
 bool outside_stock_lens(const ccl_constant_call& call) {
-  return lens_frame_row(call) || lens_wide_row(call) || surface_move_row(call) || numbered_surface_row(call) ||
-         stop_row(call);
+  return lens_frame_row(call) || brought_row_kind(call) != brought_row::surface;
 }
 
 int insert_catalog_lens(int entry, bool from_sheet) {

@@ -105,7 +105,7 @@ int open_text_file() {
     return prepared(msg_cannot_load, path);
   }
   set_pref_string(pref_edit_file, path.c_str());
-  set_pref_string(pref_current_text_directory, folder_part(path).c_str());
+  set_current_folder(folder_kind::text, folder_part(path));
   title_editor(file_name_part(path));
   ccl_flag_set(flag_editor_file_named);
   sink::msg_box(msg_text_loaded, path.c_str());
@@ -137,7 +137,7 @@ int save_text_file() {
   // failed write leaves it holding the file it held.
   if (const int status = write_editor_text(path, listed_extension_type(list_text_extensions, path, 0))) return status;
   if (chosen) {
-    set_pref_string(pref_current_text_directory, folder_part(path).c_str());
+    set_current_folder(folder_kind::text, folder_part(path));
     set_pref_string(pref_edit_file, path.c_str());
     title_editor(file_name_part(path));
     ccl_flag_set(flag_editor_file_named);

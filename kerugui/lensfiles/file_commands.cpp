@@ -78,7 +78,7 @@ int save_lens_as_dialog() {
   // title offered, is not lost unasked.
   if (path != pref_string(pref_lens_file) && replace_declined(path)) return status_cancelled;
   if (const int status = save_lens_to(path, true)) return status;
-  set_pref_string(pref_current_directory, folder_part(path).c_str());
+  set_current_folder(folder_kind::lens, folder_part(path));
   return 0;
 }
 
@@ -249,11 +249,13 @@ int save_lens_to(const std::string& path, bool recent) {
 int open_lens_from(const std::string& path, bool recent, bool keep_folder) {
   if (const int status = refuse_unkept_name(path, unkept_name_use::open)) return status;
   if (const int status = open_lens_input(path)) return status;
+  // Names in the file count from its folder while it is read.
   const std::string previous_folder = pref_string(pref_current_directory);
   set_pref_string(pref_current_directory, folder_part(path).c_str());
   const int status = read_lens_file();
-  if (status != 0 || !keep_folder) set_pref_string(pref_current_directory, previous_folder.c_str());
+  set_pref_string(pref_current_directory, previous_folder.c_str());
   if (status != 0) return status;
+  if (keep_folder) set_current_folder(folder_kind::lens, folder_part(path));
   set_pref_string(pref_lens_file, path.c_str());
   if (recent) update_recent_files(path);
   reset_reference_ray();
@@ -284,7 +286,7 @@ int file_command() {
       if (named_file_kept(file)) return status_cancelled;
       if (file.kind != kind_lens) return save_editor_text_to(file.path, file.kind);
       if (const int status = save_lens_to(file.path, ccl_command == 299)) return status;
-      if (ccl_command == 299 && file.absolute) set_pref_string(pref_current_directory, folder_part(file.path).c_str());
+      if (ccl_command == 299 && file.absolute) set_current_folder(folder_kind::lens, folder_part(file.path));
       return 0;
     }
     case 301: {
@@ -340,7 +342,7 @@ int file_command() {
       std::string path;
       if (const int status = choose_lens_file(file_dialog_erase, msg_title_delete, path))
         return file_command_status(status);
-      set_pref_string(pref_current_directory, folder_part(path).c_str());
+      set_current_folder(folder_kind::lens, folder_part(path));
       return delete_checked(path);
     }
     default: return 0;

@@ -24,13 +24,14 @@ bool inserting_surfaces = false;
 // out: their rows are read in the context the block would have set.
 int block_contexts = 0;
 
-constexpr int msg_no_insertion_surface = -3785;
+constexpr int msg_no_insertion_surface = -3785, msg_row_outside_insertion = -3604;
 
 // One call of a row of the inserted file, read by the reader before: 0; status_prepared with
 // why set (the lens full, no memory); or the call's status. first_surface
 // is the number the first inserted surface gets. Everything before the first NXT (system
 // data, wavelengths, the object surface) is left out, and so is every row of the whole
-// lens (system data, conditions and wavelengths stay those of the lens inserted into).
+// lens (system data, conditions, wavelengths, the stop and the reference surface stay those
+// of the lens inserted into); a row that reaches surfaces by their numbers refuses the file.
 int filter_inserted_call(const ccl_constant_call& call, int first_surface, lens_refusal& why) {
   if (lens_start_row(call)) {
     inserting_surfaces = false;
@@ -76,7 +77,11 @@ int filter_inserted_call(const ccl_constant_call& call, int first_surface, lens_
     save_restore_wavelengths(1);
     return 0;
   }
-  if (lens_wide_row(call)) return 0;
+  switch (brought_row_kind(call)) {
+    case brought_row::other_lens: return 0;
+    case brought_row::outside: sink::msg_format(msg_row_outside_insertion, {}); return ccl_status_refused;
+    case brought_row::surface: break;
+  }
   return run_lens_call(call);
 }
 
@@ -110,7 +115,8 @@ int insert_open_lens(int first, bool end_entry) {
   const bool pushed = ccl_enter_context('L');
   inserting_surfaces = false;
   const lens_row_target insertion{
-      .run = [first](const ccl_constant_call& call, lens_refusal& why) { return filter_inserted_call(call, first, why); },
+      .run = [first](const ccl_constant_call& call,
+                     lens_refusal& why) { return filter_inserted_call(call, first, why); },
       // The file's image surface is gone at its END row: every other surface is in the lens.
       .surfaces = [surfaces_before] { return image_surface - surfaces_before + 1; }};
   double announced_efl = 0;
@@ -133,7 +139,8 @@ int insert_open_lens(int first, bool end_entry) {
   if (pushed) ccl_pop_context();
   if (status != 0) put_lens_back(before);
   if (in_entry)
-    current_surface = entered_surface_after_insertion(entered_surface, first, status == 0 ? image_surface - surfaces_before : 0);
+    current_surface =
+        entered_surface_after_insertion(entered_surface, first, status == 0 ? image_surface - surfaces_before : 0);
   set_pref_bool(pref_output_enabled, echo);
   if (why) why();
   return status;

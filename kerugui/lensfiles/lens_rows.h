@@ -24,7 +24,6 @@ void emit_value_row(const char* keyword, double value);
 void write_medium_rows(int s);
 void write_curvature_rows(int s);
 void write_thickness_rows(int s);
-void write_pickup_row(const char* keyword, int source, double offset, double factor, int s);
 void write_surface_rows(int s, const char* header);
 void write_asphere_rows(int s);
 void write_diffractive_rows(int s);

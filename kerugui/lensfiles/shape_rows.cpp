@@ -1,6 +1,7 @@
 // Curvature and thickness rows: the value, a pickup from another surface, or a solve with
 // the value it yields now. Pickup sources are written relative to the surface.
 #include "lens/lens.h"
+#include "lensentry/link_rows.h"
 #include "lensfiles/lens_rows.h"
 
 namespace {
@@ -23,37 +24,41 @@ void thickness_row(const surface_record& r) {
   if (differs(r.TH, 0.0)) emit_value_row("TH  ", r.TH);
 }
 
-}  // namespace
-
-void write_pickup_row(const char* keyword, int source, double offset, double factor, int s) {
-  emit_row(row_text("PK %s %d %s %s", keyword, source - s, row_number(offset).c_str(), factor_text(factor).c_str()));
+// A pickup or solve row, its values in the table's order; pickup sources relative to s.
+void write_link_row(const link_row& row, const surface_record& r, int s) {
+  if (row.sources == 0 && row.values == 0) {
+    emit_row(link_keyword(row));
+    return;
+  }
+  std::string text;
+  if (row.sources > 0) {
+    text = row_text("PK %s %d", row.keyword, link_source(row, r, 0) - s);
+    if (row.sources == 2 && link_source(row, r, 1) != 0) text += row_text(" %d", link_source(row, r, 1) - s);
+    text += " " + row_number(link_value(row, r, 0)) + " " + factor_text(link_value(row, r, 1));
+  } else {
+    text = row.keyword;
+    for (int i = 0; i < row.values; ++i) text += " " + row_number(link_value(row, r, i));
+  }
+  emit_row(text);
 }
+
+}  // namespace
 
 void write_curvature_rows(int s) {
   const surface_record& r = surface_array[s];
-  const auto solve = [&](const char* keyword) {
-    radius_row(r);
-    emit_value_row(keyword, r.curvature_value);
-  };
   switch (r.curvature_kind) {
     case 0: radius_row(r); break;
-    case 1: write_pickup_row("CV  ", r.curvature_source, r.curvature_value, r.curvature_factor, s); break;
-    case 2: write_pickup_row("CVM ", r.curvature_source, r.curvature_value, r.curvature_factor, s); break;
-    case 3: solve("PU  "); break;
-    case 4: solve("PUC "); break;
+    case 1:
+    case 2: write_link_row(*curvature_link_row(r), r, s); break;
     case 6: emit_row(row_text("%s  %s", "RDF ", row_number(radius_of(r)).c_str())); break;
     case 7: emit_row(row_text("%s  %s", "RTF ", row_number(radius_of(r)).c_str())); break;
-    case 8: solve("PI  "); break;
-    case 9: solve("PIC "); break;
-    case 10:
-      radius_row(r);
-      emit_row("AL");
+    default:
+      // A solve writes the curvature it yields now, then the solve.
+      if (const link_row* row = curvature_link_row(r)) {
+        radius_row(r);
+        write_link_row(*row, r, s);
+      }
       break;
-    case 11:
-      radius_row(r);
-      emit_row("ALC");
-      break;
-    default: break;
   }
 }
 
@@ -61,32 +66,19 @@ void write_thickness_rows(int s) {
   const surface_record& r = surface_array[s];
   // Inside a non-sequential group the surfaces have no thickness of their own.
   if (r.group_kind == 1 && r.group_role == 2) return;
-  const auto solve = [&](const char* keyword) {
-    thickness_row(r);
-    emit_value_row(keyword, r.thickness_value);
-  };
-  const auto ln_pickup = [&](const char* keyword) {
-    if (r.thickness_source2 != 0) {
-      emit_row(row_text("PK %s %d %d %s %s", keyword, r.thickness_source - s, r.thickness_source2 - s,
-                        row_number(r.thickness_value).c_str(), factor_text(r.thickness_factor).c_str()));
-    } else {
-      write_pickup_row(keyword, r.thickness_source, r.thickness_value, r.thickness_factor, s);
-    }
-  };
   switch (r.thickness_kind) {
     case 0: thickness_row(r); break;
-    case 1: write_pickup_row("TH  ", r.thickness_source, r.thickness_value, r.thickness_factor, s); break;
-    case 2: write_pickup_row("THM ", r.thickness_source, r.thickness_value, r.thickness_factor, s); break;
-    case 3: ln_pickup("LN  "); break;
-    case 4: ln_pickup("LNM "); break;
-    case 5: solve("PY  "); break;
-    case 6: solve("PYC "); break;
+    case 1:
+    case 2:
+    case 3:
+    case 4: write_link_row(*thickness_link_row(r), r, s); break;
     case 8: emit_row(row_text("%s  %s", "THF ", row_number(r.TH).c_str())); break;
-    case 9:
-      thickness_row(r);
-      emit_row(
-          row_text("%s %s %s", "ET  ", row_number(r.thickness_value).c_str(), row_number(r.edge_thickness).c_str()));
+    default:
+      // A solve writes the thickness it yields now, then the solve.
+      if (const link_row* row = thickness_link_row(r)) {
+        thickness_row(r);
+        write_link_row(*row, r, s);
+      }
       break;
-    default: break;
   }
 }

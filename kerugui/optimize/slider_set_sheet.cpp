@@ -104,11 +104,15 @@ void print_sheet() {
   const slider_set_settings& o = s.settings;
   const int choice = o.plot_choice;
   set_spreadsheet_title(topic, msg_title);
+  // An option's box stands wider than its words: a blank keeps each clear of the next. With
+  // six blanks the plot options would pass a row's 128 characters, so the lens drawing
+  // joins the first row, the options' order kept.
   item(field_no_graphics, choice == 10, -2350);
-  print_newline();
-  item(field_lens_only, choice == 11, -2435);
   print_blanks(1);
+  item(field_lens_only, choice == 11, -2435);
+  print_newline();
   item(12, choice == 12, -2351);
+  print_blanks(1);
   item(15, choice == 15, -2375);
   print_blanks(1);
   item(13, choice == 13, -2352);
@@ -124,6 +128,8 @@ void print_sheet() {
   print_text(" | ");
   const int fields_lock = choice < 12 || choice == 13 || choice == 16 ? locked : 0;
   msg_print_field(fields_lock | field_one_field, 0, !o.three_fields, msg_one_field);
+  // The button's box stands wider than its words: the label after it keeps clear of it.
+  print_blanks(2);
   msg_print(msg_field);
   begin_output_field((o.three_fields ? locked : fields_lock) | field_plot_field, 0);
   print_number(o.plot_field);

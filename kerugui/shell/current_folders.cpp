@@ -47,8 +47,8 @@ int show_current_directories() {
       sink::msg_format(message_not_current, now, fault);
       return status_prepared;
     }
-    if (kind != text_folder_kind) set_pref_string(pref_current_directory, now.c_str());
-    if (kind != lens_folder_kind) set_pref_string(pref_current_text_directory, now.c_str());
+    if (kind != text_folder_kind) set_current_folder(folder_kind::lens, now);
+    if (kind != lens_folder_kind) set_current_folder(folder_kind::text, now);
   }
   // The folders in use: with none kept in the settings (the kept one was unusable) they are
   // the private folder's, which an empty name would hide.

@@ -4,6 +4,7 @@
 
 #include "Platform/Application.h"
 #include "Platform/Controls.h"
+#include "Platform/DialogMessages.h"
 #include "Platform/Menu.h"
 #include "Platform/Shortcuts.h"
 #include "Platform/Placement.h"
@@ -88,6 +89,8 @@ void create_main_window() {
   p.style = platform::style_mdi_frame;
   p.rect = {0, 0, 1600, 900};
   main_window = platform::create_window(p);
+  // The owner of every message box and of the update check's dialogs.
+  SetMainApplicationWindowHandle(ToQevWindowHandle(main_window));
 }
 
 int register_window_classes() {

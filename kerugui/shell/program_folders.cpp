@@ -93,23 +93,26 @@ bool copy_folder_tree(const fs::path& source, const fs::path& target, bool exist
   return true;
 }
 
-// Dialog 2002: the user names the private folder. false when it was cancelled. Headless
-// nobody is there to press OK, and typed lines are commands, not answers: a scripted dialog
-// answer names the folder (an empty one cancels), else the offered folder is taken as the
-// default button would take it, so that a first start without a display does not wait;
-// unanswered tells that no answer named it.
-bool ask_private_folder(bool& unanswered) {
+// What became of the question for the private folder.
+enum class folder_answer { named, cancelled, not_shown };
+
+// Dialog 2002: the user names the private folder. Headless nobody is there to press OK, and
+// typed lines are commands, not answers: a scripted dialog answer names the folder (an empty
+// one cancels), else the offered folder is taken as the default button would take it, so
+// that a first start without a display does not wait; unanswered tells that no answer named
+// it.
+folder_answer ask_private_folder(bool& unanswered) {
   unanswered = false;
   if (platform::is_headless()) {
     const std::optional<std::string> answer = platform::next_dialog_answer();
     if (answer && answer->empty()) {
       std::fprintf(stderr, "%s -> cancel\n", private_folder_question);
-      return false;
+      return folder_answer::cancelled;
     }
     if (answer) private_directory = *answer;
     unanswered = !answer;
     std::fprintf(stderr, "%s -> %s\n", private_folder_question, private_directory.c_str());
-    return true;
+    return folder_answer::named;
   }
   platform::DialogTemplate dialog;
   dialog.title = program_hooks.program_title;
@@ -134,9 +137,11 @@ bool ask_private_folder(bool& unanswered) {
         }
         return 0;
       });
-  if (result != 1) return false;
+  // A dialog that could not be shown ends with -1; Esc or the closed window cancel it.
+  if (result == -1) return folder_answer::not_shown;
+  if (result != 1) return folder_answer::cancelled;
   private_directory = entered;
-  return true;
+  return folder_answer::named;
 }
 
 // Why a folder cannot be the private folder, or nothing when it can: the user's files are
@@ -168,7 +173,16 @@ asked open_private_folder_dialog(std::string& reason) {
   for (;;) {
     errno = 0;
     bool unanswered = false;
-    if (!ask_private_folder(unanswered)) {
+    const folder_answer answer = ask_private_folder(unanswered);
+    // A cancelled question is no failure of the system: it is said as what it is.
+    if (answer == folder_answer::cancelled) {
+      error_box(
+          "The question for the private folder was cancelled. KERU cannot start without a private folder "
+          "and is closing.",
+          platform::Buttons::ok);
+      return asked::cancelled;
+    }
+    if (answer == folder_answer::not_shown) {
       const int error = errno;
       error_box("OpenPrivateDirDlg failed with error " + std::to_string(error) + ": " + std::strerror(error),
                 platform::Buttons::ok);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/Application.h"
+#include "Platform/DialogMessages.h"
 #include "Platform/MessageBox.h"
 #include "QevGlobals/QevEntryPoint.h"
 #include "shell/dde_server.h"
@@ -34,12 +35,17 @@ namespace {
 bool initialize_keru(const char* executable, std::wstring& program_name) {
   return QevRunEntryPoint(L"InitializeKeru", [&] {
     // Linux programs carry no extension: only an extension that is there is dropped.
-    program_name = GetFileNamePart(ConvertMultibytetoW(executable));
+    program_name = GetFileNamePart(ConvertNameToW(executable));
     if (const auto dot = program_name.rfind(L'.'); dot != std::wstring::npos && dot > 0) program_name.resize(dot);
-    CQevErrors::InitializeErrorHandling(program_name);
-    // Standard input holds the user's command lines (headless) or nothing of the user's: a
-    // question of the error reporter takes Cancel instead of reading an answer from it.
-    CQevMessages::GetMessageHandler()->SetPresetAnswer(true, 0);
+    // On a desktop every report is a message box owned by the main window. Headless the
+    // reports stay lines on the terminal, and a question of the error reporter takes Cancel
+    // instead of reading an answer from standard input, which holds the user's command lines.
+    if (platform::is_headless()) {
+      CQevErrors::InitializeErrorHandling(program_name);
+      CQevMessages::GetMessageHandler()->SetPresetAnswer(true, 0);
+    } else {
+      InstallWin32DialogMessages(program_name);
+    }
     CQevErrors::SetExceptionStrings(
         L"Exception Caught: A %s was caught(%s)\n\n(%s) did not complete successfully.\n\nYou should save your "
         L"model with a new name, as the system may be unstable.",

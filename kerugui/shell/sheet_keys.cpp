@@ -175,10 +175,18 @@ bool route_sheet_cancel_key(const platform::Message& m) {
   return true;
 }
 
+bool text_window_end_key(int n, int key) {
+  if ((n != first_text_slot && n != second_text_slot) || (key != platform::key_home && key != platform::key_end))
+    return false;
+  text_area_scroll_msg(n, true, key == platform::key_home ? platform::scroll_top : platform::scroll_bottom);
+  return true;
+}
+
 bool route_area_key(const platform::Message& m) {
   if (m.code != platform::msg_key_down || sheet_has_keyboard() || interaction_active != 0) return false;
-  if (m.modifiers & (platform::modifier_control | platform::modifier_alt)) return false;
   const int key = static_cast<int>(m.param);
+  if (m.modifiers == platform::modifier_control && text_window_end_key(current_text_window, key)) return true;
+  if (m.modifiers & (platform::modifier_control | platform::modifier_alt)) return false;
   if (key != platform::key_up && key != platform::key_down && key != platform::key_page_up &&
       key != platform::key_page_down)
     return false;

@@ -59,6 +59,9 @@ bool route_command_line_key(const platform::Message& m);
 // Up and Down, with Shift growing the line selection, scroll the current text window
 // while no spreadsheet level has the keyboard; true when the key was taken.
 bool route_area_key(const platform::Message& m);
+// Ctrl+Home and Ctrl+End in text window n (1 or 2): its first line at the top, or its last
+// line at the bottom, as the ends of its scroll bar; false for other keys and windows.
+bool text_window_end_key(int n, int key);
 
 // The About window (headless: its texts on the terminal); 0.
 int about_window();

@@ -42,6 +42,9 @@ void remember_position(int slot) {
   // Before the main loop places the windows, the saved placement is the one to come.
   if (!main_loop_running) return;
   if (!s.window || platform::window_show_state(s.window) != platform::show_normal) return;
+  // The window manager's frame around a window of its own, which must fit too, is known
+  // once the window is on the screen.
+  if (!is_mdi_child(slot) && s.shown) platform::wait_until_placed(s.window);
   platform::Rect r = platform::window_rect(s.window);
   if (slot == list_window_slot && s.shown) {
     // The list opens at the command line's left edge below the prompt under it, so the
@@ -182,8 +185,13 @@ void keep_slot_window_inside(int slot) {
   if (slot < 1 || slot >= window_slot_count) return;
   const window_slot& s = window_table[static_cast<size_t>(slot)];
   if (!s.window || platform::window_show_state(s.window) != platform::show_normal) return;
-  const platform::Rect area = is_mdi_child(slot) ? platform::mdi_client_rect(main_window) : frame_client_on_screen();
+  platform::Rect area = is_mdi_child(slot) ? platform::mdi_client_rect(main_window) : frame_client_on_screen();
   if (area.empty()) return;
+  // A window of its own has the window manager's caption and borders besides its size:
+  // they come inside too.
+  const platform::Point decoration = platform::decoration_size(s.window);
+  area.right -= decoration.x;
+  area.bottom -= decoration.y;
   const platform::Rect r = platform::window_rect(s.window);
   const platform::Rect inside = platform::pulled_inside(r, area);
   if (inside == r) return;
@@ -196,10 +204,13 @@ void place_slot_window(int slot) {
   window_slot& s = window_table[static_cast<size_t>(slot)];
   if (!s.window) return;
   if (s.saved_width == 0 || s.saved_height == 0) default_placement(slot);
-  // A height kept from a run that ended with a sheet open would show an empty sheet: with
-  // no sheet the command window is its command line.
-  if (slot == command_slot && s.saved_height != 0 && !ccl_flag_test(flag_spreadsheet_shown))
+  // A size kept from a run that ended with a sheet open would show an empty sheet and an
+  // empty band beside the buttons: with no sheet the command window is its command line, no
+  // wider than its own width.
+  if (slot == command_slot && s.saved_height != 0 && !ccl_flag_test(flag_spreadsheet_shown)) {
+    s.saved_width = std::min(s.saved_width, s.min_width);
     s.saved_height = command_window_shrunk_height();
+  }
   // The slider window, with nothing stored, stays where and as wide as it was made: its
   // rows need the width.
   if (s.saved_width != 0 && s.saved_height != 0)

@@ -123,15 +123,27 @@ int slot_of(platform::Window w) {
   return slot >= 0 ? slot : creating_slot;
 }
 
-// The client child below the strip fills the rest of the window.
-void lay_out_client(int slot, int width, int height) {
+// How far down a maximized text window's client the command window reaches: the command
+// window stays in front of it, and the rows start below it.
+int under_command_window(int slot) {
+  const window_slot& command = window_table[command_slot];
+  if (!command.window || !platform::is_window_visible(command.window)) return 0;
+  const int bottom = platform::mdi_client_origin(main_window).y + platform::window_rect(command.window).bottom;
+  const int top = platform::client_to_screen(window_table[static_cast<size_t>(slot)].window, {0, 0}).y;
+  return std::max(0, bottom - top);
+}
+
+// The client child below the strip fills the rest of the window; both start top pixels
+// down.
+void lay_out_client(int slot, int width, int height, int top) {
   window_slot& s = window_table[static_cast<size_t>(slot)];
-  if (s.strip_window) platform::move_window(s.strip_window, {0, 0, width, s.strip_height});
+  if (s.strip_window) platform::move_window(s.strip_window, {0, top, width, top + s.strip_height});
   if (slot == command_slot) {
     command_area.client_width = width;
     arrange_command_area();
   }
-  if (s.child_window) platform::move_window(s.child_window, {0, s.strip_height, width, height});
+  if (s.child_window)
+    platform::move_window(s.child_window, {0, top + s.strip_height, width, std::max(height, top + s.strip_height)});
 }
 
 std::intptr_t text_window_procedure(platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
@@ -139,7 +151,13 @@ std::intptr_t text_window_procedure(platform::Window w, std::uint32_t code, std:
   switch (code) {
     case platform::msg_create: platform::set_user_data(w, creating_slot + 1); return 0;
     case platform::msg_size: {
-      if (param != platform::size_minimized) lay_out_client(slot, platform::point_x(extra), platform::point_y(extra));
+      if (param == platform::size_minimized) return 0;
+      // The window's state, not the message's kind: a rebuilt tool strip sends its size as
+      // restored.
+      const bool maximized = (slot == first_text_slot || slot == second_text_slot) &&
+                             platform::window_show_state(w) == platform::show_maximized;
+      lay_out_client(slot, platform::point_x(extra), platform::point_y(extra),
+                     maximized ? under_command_window(slot) : 0);
       return 0;
     }
     case platform::msg_child_activate:
@@ -176,6 +194,7 @@ std::intptr_t area_procedure(platform::Window w, std::uint32_t code, std::uintpt
       text_area_scroll_msg(n, code == platform::msg_vertical_scroll, param);
       return 0;
     case platform::msg_key_down:
+      if (platform::control_down() && text_window_end_key(n, static_cast<int>(param))) return 0;
       // A key that reaches the focused area itself passed no key routing that kept Shift.
       shift_key_down = platform::shift_down() ? 1 : 0;
       text_area_nav_key(static_cast<int>(param), n);

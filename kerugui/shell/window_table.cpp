@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Platform/Application.h"
 #include "Platform/Painting.h"
 #include "Platform/Window.h"
 #include "base/base.h"
@@ -110,6 +111,9 @@ void restore_window_placements() {
 }
 
 void save_window_placements() {
+  // Without a screen the windows stand where the offscreen platform put them, nowhere a
+  // user saw them: the places the last desktop run kept stay for the next one.
+  if (platform::is_headless()) return;
   for (int slot = 0; slot < window_slot_count; ++slot) {
     const slot_placement p = get_window_slot_placement(slot);
     const int values[placement_values] = {p.x, p.y, p.width, p.height, p.word0, p.word1, p.reversed};

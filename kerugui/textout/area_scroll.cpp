@@ -173,6 +173,9 @@ void text_area_scroll_msg(int n, bool vertical, std::uintptr_t param) {
       case platform::scroll_page_up: d = -a.visible_rows; break;
       case platform::scroll_page_down: d = a.visible_rows; break;
       case platform::scroll_thumb_track: d = thumb - position; break;
+      // The listing's first line, or its last at the bottom of the view.
+      case platform::scroll_top: d = -position; break;
+      case platform::scroll_bottom: d = std::max(a.line_count - a.visible_rows, 0) - position; break;
       default: break;
     }
     if (a.line_count - position < a.visible_rows) scroll_bars_pending = n;

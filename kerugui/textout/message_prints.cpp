@@ -184,9 +184,10 @@ void msg_print(int n, message_args args) {
   output_text(text, 1);
 }
 
-// The run time reports a prepared text (status_prepared) from the message buffer.
+// The run time reports a prepared text (status_prepared) from the message buffer, whose
+// room it keeps: the path it names is shown whole.
 int msg_format(int n, message_args args) {
-  string_buffer = cut(message_text(n, args), string_buffer_size);
+  string_buffer = cut(message_text(n, args), message_buffer_size);
   msg_buffer = string_buffer;
   return static_cast<int>(string_buffer.size());
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -184,10 +185,25 @@ void drag_to(int n, text_area& a, int x, int y) {
   else if (row == 0) start_autoscroll(n, vk_up);
 }
 
+// A wheel notch (a delta of 120) scrolls the window by the wheel's lines a notch, one line
+// with Slow_mouse_wheel on; up shows earlier lines.
+void wheel_scroll(int n, std::uintptr_t flags) {
+  const int lines = pref_bool(pref_slow_mouse_wheel) ? 1 : std::max(1, platform::wheel_scroll_lines());
+  const int step = 120 / lines;
+  if (step <= 0) return;
+  const int delta = static_cast<std::int16_t>((flags >> 16) & 0xFFFF);
+  for (int rest = delta; rest >= step || rest <= -step; rest += rest > 0 ? -step : step)
+    text_area_scroll_msg(n, true, rest > 0 ? platform::scroll_line_up : platform::scroll_line_down);
+}
+
 }  // namespace
 
 void text_window_mouse(int n, std::uintptr_t flags, std::intptr_t point, std::uint32_t message) {
   if (mouse_busy || (n != 1 && n != 2)) return;
+  if (message == platform::msg_wheel) {
+    wheel_scroll(n, flags);
+    return;
+  }
   if (message == platform::msg_right_up) {
     stop_autoscroll();
     return;

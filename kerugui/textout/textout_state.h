@@ -11,7 +11,6 @@
 
 constexpr int print_buffer_size = 4608;
 constexpr int message_buffer_size = 768;
-constexpr int string_buffer_size = 256;
 constexpr int number_text_size = 64;
 
 // The switches of the print layer; the preference store owns them.

@@ -210,6 +210,38 @@ TEST_F(DownloadTest, OnlyOldInstallersOfTheProgramsOwnFolderAreRemoved) {
   EXPECT_EQ(FilesIn(InstallerFolder()), (std::vector<std::string>{installer_name, "notes.txt"}));
 }
 
+// A planted link and a folder others may write into are refused before anything in them is
+// removed or written; what the link points to keeps its files.
+TEST_F(DownloadTest, AnInstallerFolderNotTheUsersOwnIsRefused) {
+  const std::filesystem::path elsewhere = m_Folder / "elsewhere";
+  const std::function<void()> plant[] = {
+      [&] { std::filesystem::create_directory_symlink(elsewhere, InstallerFolder()); },
+      [&] {
+        std::filesystem::create_directories(InstallerFolder());
+        std::ofstream(InstallerFolder() / "KeruOldInstaller.run") << "old";
+        chmod(InstallerFolder().c_str(), 0777);
+      },
+  };
+  for (const auto& make : plant) {
+    std::filesystem::remove_all(InstallerFolder());
+    std::filesystem::create_directories(elsewhere);
+    std::ofstream(elsewhere / "KeruOldInstaller.run") << "the user's";
+    std::filesystem::create_directories(ProductFolder());
+    make();
+    messages.shown.clear();
+    Publish({200, "abc"});
+    platform::queue_dialog_answer("ok");
+    KeruCheckForUpdatesDllApi(nullptr, false, true);
+    EXPECT_TRUE(!DownloadDialog() || !DownloadDialog()->IsDownloading());
+    EXPECT_EQ(FilesIn(elsewhere), std::vector<std::string>{"KeruOldInstaller.run"});
+    EXPECT_EQ(FilesIn(InstallerFolder()), std::vector<std::string>{"KeruOldInstaller.run"});
+    const std::wstring folder = (ProductFolder() / "Updates").wstring();
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::wstring>{L"The installer folder " + folder +
+                                        L" is not a folder of the user's own that only the user can write to."});
+  }
+}
+
 TEST_F(DownloadTest, TheForegroundDownloadHasNoCancelAndSaysToWait) {
   for (const bool background : {false, true}) {
     SCOPED_TRACE(background);

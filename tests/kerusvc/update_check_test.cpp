@@ -123,10 +123,16 @@ TEST_F(UpdateCheckTest, NotesOfNewerReleasesAreCollected) {
       "INOTE 22.3.0.2 Faster\\ttraces\r\n"
       "INOTE 22.3 word. word\n"
       "INOTE x.1 letters\n"
-      "INOTE\n";
+      "INOTE\n"
+      // A terminal's title, colour and clear-screen sequences, a bell, a carriage return and
+      // the one-byte escape U+009B as UTF-8.
+      "INOTE 22.3.0.3 \x1b]0;owned\x07\x1b[31mred\x1b[2J\rback\xc2\x9b"
+      "1m\\ndone\x7f\n";
   CLatestVersionInfo info;
   ASSERT_EQ(ReadVersionFile(VersionFile("22 3 0 2", "KeruSetupInstaller.run", notes), info), VersionFileResult::ok);
-  EXPECT_EQ(info.GetNotes(), L"Fixed\nprinting\n\nFaster\ttraces");
+  EXPECT_EQ(info.GetNotes(),
+            L"Fixed\nprinting\n\nFaster\ttraces\n\n"
+            L"\\x1B]0;owned\\x07\\x1B[31mred\\x1B[2J\\x0Dback\\xC2\\x9B1m\ndone\\x7F");
   EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -193,6 +199,28 @@ TEST_F(UpdateCheckTest, AStalledVersionFileTimesOut) {
   KeruCheckForUpdatesDllApi(nullptr, false, true);
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_FALSE(Offered());
+}
+
+// A byte every 100 ms never leaves a pause long enough for a timeout between bytes; the
+// exchange as a whole has its deadline, and the whole file would take 11 s.
+TEST_F(UpdateCheckTest, ATricklingServerIsDroppedAtTheDeadline) {
+  SetNetworkTimeoutsForTests(500, 300);
+  FixtureResponse trickle{200, QByteArray::fromStdString(VersionFile("22 3 0 1"))};
+  trickle.firstBytes = 1;
+  trickle.pieceDelayMs = 100;
+  ASSERT_GT(trickle.body.size(), 100);
+  server.Serve("LatestKERUInstaller.txt", trickle);
+  // Taken only if the whole file arrived and the offer came.
+  platform::queue_dialog_answer("cancel");
+  QElapsedTimer clock;
+  clock.start();
+  KeruCheckForUpdatesDllApi(nullptr, false, true);
+  EXPECT_LT(clock.elapsed(), 3000);
+  EXPECT_EQ(platform::pending_dialog_answers(), 1u);
+  EXPECT_EQ(messages.Texts(), std::vector<std::wstring>{GetResourceString(7741)});
+  EXPECT_FALSE(Offered());
+  while (platform::next_dialog_answer()) {
+  }
 }
 
 TEST_F(UpdateCheckTest, TheConfirmDialogStoresTheCheckAtStartChoiceEitherWay) {

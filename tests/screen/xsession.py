@@ -83,10 +83,11 @@ def shown_children(display, known=None):
 
 
 @contextlib.contextmanager
-def desktop(program, shots, name):
+def desktop(program, shots, name, ini_entries=(), environment_entries=None):
     """Xvfb with openbox, and the program in a private folder of its own holding the sample
     lens, its boxes shown and waiting for their keys as every other window does: (display,
-    root, program). What the program printed and its log stay in shots as <name>.txt and
+    root, program). Settings (section, key, value) and environment variables given are the
+    run's too. What the program printed and its log stay in shots as <name>.txt and
     <name>_log.txt. Skips when a tool is missing."""
     for tool in TOOLS:
         if not shutil.which(tool):
@@ -98,10 +99,11 @@ def desktop(program, shots, name):
         manager = fs.start_window_manager(display)
         with run_session.run_folder(f"keru-{name}-") as root:
             session = run_session.Session()
-            session.ini_entries = [("Program", "Output_echo", "On")]
+            session.ini_entries = [("Program", "Output_echo", "On")] + list(ini_entries)
             environment = fs.private_environment(program, root, session)
             environment.pop("KERU_BOX_ANSWERS", None)
             environment.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb"})
+            environment.update(environment_entries or {})
             keru = fs.Program([program, "-S", "dde_server On"], root, environment)
             log = Log(root)
             try:

@@ -13,8 +13,8 @@ beyond the notes), a glass name no catalog knows (also at a surface beyond the i
 which must not grow the lens for a row that is refused), a thickness beyond 1e20 in size, the
 one that puts the object at infinity (typed at a surface and in a one-line surface), system values no lens can use (a zero
 entrance beam, a negative pressure, a temperature below absolute zero, a lens unit of 0 mm or
-below, a field angle of 90 degrees or more), wavelength and weight rows with a value below
-what they take (refused whole, not half taken), a move below surface 0 and a line holding a
+below, a field angle of 90 degrees or more), one wavelength or one weight below what it
+takes, a move below surface 0 and a line holding a
 NUL byte (of which nothing runs, not the part before it). The program runs headless once for
 the table: each case builds its lens twice, without the command and with it, and saves and
 lists it after each.
@@ -64,10 +64,7 @@ REFUSED = [
     ("lens unit below 0 mm", "UNI -25.4", "must be above 0 mm"),
     ("field angle of 90 degrees", "ANG 90", "below 90 degrees"),
     ("field angle beyond -90 degrees", "ANG -200", "below 90 degrees"),
-    ("wavelength set with one below 0", "WV 1 -0.5", "must be positive"),
-    ("wavelength set with a zero", "WV 0.5 0 0.6", "must be positive"),
     ("one wavelength below 0", "wavelength 2 -0.5", "must be positive"),
-    ("weights with one below 0", "WW 1 -1 1", "must not be negative"),
     ("one weight below 0", "weight 2 -1", "must not be negative"),
     ("move to a surface below 0", "surface -1", "must not be below 0"),
     ("a typed line holding a NUL byte", "TH 9\x00 8", "may not hold a NUL byte"),

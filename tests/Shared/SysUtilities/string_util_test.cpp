@@ -35,6 +35,19 @@ TEST(StringConversion, InvalidTextThrowsTheConversionError) {
   EXPECT_THROW(ConvertToMultibyte(std::wstring(1, static_cast<wchar_t>(0x110000))), std::runtime_error);
 }
 
+// Names are bytes: every name, UTF-8 or not, comes back byte for byte through its wide form;
+// a UTF-8 name reads as the text conversion reads it, a byte that starts no character as one
+// wide character of its own.
+TEST(StringConversion, NamesRoundTripByteForByte) {
+  const std::string names[] = {"",        "plain.len", "Gl\xc3\xa4ser.len", "lat\xe9.len",  "\xff",
+                               "abc\xc3", "\xc0\xaf",  "\xed\xa0\x80",      "\xed\xb3\xa9", "/tmp/d\xe9j\xe0/x\x80y"};
+  for (const std::string& name : names) EXPECT_EQ(ConvertToMultibyte(ConvertNameToW(name)), name) << name;
+  for (const std::string& name : {"plain.len", "Gl\xc3\xa4ser.len"})
+    EXPECT_EQ(ConvertNameToW(name), ConvertMultibytetoW(name)) << name;
+  EXPECT_EQ(ConvertNameToW("lat\xe9.len"), std::wstring(L"lat") + static_cast<wchar_t>(0xDCE9) + L".len");
+  EXPECT_EQ(ConvertNameToW("\xed\xa0\x80").size(), 3u);
+}
+
 TEST(StringUtil, CopyToCharBufferAlwaysEndsWithZero) {
   const std::pair<std::string, std::vector<char>> cases[] = {
       {"abc", {'a', 'b', 'c', 0}},

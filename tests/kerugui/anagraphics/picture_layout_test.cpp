@@ -12,11 +12,13 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "Platform/DeviceContext.h"
 #include "anagraphics/anagraphics.h"
+#include "anagraphics/beam_plot.h"
 #include "analysis/analysis_builtins.h"
 #include "analysis/spot_store.h"
 #include "ccl/ccl_flags.h"
@@ -33,6 +35,7 @@
 #include "lens/preferences.h"
 #include "lens_entry_fixture.h"
 #include "picture_layout.h"
+#include "paraxial/gaussian_beam.h"
 #include "raytrace/ray_trace.h"
 #include "textout/textout.h"
 #include "../graphics/drawn_lens_fixture.h"
@@ -263,8 +266,8 @@ TEST_F(picture_layout_test, mirror_pictures_read_cleanly_at_every_size) {
 
 // The spot report's rows of through-focus spots beside their labels ("FULL FIELD", "0.7
 // FIELD", "ON-AXIS" right of the divider): no dot of a spot, in the colours of the
-// wavelengths, falls inside a label's box. Lenses whose spots have long tails, a wide
-// focus range, and every window size.
+// wavelengths, falls inside a label's box, on the page's frame or into the next row. Lenses
+// whose spots have long tails, a wide focus range, and every window size.
 TEST_F(picture_layout_test, through_focus_spots_keep_clear_of_their_row_labels) {
   struct report_case {
     const char* name;
@@ -288,6 +291,7 @@ TEST_F(picture_layout_test, through_focus_spots_keep_clear_of_their_row_labels) 
       const picture_layout picture = measure_picture(recorder.lines());
       const double px = page.width / (picture.window.x1 + 1), py = page.height / (picture.window.y1 + 1);
       int labels = 0;
+      std::vector<int> label_rows;
       for (const measured_text& t : picture.texts) {
         const bool row_label = t.text == "FULL FIELD" || t.text == "0.7 FIELD" || t.text == "ON-AXIS";
         if (!row_label || t.box.x0 < 0.41 * picture.window.x1) continue;
@@ -300,10 +304,93 @@ TEST_F(picture_layout_test, through_focus_spots_keep_clear_of_their_row_labels) 
             if (colour != ink && colour != gfx_background_colour()) ++dots;
           }
         EXPECT_EQ(dots, 0) << "spot dots inside the label \"" << t.text << "\"";
+        label_rows.push_back(static_cast<int>((t.box.y0 + t.box.y1) / 2 * py));
       }
       EXPECT_EQ(labels, 3);
+      // Across the five columns: a pixel row with a dot of a spot on it.
+      const auto dotted = [&](int y) {
+        for (int x = static_cast<int>(0.55 * page.width); x < page.width - 2; ++x) {
+          const platform::Colour colour = window_.dc->pixel({x, y});
+          if (colour != gfx_colour_table[1] && colour != gfx_background_colour()) return true;
+        }
+        return false;
+      };
+      // The top row keeps off the page's frame: the rows of pixels just below it are clear.
+      for (int y = 1; y <= std::max(2, page.height / 100); ++y)
+        EXPECT_FALSE(dotted(y)) << "a spot on the frame, y " << y;
+      // Between two rows, two clear rows of pixels at least: the spots of one row do not run
+      // into the next.
+      std::sort(label_rows.begin(), label_rows.end());
+      for (std::size_t k = 1; k < label_rows.size(); ++k) {
+        int clear = 0, longest = 0;
+        for (int y = label_rows[k - 1]; y <= label_rows[k]; ++y) {
+          clear = dotted(y) ? 0 : clear + 1;
+          longest = std::max(longest, clear);
+        }
+        EXPECT_GE(longest, 2) << "the spots of through-focus rows " << k << " and " << k + 1 << " meet";
+      }
     }
   }
+}
+
+// A text and the text that belongs to it (a dimension's tolerance after its number, a
+// readout under its heading) keep apart: between their strokes' boxes lies a gap of at
+// least a fifth of the thinner text's height, so that they do not touch on the screen, at
+// the size a window opens at and in a square one. Each text of the first kind is paired
+// with the nearest text of the second.
+TEST_F(picture_layout_test, texts_and_their_companions_keep_apart) {
+  struct companion_case {
+    const char* name;
+    void (*draw)();
+    const char* text;       // the first text (a regular expression over the whole line)
+    const char* companion;  // the text that belongs to it
+  };
+  const auto element = [] { ASSERT_EQ(run("element_drawing_draw 1"), 0) << printed(); };
+  // The beam sheet's default input beam, drawn as its plot item does, slider and readout.
+  const auto beam = [] {
+    restore_beam_defaults();
+    ASSERT_EQ(complete_input_beam(), 0);
+    ASSERT_EQ(beam_transfer(false, beam_record(), beam_second()), 0);
+    ASSERT_EQ(draw_beam_plot(true), 0);
+    gfx_select_window(32, 0, 0, 0, 0);
+  };
+  const companion_case cases[] = {
+      {"element-diameter", element, "@p [0-9.]+", "@t[0-9.]+"},
+      {"element-thickness", element, "[0-9]+\\.[0-9]+", "@t[0-9.]+"},
+      {"beam-readout", beam, "Beam at slider position", " *[0-9.]+"},
+  };
+  triplet();
+  for (const companion_case& c : cases)
+    for (const page_size& page : {page_size{"opening", 400, 250}, page_size{"square", 500, 500}}) {
+      SCOPED_TRACE(testing::Message() << c.name << " at " << page.name);
+      window_.attach(page.width, page.height, std::string(c.name).rfind("beam", 0) == 0 ? 32 : 1);
+      const text_line_recorder recorder;
+      c.draw();
+      save_picture(std::string("companions-") + c.name + "-" + page.name);
+      const picture_layout picture = measure_picture(recorder.lines());
+      const std::regex first(c.text), second(c.companion);
+      int pairs = 0;
+      for (const measured_text& a : picture.texts) {
+        if (!std::regex_match(a.text, first)) continue;
+        const measured_text* nearest = nullptr;
+        double best = 1e30;
+        for (const measured_text& b : picture.texts) {
+          if (&b == &a || !std::regex_match(b.text, second)) continue;
+          const double d = std::hypot((b.box.x0 + b.box.x1 - a.box.x0 - a.box.x1) / 2,
+                                      (b.box.y0 + b.box.y1 - a.box.y0 - a.box.y1) / 2);
+          if (d < best) best = d, nearest = &b;
+        }
+        if (nearest == nullptr) continue;
+        ++pairs;
+        const device_box &p = a.box, &q = nearest->box;
+        const double gap = std::max({q.x0 - p.x1, p.x0 - q.x1, q.y0 - p.y1, p.y0 - q.y1});
+        const double thinner = std::min({p.x1 - p.x0, p.y1 - p.y0, q.x1 - q.x0, q.y1 - q.y0});
+        EXPECT_GE(gap, 0.2 * thinner) << "\"" << a.text << "\" [" << p.x0 << ".." << p.x1 << " x " << p.y0 << ".."
+                                      << p.y1 << "] and \"" << nearest->text << "\" [" << q.x0 << ".." << q.x1 << " x "
+                                      << q.y0 << ".." << q.y1 << "]";
+      }
+      EXPECT_GT(pairs, 0) << "no text reads " << c.text << " beside " << c.companion;
+    }
 }
 
 // A line spread or a spread profile cannot be negative: where the spline through its samples
@@ -328,38 +415,69 @@ TEST_F(picture_layout_test, intensity_curves_stay_above_the_axis) {
   }
 }
 
-// The point-spread display's square map fills its box whatever the window's shape.
-TEST_F(picture_layout_test, psf_map_fills_its_box_in_a_squarer_window) {
-  triplet();
-  window_.attach(800, 625);
-  ASSERT_EQ(run("plot_psf_display 0, 0, 0, 1, 64, 0, 0, &result_double_2, 0, &result_double_2, &result_double, "
-                "&result_double_2, &result_double_2, &result_double_2, &result_double_2"),
-            0)
-      << printed();
+// The extent of a picture's colour map (its filled cells) and of its box (the largest
+// outline of four sides), in device units of the window's list.
+struct map_extents {
   struct extent {
     double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
     void add(double x, double y) {
       x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
     }
-  };
-  extent map, box;
+  } map, box;
+};
+
+map_extents map_and_box() {
+  map_extents m;
   int fill = 0;
   for (const gfx_list_item& item : gfx_list_items(*gfx_cur)) {
     if (item.code == gfx_item_fill_colour) fill = item.value;
     if (item.code != gfx_item_polyline) continue;
-    extent e;
+    map_extents::extent e;
     for (std::size_t k = 0; k + 1 < item.payload.size(); k += 2) e.add(item.payload[k], item.payload[k + 1]);
     if (fill != 0) {
-      map.add(e.x0, e.y0), map.add(e.x1, e.y1);
-    } else if (item.payload.size() == 10 && e.x1 - e.x0 > box.x1 - box.x0) {
-      box = e;  // the largest outline: the map's box
+      m.map.add(e.x0, e.y0), m.map.add(e.x1, e.y1);
+    } else if (item.payload.size() == 10 && e.x1 - e.x0 > m.box.x1 - m.box.x0) {
+      m.box = e;
     }
   }
-  // The device space is 20480 x 16000; the pixel transform is equal in both directions.
-  EXPECT_NEAR(map.x0, box.x0, 60);
-  EXPECT_NEAR(map.x1, box.x1, 60);
-  EXPECT_NEAR(map.y0, box.y0, 60);
-  EXPECT_NEAR(map.y1, box.y1, 60);
+  return m;
+}
+
+// A colour map fills its box, neither short of it nor past it, whatever the window's shape:
+// the point-spread display's square map, and a grid maps report's panel off the axis.
+TEST_F(picture_layout_test, colour_maps_fill_their_boxes) {
+  struct map_case {
+    const char* name;
+    const char* line;
+  };
+  const map_case cases[] = {
+      {"psf-display",
+       "plot_psf_display 0, 0, 0, 1, 64, 0, 0, &result_double_2, 0, &result_double_2, &result_double, "
+       "&result_double_2, &result_double_2, &result_double_2, &result_double_2"},
+      {"grid-maps",
+       "batch_x[0] = 0; batch_y[0] = 1; work_ints[0] = 0; table_x[0] = 0; table_y[0] = 0; batch_z[0] = 0; "
+       "batch_k[0] = 0; report_grid_maps 1, 1, &batch_x, &batch_y, &work_ints, &table_x, &table_y, &batch_z, "
+       "&batch_k, 16, &result_double, &result_double_2, &result_double_2, &work_doubles, &work_doubles_2, 0"},
+  };
+  triplet();
+  for (const map_case& c : cases)
+    for (const page_size& page : {page_size{"small", 800, 625}, page_size{"square", 500, 500}}) {
+      SCOPED_TRACE(testing::Message() << c.name << " at " << page.name);
+      window_.attach(page.width, page.height);
+      ASSERT_EQ(run(c.line), 0) << printed();
+      save_picture(std::string("map-box-") + c.name + "-" + page.name);
+      const map_extents m = map_and_box();
+      ASSERT_LT(m.box.x0, m.box.x1);
+      // Device units: 60 is a pixel or less at these sizes. A pupil seen obliquely is
+      // narrower one way: its map fills the box the other way.
+      EXPECT_GE(m.map.x0, m.box.x0 - 60);
+      EXPECT_LE(m.map.x1, m.box.x1 + 60);
+      EXPECT_GE(m.map.y0, m.box.y0 - 60);
+      EXPECT_LE(m.map.y1, m.box.y1 + 60);
+      const bool fills_across = m.map.x0 < m.box.x0 + 60 && m.map.x1 > m.box.x1 - 60;
+      const bool fills_down = m.map.y0 < m.box.y0 + 60 && m.map.y1 > m.box.y1 - 60;
+      EXPECT_TRUE(fills_across || fills_down);
+    }
 }
 
 // The surface plot's colour bar shows in every mode, and eleven value labels stand beside

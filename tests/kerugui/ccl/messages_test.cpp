@@ -209,6 +209,11 @@ TEST_F(messages, PreparedTextIsShownAsItStands) {
   ccl_host.prepared_message = [] { return "Surface 3: 100% done %s"; };
   amo_report_error(-9998);
   EXPECT_EQ(reports().back(), "Surface 3: 100% done %s");
+  // A prepared text names its path whole, past the 248 bytes of a message's own text.
+  static const std::string long_path = "Cannot open /" + std::string(400, 'd') + "/nosuch.len.";
+  ccl_host.prepared_message = [] { return long_path.c_str(); };
+  amo_report_error(-9998);
+  EXPECT_EQ(reports().back(), long_path);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "lens/preferences.h"
 #include "lens/surface_array.h"
 #include "raytrace/ray_trace.h"
+#include "lensentry/lens_sub_sheets.h"
 #include "lens_entry_fixture.h"
 #include "lensentry/lens_entry.h"
 
@@ -222,20 +223,25 @@ TEST_F(entry_commands, SystemDataRefusalsAndEchoes) {
 TEST_F(entry_commands, WavelengthsReplaceSetAndGrow) {
   type({"LEN NEW \"\"", "END"});
   type({"WV 0.5876 0.48 0.6563"});
-  // A row holding a value no wavelength can have is refused whole, not half taken.
+  // A value no wavelength can have takes the default wavelength, with a word; the rest stand.
   type({"WV 0.5 0 0.6 0.7"});
-  ASSERT_EQ(num_wavelengths, 3);
-  EXPECT_EQ(wavelength_table[1].wavelength, 0.48);
+  ASSERT_EQ(num_wavelengths, 4);
+  EXPECT_EQ(wavelength_table[0].wavelength, 0.5);
+  EXPECT_EQ(wavelength_table[1].wavelength, default_wavelength());
+  EXPECT_EQ(wavelength_table[2].wavelength, 0.6);
   EXPECT_TRUE(reported("box", -519));
+  type({"WV 0.5876 0.48 0.6563"});
   type({"WV5 0.55"});
   ASSERT_EQ(num_wavelengths, 5);
   EXPECT_EQ(wavelength_table[3].wavelength, 0.5876);
   EXPECT_EQ(wavelength_table[3].weight, 0.0);
   EXPECT_EQ(wavelength_table[4].wavelength, 0.55);
   EXPECT_EQ(wavelength_table[4].weight, 1.0);
-  type({"WW 0.5 -1"});
-  EXPECT_EQ(wavelength_table[0].weight, 1.0);
+  // A negative weight is left as it was; the weights beside it are set.
+  type({"WW 0.5 -1 2"});
+  EXPECT_EQ(wavelength_table[0].weight, 0.5);
   EXPECT_EQ(wavelength_table[1].weight, 1.0);
+  EXPECT_EQ(wavelength_table[2].weight, 2.0);
   EXPECT_TRUE(reported("box", -520));
   type({"WW 0.5 0"});
   EXPECT_EQ(wavelength_table[0].weight, 0.5);

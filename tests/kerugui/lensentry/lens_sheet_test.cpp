@@ -279,8 +279,9 @@ TEST_F(lens_sheet, EditingACellOffersTheCommandThatSetsIt) {
        },
        4, "pk ln 0 1  0.0  2.0"},
       {"height solve", [](surface_record& r) { r.thickness_kind = 5, r.thickness_value = 0; }, 15, "py  0.0"},
+      // The edge thickness, then the height it holds at, as the ET command takes them.
       {"edge thickness", [](surface_record& r) { r.thickness_kind = 9, r.thickness_value = 2, r.edge_thickness = 1.5; },
-       18, "et  2.0 1.5"},
+       18, "et  1.5 2.0"},
       {"fixed thickness", [](surface_record& r) { r.thickness_kind = 8; }, 4, ""},
       {"aperture pickup", [](surface_record& r) { r.aperture_kind = 2, r.aperture_source = 1; }, 6, "pk  ap  1"},
       {"given aperture", [](surface_record& r) { r.aperture_kind = 1; }, 6, ""},

@@ -58,9 +58,12 @@ TEST_F(special_data_entry, ShapeAndActionCodesAreBroughtIntoRange) {
     EXPECT_EQ(a.sa_kind, c.shape) << c.line;
     EXPECT_EQ(a.sa_option, c.action) << c.line;
   }
-  // Entry 5 of a surface with one entry: the row fails, telling the highest number.
-  EXPECT_EQ(run("AY2 5 1"), -9998);
-  EXPECT_TRUE(reported("formatted", -611));
+  // Entry 5 of a surface with one entry: a box tells the highest number and the row goes
+  // on with nothing changed, so that a script or a file goes on to its next row.
+  const special_aperture kept = a;
+  EXPECT_EQ(run("AY2 5 1"), 0);
+  EXPECT_TRUE(reported("box", -611));
+  EXPECT_EQ(a.sa_y[1], kept.sa_y[1]);
   type({"END"});
 }
 

@@ -124,8 +124,8 @@ TEST_F(refused_reads, ARefusedReadLeavesTheLensAsItWasValueForValue) {
   }
 }
 
-// A coefficient, entry or vertex the surface does not have refuses the row, and so the
-// file, with the line and the reason; it is never taken as done with a word printed.
+// A coefficient or vertex the surface does not have refuses the row, and so the file, with
+// the line and the reason; it is never taken as done with a word printed.
 TEST_F(refused_reads, RowsNamingWhatTheSurfaceLacksRefuseTheFile) {
   type(singlet);
   const whole_lens before = whole();
@@ -139,7 +139,6 @@ TEST_F(refused_reads, RowsNamingWhatTheSurfaceLacksRefuseTheFile) {
       {"a coefficient without an asphere", "AS_ 4 1\n", -597},
       {"a gradient coefficient below 0", "GDT GRD\nGNZ_ -1 1\n", -596},
       {"a gradient coefficient beyond the kind", "GDT ARG\nGNZ_ 3 1\n", -596},
-      {"a special-aperture entry beyond the count", "APN 1\nAY1 5 2.0\n", -611},
       {"a special-aperture vertex beyond four", "APN 1\nAVX7 0 2.0\n", 0},
   };
   for (const auto& c : cases) {
@@ -151,6 +150,14 @@ TEST_F(refused_reads, RowsNamingWhatTheSurfaceLacksRefuseTheFile) {
     if (c.reason) EXPECT_TRUE(reported("formatted", c.reason)) << c.name << recorded_output;
     EXPECT_TRUE(whole() == before) << c.name;
   }
+  // A special-aperture entry the surface does not have is said in a box and changes nothing;
+  // the file reads on, its other rows taken.
+  recorded_output.clear();
+  write_file("lacks.len", lens + "APN 1\nAY1 5 2.0\nAY1 0 3.0\nNXT\nEND  2\n");
+  EXPECT_EQ(run("open lens current . lacks.len no"), 0) << recorded_output;
+  EXPECT_TRUE(reported("box", -611)) << recorded_output;
+  ASSERT_EQ(surface(1).special_aperture_count, 1);
+  EXPECT_EQ(surface(1).special_apertures[0].sa_y[0], 3.0);
 }
 
 }  // namespace

@@ -94,8 +94,11 @@ TEST_F(messages, PrintsGoToTheOutputLineAndBuffersAreCut) {
   print_newline();
   EXPECT_EQ(area_lines(1), (std::vector<std::string>{"Line 4 has  1.00 mm in glass"}));
 
-  EXPECT_EQ(msg_format(-285, {std::string(300, 'n')}), 255);
-  EXPECT_EQ(get_string_buffer().size(), 255u);
+  // A prepared text names a long path whole, in the room of the message buffer.
+  msg_format(-285, {std::string(300, 'n')});
+  EXPECT_NE(get_string_buffer().find(std::string(300, 'n')), std::string::npos);
+  EXPECT_EQ(msg_format(-285, {std::string(1000, 'n')}), 767);
+  EXPECT_EQ(get_string_buffer().size(), 767u);
 
   msg_box(-285, {"parts.cdb"});
   main_loop_flag() = false;
