@@ -17,6 +17,7 @@ namespace platform {
 
 namespace detail {
 class Printer;
+class PdfPrinter;
 }
 
 // Jobs without an output file print, when headless or when the system knows no printer,
@@ -58,14 +59,17 @@ class PrintJob {
   bool check_abort();
   // Starts the next page (the first page needs none); false when the job was aborted.
   bool new_page();
-  // Finishes the document; false when it was aborted or never started.
+  // Finishes the document; false when it was aborted, never started or, for a PDF file,
+  // could not be written (write_error() then says why and a file that was there stays).
   bool end();
+  int write_error() const { return error_; }
   // Throws the document away.
   void abort();
   bool aborted() const { return aborted_; }
 
  private:
   std::unique_ptr<detail::Printer> printer_;  // null when the print library is missing
+  detail::PdfPrinter* pdf_ = nullptr;         // the printer when the job goes into a file
   std::unique_ptr<QPainter> painter_;
   std::unique_ptr<DeviceContext> dc_;
   std::function<bool()> abort_check_;
@@ -74,6 +78,7 @@ class PrintJob {
   bool ended_ = false;
   bool aborted_ = false;
   bool into_new_file_ = false;
+  int error_ = 0;
   std::string problem_;
 };
 

@@ -47,4 +47,28 @@ class FileSave {
 // the reason.
 bool save_file(const std::string& path, std::string_view bytes);
 
+// A file that grows by whole pieces, as a log does: each piece reaches the file whole or
+// not at all. Started afresh, the file is replaced only by the first piece, as a save
+// replaces it, so that a log that cannot be written leaves the one before it; otherwise the
+// pieces go at the end of what is there. Only a plain file is written.
+class FileAppend {
+ public:
+  FileAppend(const std::string& path, bool afresh);
+  ~FileAppend();
+  FileAppend(const FileAppend&) = delete;
+  FileAppend& operator=(const FileAppend&) = delete;
+
+  // False when the piece could not be written whole: the file is then as it was before it,
+  // error() says why, and no later piece is written.
+  bool append(std::string_view bytes);
+  // The system error number of the failure, 0 while there is none.
+  int error() const { return error_; }
+
+ private:
+  std::string path_;
+  bool afresh_;
+  int fd_ = -1;
+  int error_ = 0;
+};
+
 }  // namespace platform

@@ -56,6 +56,11 @@ struct CreateParams {
 // no_window), then msg_size.
 Window create_window(const CreateParams& p);
 bool destroy_window(Window w);
+// A window the program destroys leaves its widget to Qt, which deletes it when the event loop
+// that was running returns; the program's own main loop is no loop of Qt's, so a window it
+// destroyed would stay, unmapped, to the end. The main loop deletes them between messages,
+// where no window is inside a handler of its own.
+void delete_destroyed_windows();
 bool is_window(Window w);
 
 // The procedure's default answers: msg_close destroys, msg_erase_background fills the

@@ -1,8 +1,9 @@
 #include "Platform/Printing.h"
 #include "Platform/Application.h"
 #include "Platform/OwnLibrary.h"
+#include "pdf_printer.h"
 #include "print_support.h"
-#include "user_folder.h"
+#include "Platform/UserFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -35,21 +35,6 @@ std::string& chosen_print_folder() {
   return folder;
 }
 
-// The user's own: a folder, not a link, that nobody else may write into.
-bool own_folder(const std::string& folder, std::string& problem) {
-  // A new user may have no documents folder yet; a home that is missing is not made here.
-  QDir().mkdir(QString::fromStdString(std::filesystem::path(folder).parent_path().string()));
-  switch (detail::user_folder(folder, 022)) {
-    case detail::user_folder_state::usable: return true;
-    case detail::user_folder_state::unreadable:
-      problem = "The print folder " + folder + " cannot be made: " + std::strerror(errno) + ".";
-      return false;
-    case detail::user_folder_state::foreign: break;
-  }
-  problem = "The print folder " + folder + " is not a folder of the user's own that only the user can write to.";
-  return false;
-}
-
 }  // namespace
 
 void set_print_folder(const std::string& folder) { chosen_print_folder() = folder; }
@@ -63,7 +48,7 @@ std::string print_folder() {
 
 std::string new_print_file(std::string& problem) {
   const std::string folder = print_folder();
-  if (!own_folder(folder, problem)) return {};
+  if (!writable_user_folder(folder, "print folder", problem)) return {};
   // Made here, exclusively and without following a link, so that the printer writes into
   // a file that is the job's own.
   for (int n = 1; n < 100000; ++n) {
@@ -90,7 +75,13 @@ PrintJob::PrintJob(const PrintSetup& setup, const std::string& document_name) {
       s.output_file.empty() && !is_headless() && support && s.printer.empty() && !support->has_printer();
   into_new_file_ = s.output_file.empty() && (is_headless() || without_printer);
   if (into_new_file_) s.output_file = new_print_file(problem_);
-  if (support && !(into_new_file_ && s.output_file.empty())) printer_ = support->make_printer(s, document_name);
+  if (!s.output_file.empty()) {
+    auto pdf = detail::make_pdf_printer(s, document_name);
+    pdf_ = pdf.get();
+    printer_ = std::move(pdf);
+  } else if (support && !into_new_file_) {
+    printer_ = support->make_printer(s, document_name);
+  }
   painter_ = std::make_unique<QPainter>();
   started_ = printer_ && printer_->is_valid() && painter_->begin(printer_->device());
   dc_ = std::make_unique<DeviceContext>(started_ ? printer_->device() : nullptr);
@@ -135,7 +126,12 @@ bool PrintJob::new_page() {
 bool PrintJob::end() {
   if (!started_ || ended_ || aborted_) return false;
   ended_ = true;
-  return painter_->end();
+  if (!painter_->end()) return false;
+  if (!pdf_ || pdf_->save()) return true;
+  error_ = errno;
+  // A print file made for this job and never filled is no print.
+  if (into_new_file_) QFile::remove(QString::fromStdString(pdf_->output_file()));
+  return false;
 }
 
 void PrintJob::abort() {
@@ -143,8 +139,9 @@ void PrintJob::abort() {
   aborted_ = true;
   printer_->abort();
   painter_->end();
-  // A PDF that was aborted is not a document: it must not be left behind.
-  if (printer_->prints_pdf()) QFile::remove(QString::fromStdString(printer_->output_file()));
+  // A PDF that was aborted is not a document: the file made for it must not be left behind,
+  // and a file it was to replace stays as it was.
+  if (into_new_file_) QFile::remove(QString::fromStdString(printer_->output_file()));
 }
 
 }  // namespace platform

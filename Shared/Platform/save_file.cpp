@@ -250,4 +250,56 @@ bool save_file(const std::string& path, std::string_view bytes) {
   return false;
 }
 
+FileAppend::FileAppend(const std::string& path, bool afresh) : path_(path), afresh_(afresh) {
+  if (afresh_) return;
+  fd_ = open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  struct stat st {};
+  if (fd_ >= 0 && (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+    close(fd_);
+    fd_ = -1;
+    errno = EINVAL;
+  }
+  if (fd_ < 0) error_ = errno;
+}
+
+FileAppend::~FileAppend() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool FileAppend::append(std::string_view bytes) {
+  if (error_) return false;
+  if (afresh_) {
+    if (!save_file(path_, bytes)) {
+      error_ = errno;
+      return false;
+    }
+    afresh_ = false;
+    fd_ = open(link_target(path_).c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (fd_ < 0) error_ = errno;
+    return true;
+  }
+  struct stat before {};
+  if (fstat(fd_, &before) != 0) {
+    error_ = errno;
+    return false;
+  }
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    error_ = n < 0 ? errno : EIO;
+    // What reached the file of this piece goes again: the file ends where it ended. Should
+    // even that fail, the piece's failure is still the one the writer reports.
+    [[maybe_unused]] const int cut_back = ftruncate(fd_, before.st_size);
+    close(fd_);
+    fd_ = -1;
+    errno = error_;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace platform

@@ -292,6 +292,10 @@ bool destroy_window(Window w) {
   return true;
 }
 
+void delete_destroyed_windows() {
+  if (qApp) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 bool is_window(Window w) { return record_of(w) != nullptr; }
 
 std::intptr_t default_window_procedure(Window w, std::uint32_t code, std::uintptr_t, std::intptr_t) {

@@ -18,6 +18,7 @@
 #include "Platform/CommonDialogs.h"
 #include "Platform/SaveFile.h"
 #include "raytrace/raytrace.h"
+#include "textout/file_dialog.h"
 #include "textout/textout.h"
 
 namespace {
@@ -103,7 +104,10 @@ std::string export_file_dialog(const export_kind& kind, const std::string& folde
 // name is refused (status then holds the refusal).
 std::string export_file_path(int kind, bool ask, const std::string& name, int& status) {
   const std::string folder = writing_folder();
-  if (ask) return export_file_dialog(export_kinds[kind], folder);
+  if (ask) {
+    const std::string chosen = export_file_dialog(export_kinds[kind], folder);
+    return shipped_file_kept(chosen) ? std::string() : chosen;
+  }
   // A bare export takes its name empty, as a procedure may pass one: the command fails in
   // the words every writer uses rather than end as if the user had cancelled.
   if (!valid_file_name(name, file_name_use::made)) {
@@ -112,7 +116,7 @@ std::string export_file_path(int kind, bool ask, const std::string& name, int& s
   }
   const std::string path = path_in_folder(folder, name);
   // Asked before the drawing runs: a No writes nothing and leaves the file as it was.
-  return typed_replace_declined(path) ? std::string() : path;
+  return typed_replace_declined(path) || shipped_file_kept(path) ? std::string() : path;
 }
 
 int export_dxf_command() {

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,6 +14,7 @@
 
 #include "Platform/Messages.h"
 #include "Platform/SaveFile.h"
+#include "Platform/UserFolder.h"
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "graphics/gfx_export.h"
@@ -90,18 +90,19 @@ std::FILE* open_movie(const std::string& name, std::string& path, int& refused) 
 }
 
 // Starts writing a movie as the shared stream, in the private folder's "bin/mov" (made
-// when it is missing), else the root folder's.
+// when it is missing). Movies are the user's: the public folder ships with the program and
+// takes none.
 std::FILE* create_movie(const std::string& name) {
   close_recording();
-  for (const std::string& folder : {private_directory, public_directory}) {
-    if (folder.empty()) continue;
-    recording.path = folder + "/bin/mov/" + movie_file_name(name);
-    std::error_code error;
-    std::filesystem::create_directories(folder + "/bin/mov", error);
-    recording.save = std::make_unique<platform::FileSave>(recording.path);
-    if ((recording.stream = recording.save->stream())) return recording.stream;
-    recording.save.reset();
+  const std::string folder = private_directory + "/bin/mov";
+  recording.path = folder + "/" + movie_file_name(name);
+  if (std::string problem; !platform::writable_user_folder(folder, "movie folder", problem)) {
+    show_box_printf("%s", problem.c_str());
+    return nullptr;
   }
+  recording.save = std::make_unique<platform::FileSave>(recording.path);
+  if ((recording.stream = recording.save->stream())) return recording.stream;
+  recording.save.reset();
   return nullptr;
 }
 

@@ -27,6 +27,7 @@ constexpr int message_saved = -134;
 constexpr int message_printed = -135;
 constexpr int message_cancelled = -145;
 constexpr int message_black_background = -191;
+constexpr int message_cannot_write = -1502;
 constexpr int descriptor_filter_items = 13;
 constexpr const char* save_title = "Print graphics to file";
 constexpr int plot_file_capacity = 260;
@@ -174,8 +175,12 @@ int print_window(int ask) {
       w.width_px = saved_width;
       w.height_px = saved_height;
       gfx_compute_pixel_transform(w.viewport, w.user_window.extra);
-      job.end();
-      if (job.into_new_file()) pdf_file = job.output_file();
+      if (job.end()) {
+        if (job.into_new_file()) pdf_file = job.output_file();
+      } else if (job.write_error()) {
+        sink::msg_format(message_cannot_write, job.output_file().c_str(), std::strerror(job.write_error()));
+        status = status_prepared;
+      }
     }
   }
   if (inverted) w.swap_colours = !w.swap_colours;
@@ -224,6 +229,7 @@ gfx_page_fit gfx_print_page_fit(int width_mm, int height_mm, const platform::Rec
 }
 
 int gfx_export_file(const std::string& file_name, gfx_export_kind kind) {
+  if (shipped_file_kept(file_name)) return status_cancelled;
   if (gfx_cur && gfx_cur->incomplete) gfx_show_message(msg_display_list_full, gfx_output_window);
   int status = 0;
   switch (kind) {

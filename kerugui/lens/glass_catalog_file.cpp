@@ -1,4 +1,5 @@
 #include "Platform/SaveFile.h"
+#include "Platform/UserFolder.h"
 #include "base/base.h"
 #include "lens/c_locale_scope.h"
 #include "lens/dispersion_formulas.h"
@@ -341,6 +342,12 @@ int write_private_catalog(const glass_catalog_entry* entries, glass_table_entry*
     for (int p = 0; p < pairs; ++p)
       line += format_glass_message(" %f %f", r.transmission_wavelengths[p], r.transmission_values[p]);
     text += line + "\n";
+  }
+  // The first glass of a new private folder makes the catalog's folder.
+  const std::string folder = std::filesystem::path(private_catalog_path).parent_path().string();
+  if (std::string problem; !platform::writable_user_folder(folder, "glass catalog folder", problem)) {
+    sink::text_box(problem.c_str());
+    return 3;
   }
   return platform::save_file(private_catalog_path, text) ? 0 : 3;
 }

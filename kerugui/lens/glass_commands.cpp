@@ -12,7 +12,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <system_error>
 
 namespace {
@@ -139,11 +138,8 @@ private_glasses read_private_glasses() {
 }
 
 // Rewrites the private catalog and reloads its index; on failure the old file stays
-// loaded and open, and the failure is reported. The first glass of a new private folder
-// makes the catalog's folder.
+// loaded and open, and the failure is reported.
 bool rewrite_private_catalog(private_glasses& all) {
-  std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(private_catalog_path).parent_path(), ignored);
   if (write_private_catalog(all.entries.data(), all.records.data(), static_cast<int32_t>(all.entries.size())) != 0) {
     glass_msg_prepare(message_catalog_unwritable, private_catalog_path);
     return false;

@@ -74,6 +74,7 @@ int type_argument() {
 
 // The editor's text into path; the message of the save shown.
 int write_editor_text(const std::string& path, int type) {
+  if (shipped_file_kept(path)) return status_cancelled;
   if (!platform::save_file(path, editor_text_without_cr())) return refuse_write(path, errno);
   if (type == kind_ccl && pref_bool(pref_ccl_auto_compile)) ccl_classify_source(path.c_str());
   sink::msg_box(msg_text_saved, path.c_str());
@@ -113,7 +114,9 @@ int open_text_file() {
 
 int save_text_file() {
   const bool named = ccl_flag_test(flag_editor_file_named);
-  if (!named || ccl_command == 313) {
+  const bool chosen = !named || ccl_command == 313;
+  std::string path = pref_string(pref_edit_file);
+  if (chosen) {
     const int type = ccl_command == 313 ? type_argument() : last_text_file_type;
     file_prompt prompt{type,
                        file_dialog_save | file_dialog_of_editor,
@@ -124,17 +127,18 @@ int save_text_file() {
                        pref_string(pref_edit_file),
                        true};
     if (const int status = ask_file_name(prompt)) return file_command_status(status);
-    const std::string path = prompt.file;
+    path = prompt.file;
     if (const int status = refuse_unkept_name(path, unkept_name_use::save)) return status;
     // The editor's own file is the one a save replaces; any other is not lost unasked.
     if ((!named || path != pref_string(pref_edit_file)) && replace_declined(path)) return status_cancelled;
     last_text_file_type = listed_extension_type(list_text_extensions, path, kind_ccl);
+  }
+  // The editor takes the chosen name only with the file written: a kept shipped file or a
+  // failed write leaves it holding the file it held.
+  if (const int status = write_editor_text(path, listed_extension_type(list_text_extensions, path, 0))) return status;
+  if (chosen) {
     set_current_folder(folder_kind::text, folder_part(path));
     set_pref_string(pref_edit_file, path.c_str());
-  }
-  const std::string path = pref_string(pref_edit_file);
-  if (const int status = write_editor_text(path, listed_extension_type(list_text_extensions, path, 0))) return status;
-  if (!named || ccl_command == 313) {
     title_editor(file_name_part(path));
     ccl_flag_set(flag_editor_file_named);
   }

@@ -31,7 +31,6 @@ namespace {
 constexpr int msg_default_name = -311;
 constexpr int msg_saved_as = -1489;
 constexpr int msg_opened_from = -3795;
-constexpr int msg_replace_shipped = -3908;
 constexpr int msg_deleted = -1481;
 constexpr int msg_cannot_delete = -1486;
 constexpr int msg_delete_question = -1488;
@@ -77,7 +76,7 @@ int save_lens_as_dialog() {
   }
   // The lens's own file is the one it replaces; any other, perhaps a lens whose name the
   // title offered, is not lost unasked.
-  if (path != pref_string(pref_lens_file) && existing_file_kept(path)) return status_cancelled;
+  if (path != pref_string(pref_lens_file) && replace_declined(path)) return status_cancelled;
   if (const int status = save_lens_to(path, true)) return status;
   set_current_folder(folder_kind::lens, folder_part(path));
   return 0;
@@ -216,8 +215,6 @@ int text_file_refused(int status, const std::string& path) {
   return prepared(status == msg_not_regular_file ? status : msg_cannot_open_lens_file, path);
 }
 
-bool existing_file_kept(const std::string& path) { return !in_public_folder(path) && replace_declined(path); }
-
 bool stopped_by_save_question(int& status) {
   const int answer = confirm_lens_replaced();
   // A cancel ends the command quietly; a save that failed keeps the lens and says why.
@@ -227,22 +224,13 @@ bool stopped_by_save_question(int& status) {
 
 namespace {
 
-// A file of the public folder ships with the program (a sample lens): a save over it asks
-// first, its safe answer (keep it) the default, and nothing is written without a Yes.
-bool shipped_file_kept(const std::string& path) {
-  std::error_code error;
-  if (!in_public_folder(path) || !std::filesystem::exists(path, error)) return false;
-  return !ask_yes_no(msg_replace_shipped, yes_effect::loses_data, path);
-}
-
 // A typed save under a name takes the place of another file only when the user says so. The
 // file the lens or the editor holds is its own, which a save replaces unasked; a file of the
 // public folder asks its own question as the lens is saved.
 bool named_file_kept(const classified_file& file) {
   const bool own = file.kind == kind_lens ? file.path == pref_string(pref_lens_file)
                                           : ccl_flag_test(flag_editor_file_named) && file.path == pref_string(pref_edit_file);
-  if (own || (file.kind == kind_lens && in_public_folder(file.path))) return false;
-  return typed_replace_declined(file.path);
+  return !own && typed_replace_declined(file.path);
 }
 
 }  // namespace

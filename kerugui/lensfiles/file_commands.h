@@ -26,7 +26,3 @@ bool has_default_name(const std::string& lens_file);
 // The save-changes question before the lens is replaced: true when the command stops
 // (cancelled, or the save failed), with the status it returns.
 bool stopped_by_save_question(int& status);
-// A file at path that a lens would take the place of (a template's name, a name chosen to
-// save as) asks first: true when the user keeps it, the safe answer. Files of the public
-// folder ask their own question at the save.
-bool existing_file_kept(const std::string& path);

@@ -16,6 +16,7 @@
 #include "lensfiles/file_commands.h"
 #include "lensfiles/file_paths.h"
 #include "lensfiles/lens_files.h"
+#include "textout/file_dialog.h"
 #include "textout/textout.h"
 
 byte_t new_lens_from_catalog = 0;
@@ -120,7 +121,7 @@ int new_lens_file() {
   }
   if (const int refused = refuse_unwritable_folder(path)) return refused;
   // The new lens takes the name now and writes the file at its first save.
-  if (existing_file_kept(path)) return status_cancelled;
+  if (replace_declined(path)) return status_cancelled;
   int stop = 0;
   if (stopped_by_save_question(stop)) return stop;
   // An open sheet takes the new lens in its place; the old lens waits in a slot until the

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "Platform/MessageBox.h"
+#include "Platform/UserFolder.h"
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
@@ -113,11 +114,15 @@ bool changes_discarded() {
 
 std::string slot_folder() {
   static std::string folder;
-  if (!folder.empty() && std::filesystem::is_directory(folder)) return folder;
+  // Vetted at every use: in the temporary folder it may have gone, and a link or another
+  // user's folder may have taken its name meanwhile.
+  std::string problem;
+  if (!folder.empty() && platform::writable_user_folder(folder, "undo folder", problem)) return folder;
   const char* temp = std::getenv("TMPDIR");
   std::string pattern = std::string(temp && *temp ? temp : "/tmp") + "/keru-slots-XXXXXX";
   // mkdtemp makes the folder 0700 under a name nobody else holds.
-  folder = mkdtemp(pattern.data()) ? pattern : std::string();
+  folder = mkdtemp(pattern.data()) && platform::writable_user_folder(pattern, "undo folder", problem) ? pattern
+                                                                                                      : std::string();
   if (!folder.empty()) {
     static const bool cleanup = [] {
       std::atexit([] {

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "Platform/SaveFile.h"
+#include "Platform/UserFolder.h"
 #include "base/base.h"
 #include "graphics/graphics.h"
 #include "ccl/ccl.h"
@@ -325,8 +326,11 @@ int slider_set_save() {
     out.entries.push_back({static_cast<std::int16_t>(v.surface), static_cast<std::int16_t>(v.configuration),
                            static_cast<std::int16_t>(v.type), static_cast<std::int16_t>(v.sub_index)});
   }
-  std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+  if (std::string problem; !platform::writable_user_folder(std::filesystem::path(path).parent_path().string(),
+                                                           "slider set folder", problem)) {
+    show_box_printf("%s", problem.c_str());
+    return prepared(message_cannot_write, path);
+  }
   if (!platform::save_file(path, format_slider_set(out))) return prepared(message_cannot_write, path);
   msg_box(message_saved, {set.name.c_str()});
   return 0;

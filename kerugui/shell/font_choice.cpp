@@ -9,6 +9,7 @@
 #include "base/base.h"
 #include "lens/lens.h"
 #include "Platform/SaveFile.h"
+#include "Platform/UserFolder.h"
 #include "shell/font_file.h"
 #include "shell/help_topics.h"
 #include "shell/shell_windows.h"
@@ -93,10 +94,13 @@ int choose_font_report() {
   if (!variable) return 0;
   const std::string path = fonts_file_path();
   const std::vector<unsigned char> bytes = encode_fonts_file(*fixed, *variable);
-  std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
   // Written whole or not at all: a half-written file would cost the next start its fonts.
+  std::string problem;
+  const bool in_own_folder =
+      platform::writable_user_folder(std::filesystem::path(path).parent_path().string(), "fonts folder", problem);
+  if (!in_own_folder) show_box_printf("%s", problem.c_str());
   const bool written =
+      in_own_folder &&
       platform::save_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (pref_bool(pref_debug_mode)) {
     report_font("\n Fixed-width:\n", *fixed);

@@ -110,6 +110,7 @@ void take_message() {
     main_loop_running = 0;
     return;
   }
+  platform::delete_destroyed_windows();
   platform::Message message;
   if (!clicked_messages.empty()) {
     message = clicked_messages.front();

@@ -28,6 +28,7 @@
 #include "shell/dde_server.h"
 #include "shell/update_check.h"
 #include "shell/window_popup_menus.h"
+#include "textout/file_dialog.h"
 #include "textout/textout.h"
 
 namespace {
@@ -153,7 +154,7 @@ int execute_commands() {
       if (!valid_file_name(name, file_name_use::made)) return refuse_file_name(name);
       // A bare name goes where pictures go, never into the folder the program started in.
       const std::string path = path_in_folder(current_folder(folder_kind::text), name);
-      if (typed_replace_declined(path)) return status_cancelled;
+      if (typed_replace_declined(path) || shipped_file_kept(path)) return status_cancelled;
       if (const int status = gfx_write_hpgl(path)) {
         ccl_error_subject = path;
         return status;

@@ -1,6 +1,8 @@
 #include "shell/switch_preferences.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "Platform/Window.h"
 #include "base/base.h"
@@ -19,6 +21,7 @@ int log_file_opened = 0;
 namespace {
 
 constexpr int kind_output_log = 2;
+constexpr int message_cannot_write = -1502;
 constexpr int kind_status_bar = 21;
 constexpr int kind_menu_bar = 6;
 constexpr int kind_toolbar = 7;
@@ -36,8 +39,9 @@ void manage_log_file(bool on) {
     close_output_file();
     return;
   }
-  if (log_file_name.empty() || output_file) return;
-  if (open_output_file(log_file_opened == 0)) log_file_opened = 1;
+  if (log_file_name.empty() || output_file_open()) return;
+  if (open_output_file(log_file_opened == 0 ? log_opening::afresh : log_opening::continued)) log_file_opened = 1;
+  else msg_box(message_cannot_write, {log_file_name, std::strerror(errno)});
 }
 
 // The menu holding the switch items, and the guard a toggle sets while the preference

@@ -7,6 +7,7 @@
 
 #include "base/base.h"
 #include "ccl/ccl.h"
+#include "lens/current_folder.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Window.h"
 #include "textout/textout.h"
@@ -17,6 +18,7 @@ constexpr const char* database_template = "_dbtemplate.cdb";
 constexpr int help_context_kind = 1;
 constexpr int help_contents_kind = 0;
 constexpr int msg_replace_existing = -3971;
+constexpr int msg_replace_shipped = -3908;
 
 struct listed_kind {
   std::string name;
@@ -166,7 +168,18 @@ int file_dialog(file_prompt& p) {
   return 0;
 }
 
+bool shipped_file_kept(const std::string& path) {
+  std::error_code error;
+  if (!in_public_folder(path) || !std::filesystem::exists(path, error)) return false;
+  const char* text = msg_lookup(msg_replace_shipped, nullptr);
+  const platform::BoxStyle style{platform::Buttons::yes_no, platform::Icon::question, 0, true};
+  return platform::message_box(platform::no_window, format_message(text ? text : "", {message_arg(shown_text(path))}),
+                               program_name, style) != platform::answer_yes;
+}
+
 bool replace_declined(const std::string& path) {
+  // A shipped file is asked about by the writer itself, with the question of its own.
+  if (in_public_folder(path)) return false;
   std::error_code error;
   // Only a plain file (or a link to one) can be lost. A name the system cannot look up (one
   // too long, a folder that cannot be searched), a folder, a pipe, a device or a socket is

@@ -44,5 +44,12 @@ std::variant<platform::FileDialogRequest, int> file_dialog_request(const file_pr
 
 // A save about to take the place of the file at path, which exists, asks "<path> exists.
 // Replace it?" first: true when the file is kept (No, or no one there to answer). The caller
-// leaves out the file it writes as its own, which its plain save replaces unasked.
+// leaves out the file it writes as its own, which its plain save replaces unasked. A file of
+// the public folder is left to the next question.
 bool replace_declined(const std::string& path);
+
+// A file of the public folder ships with the program (a sample lens, a catalog, a source, a
+// sheet): every writer asks "<path> is shipped with the program. Replace it?" before it
+// writes one, its own file too, the safe answer (keep it) the default: true when the file is
+// kept.
+bool shipped_file_kept(const std::string& path);

@@ -171,11 +171,7 @@ void end_output_line() {
   output_column = 0;
   field_map_length = 0;
   if (o != current_text_window) return;
-  if (output_log_on() && output_enabled_on() && !redraw_running() && output_file) {
-    std::fputs(output_line, output_file);
-    std::fputc('\n', output_file);
-    std::fflush(output_file);
-  }
+  if (output_log_on() && output_enabled_on() && !redraw_running()) write_output_file_line(output_line);
   end_value_row();
 }
 

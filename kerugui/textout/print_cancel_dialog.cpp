@@ -32,7 +32,8 @@ platform::DialogTemplate cancel_template(const std::string& title) {
 
 }  // namespace
 
-print_cancel_dialog::print_cancel_dialog(platform::Window owner, const std::string& title) : owner_(owner) {
+print_cancel_dialog::print_cancel_dialog(platform::Window owner, const std::string& title)
+    : owner_(owner), focus_before_(platform::focus_window()) {
   owner_was_enabled_ = owner_ && platform::is_window_enabled(owner_);
   if (owner_was_enabled_) platform::enable_window(owner_, false);
   dialog_ = platform::create_dialog(
@@ -71,6 +72,7 @@ print_cancel_dialog::~print_cancel_dialog() {
     platform::destroy_window(dialog_);
   }
   if (owner_was_enabled_) platform::enable_window(owner_, true);
+  if (platform::is_window(focus_before_)) platform::set_focus(focus_before_);
 }
 
 void print_cancel_dialog::show_page(int page, int pages) {

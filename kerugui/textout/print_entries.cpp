@@ -4,9 +4,12 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <locale.h>
 
 #include "Platform/Painting.h"
+#include "Platform/SaveFile.h"
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "textout/sheets/sheet_cells.h"
@@ -15,10 +18,13 @@
 #include "textout/textout.h"
 #include "textout/textout_state.h"
 
-std::FILE* output_file = nullptr;
 std::string log_file_name;
 
 namespace {
+
+constexpr int message_cannot_write = -1502;
+
+std::unique_ptr<platform::FileAppend> output_file;
 
 constexpr std::size_t editor_capacity = 64000;
 constexpr std::size_t file_piece = 512;
@@ -201,17 +207,32 @@ int print_text_file(const char* path, int to_editor) {
   return status;
 }
 
-bool open_output_file(bool truncate) {
+bool open_output_file(log_opening how) {
   close_output_file();
-  if (log_file_name.empty()) return false;
-  int refused = 0;
-  output_file = open_user_file(log_file_name, refused, msg_cannot_open_file, truncate ? "w" : "a");
-  return output_file != nullptr;
+  if (log_file_name.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  if (how == log_opening::emptied && !platform::save_file(log_file_name, {})) return false;
+  auto file = std::make_unique<platform::FileAppend>(log_file_name, how == log_opening::afresh);
+  if (file->error()) {
+    errno = file->error();
+    return false;
+  }
+  output_file = std::move(file);
+  return true;
 }
 
-void close_output_file() {
-  if (output_file) std::fclose(output_file);
-  output_file = nullptr;
+void close_output_file() { output_file.reset(); }
+
+bool output_file_open() { return output_file != nullptr; }
+
+void write_output_file_line(const char* line) {
+  if (!output_file || output_file->append(std::string(line) + '\n')) return;
+  const int error = output_file->error();
+  // Closed before the message prints, which would come here again.
+  close_output_file();
+  msg_box(message_cannot_write, {log_file_name, std::strerror(error)});
 }
 
 void reset_print_entries() {

@@ -18,6 +18,7 @@
 #include "lens/lens.h"
 #include "textout/text_area.h"
 #include "textout/textout.h"
+#include "textout/file_dialog.h"
 #include "textout/file_names.h"
 #include "textout/print_cancel_dialog.h"
 #include "textout/printer_dialogs.h"
@@ -32,6 +33,7 @@ constexpr std::size_t editor_line_limit = 252;
 constexpr int editor_tab_width = 4;
 constexpr int message_written = -136;
 constexpr int message_cannot_open = -129;
+constexpr int message_cannot_write = -1502;
 constexpr int message_nothing_to_print = -3959;
 constexpr int screen_dots_per_inch = 96;
 
@@ -104,7 +106,7 @@ int write_to_file(int n, const std::vector<std::string>& lines, bool ask, const 
   // A bare name goes where text files go, never into the folder the program started in.
   path = path_in_folder(current_folder(folder_kind::text), path);
   // The dialog asked before it replaces a file; a typed name asks here.
-  if (named && typed_replace_declined(path)) return status_cancelled;
+  if ((named && typed_replace_declined(path)) || shipped_file_kept(path)) return status_cancelled;
   std::string text;
   for (const std::string& line : lines) text += line + '\n';
   if (!platform::save_file(path, text)) {
@@ -139,15 +141,18 @@ int print_on_printer(int n, text_area* a, int range, bool ask) {
                                          : range == 2 ? editor_lines(editor_selection.first, editor_selection.second)
                                                       : editor_lines(0, -1);
   if (lines.empty()) return 0;
-  print_cancel_dialog cancel(textout_hooks.frame_window ? textout_hooks.frame_window() : platform::no_window,
-                             ccl_host.program_title);
+  std::optional<print_cancel_dialog> cancel(
+      std::in_place, textout_hooks.frame_window ? textout_hooks.frame_window() : platform::no_window,
+      ccl_host.program_title);
   platform::PrintJob job(setup, ccl_host.program_title);
   if (!job.started()) {
+    // Gone before the reason is shown, so that the box and what follows have the frame back.
+    cancel.reset();
     if (!job.problem().empty()) show_box_printf("%s", job.problem().c_str());
     msg_format(msg_print_failed);
     return status_prepared;
   }
-  job.set_abort_check([&cancel] { return cancel.cancelled(); });
+  job.set_abort_check([&cancel] { return cancel->cancelled(); });
   job.use_screen_units(screen_dots_per_inch);
   platform::DeviceContext& dc = job.dc();
   dc.select_font(platform::stock_font(platform::StockFont::fixed));
@@ -157,13 +162,19 @@ int print_on_printer(int n, text_area* a, int range, bool ask) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int row = static_cast<int>(i % static_cast<std::size_t>(per_page));
     if (row == 0) {
-      cancel.show_page(static_cast<int>(i) / per_page + 1, pages);
+      cancel->show_page(static_cast<int>(i) / per_page + 1, pages);
       if (i > 0 && !job.new_page()) break;
     }
     if (job.check_abort()) break;
     dc.text_out({0, row * line_height}, lines[i]);
   }
-  if (job.aborted() || !job.end()) {
+  const bool done = !job.aborted() && job.end();
+  cancel.reset();
+  if (!done && job.write_error()) {
+    msg_format(message_cannot_write, {job.output_file(), std::strerror(job.write_error())});
+    return status_prepared;
+  }
+  if (!done) {
     msg_box(message_cancelled);
     return 0;
   }

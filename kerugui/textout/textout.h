@@ -152,11 +152,18 @@ extern void (*text_window_menu_hook)(int n, int x, int y);
 void reset_text_window_mouse();
 
 // The output file: a copy of every text-window line while the output log is on.
-extern std::FILE* output_file;
 extern std::string log_file_name;
-// Opens log_file_name for the log (truncating when asked); false when it cannot be opened.
-bool open_output_file(bool truncate);
+// How the log starts: afresh, the old file stays until the first line has replaced it (a log
+// that cannot be written keeps the one before); emptied, the file is emptied now; continued,
+// the lines go at its end.
+enum class log_opening { afresh, emptied, continued };
+// Opens log_file_name for the log; false with errno set when it cannot be opened.
+bool open_output_file(log_opening how);
 void close_output_file();
+bool output_file_open();
+// One line into the log. A line that cannot be written whole ends the log: the file stays as
+// it was before the line and the user is told why.
+void write_output_file_line(const char* line);
 
 // Print entries. Escapes: "\n" with n a number prints n blanks, @(name)text@ is a link to
 // the command name.

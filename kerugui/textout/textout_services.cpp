@@ -52,8 +52,8 @@ int history_builtin() {
 
 int output_file_reset_builtin() {
   if (ccl_command != cmd_output_file_reset || log_file_name.empty()) return 0;
-  if (output_file) {
-    if (open_output_file(true)) return 0;
+  if (output_file_open()) {
+    if (open_output_file(log_opening::emptied)) return 0;
     // The log stops without a file: say so rather than report success.
     ccl_error_subject = log_file_name;
     return msg_cannot_open_file;

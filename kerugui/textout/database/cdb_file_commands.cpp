@@ -213,10 +213,10 @@ int settle_before_release(bool save_unasked) {
   if (answer == status_cancelled) return status_cancelled;
   if (answer == 1) {
     int status = cdb_write_file();
-    if (status != 0) {
-      msg_box(msg_cannot_write_file, {message_arg(cdb.file_name)});
-      status = cdb_save_as_command();
-    }
+    // A shipped file the user keeps, like one that cannot be written, leaves the table to be
+    // saved under another name.
+    if (status != 0 && status != status_cancelled) msg_box(msg_cannot_write_file, {message_arg(cdb.file_name)});
+    if (status != 0) status = cdb_save_as_command();
     if (status != 0) return status;
   }
   return 0;

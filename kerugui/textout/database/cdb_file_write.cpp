@@ -5,6 +5,7 @@
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "textout/database/cdb_table.h"
+#include "textout/file_dialog.h"
 #include "textout/textout.h"
 
 namespace {
@@ -75,6 +76,7 @@ bool cdb_table_changed() {
 }
 
 int cdb_write_file() {
+  if (shipped_file_kept(cdb.file_name)) return status_cancelled;
   std::string text = cdb_file_text(cdb.table);
   if (platform::save_file(cdb.file_name, text)) {
     cdb.saved_text = std::move(text);

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -246,3 +247,55 @@ TEST_F(SaveFileTest, ProfileWritesGoThroughTheSameSave) {
 }
 
 }  // namespace
+
+// A log that the disk cannot take: the size limit stands in for a full disk (the signal it
+// sends is ignored, as a write then fails with an error instead). Started afresh, the old log
+// stays until a line has replaced it; appending, a line that does not fit goes whole, and
+// nothing after it is written.
+class FileAppendTest : public SaveFileTest {
+ protected:
+  void limit(rlim_t bytes) {
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved_limit_), 0);
+    saved_signal_ = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit l{bytes, saved_limit_.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &l), 0);
+    limited_ = true;
+  }
+  void TearDown() override {
+    if (limited_) {
+      setrlimit(RLIMIT_FSIZE, &saved_limit_);
+      std::signal(SIGXFSZ, saved_signal_);
+    }
+    SaveFileTest::TearDown();
+  }
+  rlimit saved_limit_{};
+  void (*saved_signal_)(int) = SIG_DFL;
+  bool limited_ = false;
+};
+
+TEST_F(FileAppendTest, PiecesGoWholeOrNotAtAll) {
+  write(path("old.log"), "the last run's log\n");
+  write(path("grown.log"), "12345\n");
+  limit(16);
+  {
+    platform::FileAppend log(path("old.log"), true);
+    EXPECT_FALSE(log.append("a line longer than the limit lets through\n"));
+    EXPECT_EQ(log.error(), EFBIG);
+    EXPECT_FALSE(log.append("short\n")) << "a log that failed stays failed";
+  }
+  EXPECT_EQ(contents(path("old.log")), "the last run's log\n");
+  {
+    platform::FileAppend log(path("grown.log"), false);
+    EXPECT_TRUE(log.append("678\n"));
+    EXPECT_FALSE(log.append("abcdefghij\n"));
+    EXPECT_EQ(log.error(), EFBIG);
+  }
+  EXPECT_EQ(contents(path("grown.log")), "12345\n678\n");
+  {
+    platform::FileAppend log(path("new.log"), true);
+    EXPECT_TRUE(log.append("first\n"));
+    EXPECT_TRUE(log.append("second\n"));
+  }
+  EXPECT_EQ(contents(path("new.log")), "first\nsecond\n");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"grown.log", "new.log", "old.log"}));
+}

@@ -68,6 +68,33 @@ TEST_F(slot_files, LiveInAFolderOnlyTheUserReaches) {
   EXPECT_EQ(fs::path(slot_file()).parent_path(), fs::path(slot_folder()));
 }
 
+// The folder lives in the temporary folder, where another user may take its name after it
+// went: a link or a folder others may write put in its place is passed over for a new one of
+// the user's own, and nothing is written into it or where the link leads.
+TEST_F(slot_files, AFolderPutInThePlaceOfTheirsIsNotWrittenInto) {
+  type(singlet_rows);
+  const fs::path elsewhere = fs::path(testing::TempDir()) / "slot_files_elsewhere";
+  for (const bool link : {true, false}) {
+    save_lens_slot(sheet_slot);
+    const std::string first = slot_folder();
+    fs::remove_all(first);
+    fs::remove_all(elsewhere);
+    fs::create_directory(elsewhere);
+    if (link) {
+      fs::create_directory_symlink(elsewhere, first);
+    } else {
+      fs::create_directory(first);
+      fs::permissions(first, fs::perms::all);
+    }
+    save_lens_slot(sheet_slot);
+    EXPECT_NE(slot_folder(), first) << (link ? "link" : "open folder");
+    EXPECT_TRUE(fs::exists(slot_file()));
+    EXPECT_TRUE(fs::is_empty(link ? elsewhere : fs::path(first))) << (link ? "link" : "open folder");
+    fs::remove_all(first);
+  }
+  fs::remove_all(elsewhere);
+}
+
 TEST_F(slot_files, UndoTheEditsOfAnEditor) {
   type(singlet_rows);
   set_pref_string(pref_lens_file, "/lenses/singlet.len");

@@ -162,7 +162,7 @@ class output_copies : public output_line {
 
 TEST_F(output_copies, WithOutputTextOffTheLogStillGetsEveryLine) {
   set_pref_bool(pref_output_log, 1);
-  ASSERT_TRUE(open_output_file(true));
+  ASSERT_TRUE(open_output_file(log_opening::afresh));
   set_pref_bool(pref_output_text, 0);
   print_text("hidden\n\n");
   EXPECT_TRUE(lines(1).empty());

@@ -112,7 +112,7 @@ TEST_F(textout_commands, TheHistoryListsAndClears) {
 TEST_F(textout_commands, TheOutputFileResetEmptiesTheLog) {
   log_file_name = private_ + "/out.olg";
   set_pref_bool(pref_output_log, 1);
-  ASSERT_TRUE(open_output_file(true));
+  ASSERT_TRUE(open_output_file(log_opening::emptied));
   print_text("before\n");
   EXPECT_EQ(type("output_file_reset"), 0);
   print_text("after\n");
@@ -130,11 +130,11 @@ TEST_F(textout_commands, TheOutputFileResetEmptiesTheLog) {
 TEST_F(textout_commands, AFailedReopeningIsReportedWithTheFileName) {
   log_file_name = private_ + "/gone/out.olg";
   fs::create_directories(private_ + "/gone");
-  ASSERT_TRUE(open_output_file(true));
+  ASSERT_TRUE(open_output_file(log_opening::emptied));
   fs::remove_all(private_ + "/gone");
   EXPECT_EQ(type("output_file_reset"), -7);
   EXPECT_NE(reports().back().find(log_file_name), std::string::npos) << reports().back();
-  EXPECT_EQ(output_file, nullptr);
+  EXPECT_FALSE(output_file_open());
 }
 
 TEST_F(textout_commands, ATypedLinesCompileErrorNamesNoSourceLine) {
