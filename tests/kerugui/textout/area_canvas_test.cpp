@@ -67,8 +67,10 @@ class area_canvas : public PlatformTest {
     const bool sheet = n == 3 || n == 4;
     const int row = sheet ? 23 : 17;
     const int top = sheet ? 3 : 2;
+    // A text window's rows stay shown when its horizontal scroll bar comes and takes its room.
+    const int bar = sheet ? 0 : platform::system_metric(platform::SystemMetric::scroll_bar_width);
     const Window w = platform::create_window(
-        {"area", "Area", platform::style_visible, platform::rect_of_size(0, 0, 400, top + rows * row)});
+        {"area", "Area", platform::style_visible, platform::rect_of_size(0, 0, 400, top + rows * row + bar)});
     const platform::Rect client = platform::client_rect(w);
     EXPECT_EQ(create_text_area(w, n, text_window_capacity, client.width(), client.height()), 0);
     // The spreadsheet also counts the row its bottom edge cuts.
