@@ -18,8 +18,8 @@
 #include "Platform/CommonDialogs.h"
 #include "Platform/SaveFile.h"
 #include "raytrace/raytrace.h"
-#include "textout/file_dialog.h"
 #include "textout/textout.h"
+#include "textout/textout_windows.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "lensfiles/file_commands.h"
 #include "lensfiles/file_paths.h"
 #include "lensfiles/lens_files.h"
-#include "textout/file_dialog.h"
 #include "textout/textout.h"
+#include "textout/textout_windows.h"
 
 byte_t new_lens_from_catalog = 0;
 double new_lens_catalog_efl = 0.0;

@@ -28,8 +28,8 @@
 #include "shell/dde_server.h"
 #include "shell/update_check.h"
 #include "shell/window_popup_menus.h"
-#include "textout/file_dialog.h"
 #include "textout/textout.h"
+#include "textout/textout_windows.h"
 
 namespace {
 

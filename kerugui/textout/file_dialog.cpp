@@ -7,7 +7,7 @@
 
 #include "base/base.h"
 #include "ccl/ccl.h"
-#include "lens/current_folder.h"
+#include "lens/lens.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Window.h"
 #include "textout/textout.h"
