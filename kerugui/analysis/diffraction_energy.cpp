@@ -103,6 +103,8 @@ int diffraction_energy_command() {
   }
   const int centre = argument_int(0);
   const double focus = argument_double(5);
+  spot_diffraction_lattice lattice(k, {focus});
+  if (lattice.status() != 0) return lattice.status();
   double yc = 0, xc = 0;
   if (centre == 0) spot_centroid(k, yc, xc, focus);
   const int airy_k = poly ? spot_wavelength : k;
@@ -137,6 +139,5 @@ int diffraction_energy_command() {
   sink::msg_print(msg_centre, {});
   sink::msg_print(msg_centre_kinds[centre >= 0 && centre <= 2 ? centre : 1], {});
   sink::print_newline();
-  report_under_sampling(msg_lattice_under_samples, spot_lattice_step(k), spot_grid_divisions);
-  return 0;
+  return lattice.finish();
 }

@@ -93,6 +93,8 @@ int point_spread_command() {
   const bool poly = polychromatic(k);
   const bool phase_wanted = !poly && !afocal_mode;
   const double ay = argument_double(3), ax = argument_double(4), focus = argument_double(5);
+  spot_diffraction_lattice lattice(k, {focus});
+  if (lattice.status() != 0) return lattice.status();
   double y = ay, x = ax;
   if (argument_int(0) != 0) {
     sink::print_formatted(" REF");
@@ -120,8 +122,7 @@ int point_spread_command() {
     print_real_field(phase * degrees_per_radian);
   }
   sink::print_newline();
-  report_under_sampling(msg_lattice_under_samples, spot_lattice_step(k), spot_grid_divisions);
-  return 0;
+  return lattice.finish();
 }
 
 int spread_profile_command() {
@@ -129,6 +130,8 @@ int spread_profile_command() {
   const int k = spread_wavelength(0, 1, false);
   if (k < 0) return status_prepared;
   const double focus = argument_double(4);
+  spot_diffraction_lattice lattice(k, {focus});
+  if (lattice.status() != 0) return lattice.status();
   double y0 = 0, x0 = 0;
   spot_centroid(k, y0, x0, focus);
   const int airy_k = polychromatic(k) ? spot_wavelength : k;
@@ -167,6 +170,5 @@ int spread_profile_command() {
     print_real_field(iy[i]);
     print_real_line(ix[i]);
   }
-  report_under_sampling(msg_lattice_under_samples, spot_lattice_step(k), spot_grid_divisions);
-  return 0;
+  return lattice.finish();
 }

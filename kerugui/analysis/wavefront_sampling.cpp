@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "analysis/psf_grid.h"
+#include "analysis/spot_compute.h"
 #include "analysis/spot_generation.h"
+#include "analysis/spot_phasor.h"
 #include "analysis/spot_store.h"
 #include "base/base.h"
 #include "lens/lens.h"
+#include "lens/spot_ray_capacity.h"
 
 void lattice_wavefront::add(long column, long row, double x, double y, double waves) {
   points_.push_back({column, row, x, y, waves});
@@ -17,10 +22,15 @@ double lattice_wavefront::largest_step() const {
   // The least-squares plane a + b x + c y, by its normal equations about the points' mean.
   const double count = static_cast<double>(points_.size());
   double mx = 0, my = 0, mw = 0;
+  long c0 = points_[0].column, c1 = c0, r0 = points_[0].row, r1 = r0;
   for (const point& p : points_) {
     mx += p.x;
     my += p.y;
     mw += p.waves;
+    c0 = std::min(c0, p.column);
+    c1 = std::max(c1, p.column);
+    r0 = std::min(r0, p.row);
+    r1 = std::max(r1, p.row);
   }
   mx /= count;
   my /= count;
@@ -37,42 +47,46 @@ double lattice_wavefront::largest_step() const {
   const double det = sxx * syy - sxy * sxy;
   const double b = std::fabs(det) > 1e-300 ? (sxw * syy - syw * sxy) / det : 0.0;
   const double c = std::fabs(det) > 1e-300 ? (syw * sxx - sxw * sxy) / det : 0.0;
-  std::vector<point> sorted = points_;
-  for (point& p : sorted) p.waves -= b * (p.x - mx) + c * (p.y - my);
+  // The lattice laid out by place: neighbours along a row are next to each other, along a
+  // column a row apart; a place without a point holds NaN, which no comparison takes.
+  const std::size_t columns = static_cast<std::size_t>(c1 - c0 + 1), rows = static_cast<std::size_t>(r1 - r0 + 1);
+  std::vector<double> at(columns * rows, std::numeric_limits<double>::quiet_NaN());
+  for (const point& p : points_)
+    at[static_cast<std::size_t>(p.row - r0) * columns + static_cast<std::size_t>(p.column - c0)] =
+        p.waves - b * (p.x - mx) - c * (p.y - my);
   double largest = 0;
-  // Neighbours along the rows are next to each other in row order, and along the columns in
-  // column order.
-  const auto along = [&](auto key, auto place) {
-    std::sort(sorted.begin(), sorted.end(),
-              [&](const point& a, const point& z) { return key(a) != key(z) ? key(a) < key(z) : place(a) < place(z); });
-    for (std::size_t i = 1; i < sorted.size(); ++i)
-      if (key(sorted[i]) == key(sorted[i - 1]) && place(sorted[i]) - place(sorted[i - 1]) == 1)
-        largest = std::max(largest, std::fabs(sorted[i].waves - sorted[i - 1].waves));
-  };
-  along([](const point& p) { return p.row; }, [](const point& p) { return p.column; });
-  along([](const point& p) { return p.column; }, [](const point& p) { return p.row; });
+  for (std::size_t r = 0; r < rows; ++r) {
+    const double* line = at.data() + r * columns;
+    const double* next = r + 1 < rows ? line + columns : nullptr;
+    for (std::size_t j = 0; j < columns; ++j) {
+      if (j + 1 < columns) largest = std::max(largest, std::fabs(line[j + 1] - line[j]));
+      if (next != nullptr) largest = std::max(largest, std::fabs(next[j] - line[j]));
+    }
+  }
   return largest;
 }
 
-double spot_lattice_step(int k) {
+double spot_lattice_step(int k, double z) {
   spot_lattice lattice{};
   if (!spot_lattice_for(spot_grid_divisions, lattice) || extended_aperture_mode) return 0.0;
   const int slots = spot_wavelength_loop_count();
   if (!spot_wavelength_slot(k)) {
     double largest = 0;
     for (int i = 0; i < slots; ++i)
-      if (spot_counts[i] > 0) largest = std::max(largest, spot_lattice_step(i));
+      if (spot_counts[i] > 0) largest = std::max(largest, spot_lattice_step(i, z));
     return largest;
   }
   const double waves = 1000 * lens_unit_mm / wavelength_table[k].wavelength;
+  const spot_focus_path focus = spot_focus_path_at(k, z);
   // Lattice places are odd multiples of half a step: (place / half step - 1) / 2 numbers them.
   const auto place = [&](std::int32_t v) { return static_cast<long>(std::floor((v / lattice.half_step - 1) / 2.0)); };
   lattice_wavefront front;
   const spot_ray* rays = spot_rays + spot_run_start(k);
   for (int i = 0; i < spot_counts[k]; ++i) {
     const spot_ray& r = rays[i];
-    front.add(place(r.lattice_x), place(r.lattice_y), r.pupil_x, r.pupil_y, r.opd * waves);
-    if (spot_half_pupil) front.add(place(-r.lattice_x), place(r.lattice_y), -r.pupil_x, r.pupil_y, r.opd * waves);
+    const double w = (r.opd + focus.of(r)) * waves;
+    front.add(place(r.lattice_x), place(r.lattice_y), r.pupil_x, r.pupil_y, w);
+    if (spot_half_pupil) front.add(place(-r.lattice_x), place(r.lattice_y), -r.pupil_x, r.pupil_y, w);
   }
   return front.largest_step();
 }
@@ -81,8 +95,101 @@ double sufficient_divisions(double step, double count, double limit, double most
   return step > limit ? std::max(count, std::min(most, std::ceil(count * step / limit))) : count;
 }
 
-void report_under_sampling(int message, double step, double count, double limit) {
-  if (!(step > limit)) return;
-  sink::msg_print(message, step, sufficient_divisions(step, count, limit, HUGE_VAL));
+namespace {
+
+// The finest lattice a result refines to: 128 divisions trace some 13,000 rays a wavelength.
+constexpr double most_refined_divisions = 128;
+// Each pass traces the spot diagram again; a lattice still too coarse after the last is
+// reported with the warning.
+constexpr int most_refinement_passes = 4;
+
+// The finest lattice the spot-ray store holds for the wavelengths of the spot diagram: a
+// lattice of d divisions puts some pi d^2 / 4 rays in the disc (half of them in half-pupil
+// mode), a few more where the divisions are rounded.
+double largest_held_divisions() {
+  int traced = 0;
+  for (int i = 0; i < spot_wavelength_loop_count(); ++i)
+    if (spot_counts[i] > 0) ++traced;
+  const double per_ray = 0.25 * 3.141592653589793 * std::max(traced, 1) * (spot_half_pupil ? 0.5 : 1.0);
+  return std::floor(0.95 * std::sqrt(max_spot_ray_capacity / per_ray));
+}
+
+}  // namespace
+
+spot_diffraction_lattice::spot_diffraction_lattice(int k, std::initializer_list<double> foci, double limit,
+                                                   double fewest)
+    : spot_diffraction_lattice(k, std::vector<double>(foci), limit, fewest) {}
+
+spot_diffraction_lattice::spot_diffraction_lattice(int k, const std::vector<double>& foci, double limit, double fewest)
+    : k_(k), foci_(foci), limit_(limit), divisions_(spot_grid_divisions), refined_(spot_grid_divisions) {
+  if (foci_.empty()) foci_.push_back(0.0);
+  step_ = judge();
+  // Each pass aims a tenth below the limit, so that a step just over it does not creep up a
+  // division a pass.
+  const auto wanted = [&] {
+    return step_ > limit_ ? sufficient_divisions(step_, refined_, 0.9 * limit_, most_refined_divisions) : refined_;
+  };
+  double next = std::max(std::min(fewest, most_refined_divisions), wanted());
+  if (extended_aperture_mode) next = refined_;
+  for (int pass = 0; next != refined_ && pass < most_refinement_passes; ++pass) {
+    refined_ = next;
+    if (const int status = regenerate_spot_diagram(refined_); status != 0) {
+      // The user's lattice back, whatever the refined one left behind.
+      regenerate_spot_diagram(divisions_);
+      refined_ = divisions_;
+      finished_ = true;
+      status_ = status;
+      return;
+    }
+    step_ = judge();
+    next = wanted();
+  }
+}
+
+double spot_diffraction_lattice::judge() const {
+  double largest = 0;
+  for (const double z : foci_) largest = std::max(largest, spot_lattice_step(k_, z));
+  return largest;
+}
+
+int spot_diffraction_lattice::finish() {
+  if (finished_) return 0;
+  finished_ = true;
+  if (refined_ != divisions_) {
+    sink::msg_print(msg_lattice_refined, refined_);
+    sink::print_newline();
+  }
+  if (step_ > limit_) {
+    // Past the finest refined lattice the wavefront's turn between neighbours falls in step
+    // with the spacing: the rays already stand within a hundredth of the pupil of the rim.
+    const double held = largest_held_divisions();
+    const double count = std::ceil(refined_ * step_ / (0.9 * limit_));
+    if (count <= held) sink::msg_print(msg_lattice_under_samples, step_, count);
+    else sink::msg_print(msg_lattice_beyond_store, step_, held);
+    sink::print_newline();
+  }
+  return refined_ != divisions_ ? regenerate_spot_diagram(divisions_) : 0;
+}
+
+spot_diffraction_lattice::~spot_diffraction_lattice() {
+  if (!finished_ && refined_ != divisions_) regenerate_spot_diagram(divisions_);
+}
+
+void report_pupil_grid_sampling(bool polychromatic, int k, int n, int m, double step) {
+  if (!(step > wavefront_step_limit) && m >= fewest_sampled_pupil_samples && 2 * m <= n) return;
+  // Each pass judges the count it asks for on its own lattice, aiming a tenth below the limit.
+  int wanted = std::max(m, fewest_sampled_pupil_samples);
+  double at = step;
+  for (int pass = 0; at > wavefront_step_limit && pass < 4 && wanted <= largest_fft_grid / 2; ++pass) {
+    wanted = static_cast<int>(std::ceil(wanted * at / (0.9 * wavefront_step_limit)));
+    if (wanted <= largest_fft_grid / 2) at = psf_pupil_step(polychromatic, k, wanted);
+  }
+  if (at > wavefront_step_limit || wanted > largest_fft_grid / 2) {
+    sink::msg_print(msg_pupil_grid_beyond_largest, step, largest_fft_grid, largest_fft_grid / 2);
+  } else {
+    int grid = 32;
+    while (grid < 2 * wanted) grid *= 2;
+    sink::msg_print(msg_pupil_grid_under_samples, m, step, grid, wanted);
+  }
   sink::print_newline();
 }

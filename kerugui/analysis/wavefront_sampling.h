@@ -5,10 +5,13 @@
 // peak off the axis of a symmetric lens) and nothing in the figures shows it.
 #pragma once
 
+#include <initializer_list>
 #include <vector>
 
-constexpr int msg_lattice_under_samples = -2449;     // spot-ray lattice: grid divisions
-constexpr int msg_pupil_grid_under_samples = -2448;  // FFT pupil grid: samples across
+constexpr int msg_lattice_under_samples = -2449;      // spot-ray lattice: grid divisions
+constexpr int msg_lattice_beyond_store = -2999;       // no lattice the store holds would do
+constexpr int msg_pupil_grid_under_samples = -2448;   // FFT pupil grid: grid and samples across
+constexpr int msg_pupil_grid_beyond_largest = -2996;  // not even the largest grid would do
 constexpr int msg_lattice_refined = -2427;
 
 // The largest change of the wavefront between neighbouring lattice points that the figures
@@ -32,13 +35,10 @@ class lattice_wavefront {
   std::vector<point> points_;
 };
 
-// The largest step of the stored spot rays' wavefront on their lattice, for wavelength k or,
-// at or above the number of slots, the largest over the wavelengths with rays.
-double spot_lattice_step(int k);
-
-// Prints message (a line of its own) when step exceeds limit, with the step and the count
-// that would suffice: count times the step over the limit, rounded up.
-void report_under_sampling(int message, double step, double count, double limit = wavefront_step_limit);
+// The largest step of the stored spot rays' wavefront on their lattice at focus shift z (lens
+// units), as the phasor sums take it there, for wavelength k or, at or above the number of
+// slots, the largest over the wavelengths with rays.
+double spot_lattice_step(int k, double z = 0.0);
 
 // The largest lattice step at which the transfer function's interpolation between the
 // rays holds it within 0.01 of an independent pupil integration: the wavefront's steepest
@@ -50,3 +50,43 @@ constexpr double transfer_step_limit = 0.3;
 // count divisions within limit, at most most but never fewer than count: the count itself
 // when it is within already.
 double sufficient_divisions(double step, double count, double limit, double most);
+
+// The lattice a diffraction result from the stored spot rays is worked out on, and its
+// verdict. The result names its wavelength (or the mix) and the focus shifts it is worked
+// out at; where the spot diagram's lattice turns the wavefront there by more than the limit
+// between neighbouring rays, the spot diagram is made again on a finer one, judged again on
+// its own rays (a coarse lattice's rays stop short of the rim, where the wavefront turns
+// fastest), up to 128 divisions. finish() prints what was done: the lattice refined, or the
+// warning with a count of grid divisions that samples the wavefront, and puts the user's
+// lattice back. Every such result takes its lattice from here, so that one physical state
+// gets one answer: a focus shift is judged as the same defocus made by moving the image.
+class spot_diffraction_lattice {
+ public:
+  spot_diffraction_lattice(int k, std::initializer_list<double> foci, double limit = wavefront_step_limit,
+                           double fewest = 0.0);
+  spot_diffraction_lattice(int k, const std::vector<double>& foci, double limit = wavefront_step_limit,
+                           double fewest = 0.0);
+  ~spot_diffraction_lattice();
+  spot_diffraction_lattice(const spot_diffraction_lattice&) = delete;
+  spot_diffraction_lattice& operator=(const spot_diffraction_lattice&) = delete;
+
+  // 0, or the reported status of a spot diagram that could not be made on the finer lattice
+  // (the user's is back then).
+  int status() const { return status_; }
+  // After the result: its note and the user's lattice back; 0 or the status of that.
+  int finish();
+
+ private:
+  double judge() const;
+  int k_;
+  std::vector<double> foci_;
+  double limit_, divisions_, refined_, step_ = 0;
+  int status_ = 0;
+  bool finished_ = false;
+};
+
+// The verdict on an FFT point-spread grid of n samples with m pupil samples across for
+// wavelength k or the weighted mix, whose pupil lattice turned the wavefront by step waves
+// between neighbours: nothing when it samples the wavefront and the image, else the warning
+// with a grid and a count of pupil samples that do (checked on their own lattice).
+void report_pupil_grid_sampling(bool polychromatic, int k, int n, int m, double step);
