@@ -103,13 +103,18 @@ int diffraction_energy_command() {
   }
   const int centre = argument_int(0);
   const double focus = argument_double(5);
-  spot_diffraction_lattice lattice(k, {focus});
-  if (lattice.status() != 0) return lattice.status();
-  double yc = 0, xc = 0;
-  if (centre == 0) spot_centroid(k, yc, xc, focus);
   const int airy_k = poly ? spot_wavelength : k;
   double side = argument_double(3);
   if (side <= 0.0) side = 5.0 * (spot_wavelength_slot(airy_k) ? airy_radius[airy_k] : 0.0);
+  // The patch's corners about a centre that lies on the centroid, or as far from it as the
+  // chief ray's image point does.
+  double yc = 0, xc = 0;
+  spot_centroid(k, yc, xc, focus);
+  const double reach = side / std::sqrt(2.0) + (centre == 0 ? 0.0 : std::hypot(yc, xc));
+  spot_diffraction_lattice lattice(k, {focus}, reach);
+  if (lattice.status() != 0) return lattice.status();
+  yc = xc = 0;
+  if (centre == 0) spot_centroid(k, yc, xc, focus);
   int q = argument_int(4);
   if (q < 4) q = 24;
   if (q % 2 != 0) ++q;

@@ -66,6 +66,7 @@ spot_focus_path spot_focus_path_at(int k, double z) {
     f.o = std::fabs(s) > 1e-40 ? 1.0 / s : s;
     f.t = 0.5 * f.n * (1.0 / f.r - f.o);
   }
+  f.offset = afocal_mode ? f.n : f.sphere ? f.n * f.o : std::fabs(f.r) > 1e-40 ? f.n / f.r : 0.0;
   return f;
 }
 

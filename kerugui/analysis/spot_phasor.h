@@ -10,6 +10,8 @@
 // so that both see the wavefront the sums are worked out at.
 struct spot_focus_path {
   double n = 1, zf = 0, r = 0, o = 0, t = 0;
+  // The path an image offset of one lens unit adds per unit of a ray's pupil coordinate.
+  double offset = 0;
   bool sphere = false;
   double of(const spot_ray& ray) const {
     if (sphere) return t * (ray.pupil_x * ray.pupil_x + ray.pupil_y * ray.pupil_y + ray.pupil_z * ray.pupil_z);

@@ -333,7 +333,7 @@ int transfer_function_command() {
   // focus shift it takes; the geometric one takes the rays as they are.
   std::optional<spot_diffraction_lattice> lattice;
   if (diffraction) {
-    lattice.emplace(all ? spot_wavelength_slots : k, table_foci(kind, k, direction), transfer_step_limit,
+    lattice.emplace(all ? spot_wavelength_slots : k, table_foci(kind, k, direction), 0.0, transfer_step_limit,
                     fewest_divisions);
     if (lattice->status() != 0) return lattice->status();
   }

@@ -1,6 +1,7 @@
 #include "analysis/wavefront_sampling.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -66,14 +67,14 @@ double lattice_wavefront::largest_step() const {
   return largest;
 }
 
-double spot_lattice_step(int k, double z) {
+double spot_lattice_step(int k, double z, double reach) {
   spot_lattice lattice{};
   if (!spot_lattice_for(spot_grid_divisions, lattice) || extended_aperture_mode) return 0.0;
   const int slots = spot_wavelength_loop_count();
   if (!spot_wavelength_slot(k)) {
     double largest = 0;
     for (int i = 0; i < slots; ++i)
-      if (spot_counts[i] > 0) largest = std::max(largest, spot_lattice_step(i, z));
+      if (spot_counts[i] > 0) largest = std::max(largest, spot_lattice_step(i, z, reach));
     return largest;
   }
   const double waves = 1000 * lens_unit_mm / wavelength_table[k].wavelength;
@@ -82,13 +83,22 @@ double spot_lattice_step(int k, double z) {
   const auto place = [&](std::int32_t v) { return static_cast<long>(std::floor((v / lattice.half_step - 1) / 2.0)); };
   lattice_wavefront front;
   const spot_ray* rays = spot_rays + spot_run_start(k);
+  // The pupil spacing of neighbouring rays, from the lattice's span in places and in pupil.
+  double lo = HUGE_VAL, hi = -HUGE_VAL;
+  long first = LONG_MAX, last = LONG_MIN;
   for (int i = 0; i < spot_counts[k]; ++i) {
     const spot_ray& r = rays[i];
     const double w = (r.opd + focus.of(r)) * waves;
-    front.add(place(r.lattice_x), place(r.lattice_y), r.pupil_x, r.pupil_y, w);
+    const long column = place(r.lattice_x);
+    front.add(column, place(r.lattice_y), r.pupil_x, r.pupil_y, w);
     if (spot_half_pupil) front.add(place(-r.lattice_x), place(r.lattice_y), -r.pupil_x, r.pupil_y, w);
+    lo = std::min(lo, spot_half_pupil ? -std::fabs(r.pupil_x) : r.pupil_x);
+    hi = std::max(hi, spot_half_pupil ? std::fabs(r.pupil_x) : r.pupil_x);
+    first = std::min(first, spot_half_pupil ? std::min(column, place(-r.lattice_x)) : column);
+    last = std::max(last, spot_half_pupil ? std::max(column, place(-r.lattice_x)) : column);
   }
-  return front.largest_step();
+  const double spacing = last > first ? (hi - lo) / static_cast<double>(last - first) : 0.0;
+  return front.largest_step() + std::fabs(reach * focus.offset) * spacing * waves;
 }
 
 double sufficient_divisions(double step, double count, double limit, double most) {
@@ -116,12 +126,13 @@ double largest_held_divisions() {
 
 }  // namespace
 
-spot_diffraction_lattice::spot_diffraction_lattice(int k, std::initializer_list<double> foci, double limit,
-                                                   double fewest)
-    : spot_diffraction_lattice(k, std::vector<double>(foci), limit, fewest) {}
+spot_diffraction_lattice::spot_diffraction_lattice(int k, std::initializer_list<double> foci, double reach,
+                                                   double limit, double fewest)
+    : spot_diffraction_lattice(k, std::vector<double>(foci), reach, limit, fewest) {}
 
-spot_diffraction_lattice::spot_diffraction_lattice(int k, const std::vector<double>& foci, double limit, double fewest)
-    : k_(k), foci_(foci), limit_(limit), divisions_(spot_grid_divisions), refined_(spot_grid_divisions) {
+spot_diffraction_lattice::spot_diffraction_lattice(int k, const std::vector<double>& foci, double reach, double limit,
+                                                   double fewest)
+    : k_(k), foci_(foci), reach_(reach), limit_(limit), divisions_(spot_grid_divisions), refined_(spot_grid_divisions) {
   if (foci_.empty()) foci_.push_back(0.0);
   step_ = judge();
   // Each pass aims a tenth below the limit, so that a step just over it does not creep up a
@@ -148,7 +159,7 @@ spot_diffraction_lattice::spot_diffraction_lattice(int k, const std::vector<doub
 
 double spot_diffraction_lattice::judge() const {
   double largest = 0;
-  for (const double z : foci_) largest = std::max(largest, spot_lattice_step(k_, z));
+  for (const double z : foci_) largest = std::max(largest, spot_lattice_step(k_, z, reach_));
   return largest;
 }
 

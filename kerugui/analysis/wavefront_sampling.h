@@ -37,8 +37,11 @@ class lattice_wavefront {
 
 // The largest step of the stored spot rays' wavefront on their lattice at focus shift z (lens
 // units), as the phasor sums take it there, for wavelength k or, at or above the number of
-// slots, the largest over the wavelengths with rays.
-double spot_lattice_step(int k, double z = 0.0);
+// slots, the largest over the wavelengths with rays. reach is the farthest image point from
+// the centroid that the sums are taken at: the tilt towards it turns the phasors of
+// neighbouring rays apart too, and where it turns them by half a wave the spread function's
+// next alias falls on that point.
+double spot_lattice_step(int k, double z = 0.0, double reach = 0.0);
 
 // The largest lattice step at which the transfer function's interpolation between the
 // rays holds it within 0.01 of an independent pupil integration: the wavefront's steepest
@@ -62,10 +65,10 @@ double sufficient_divisions(double step, double count, double limit, double most
 // gets one answer: a focus shift is judged as the same defocus made by moving the image.
 class spot_diffraction_lattice {
  public:
-  spot_diffraction_lattice(int k, std::initializer_list<double> foci, double limit = wavefront_step_limit,
-                           double fewest = 0.0);
-  spot_diffraction_lattice(int k, const std::vector<double>& foci, double limit = wavefront_step_limit,
-                           double fewest = 0.0);
+  spot_diffraction_lattice(int k, std::initializer_list<double> foci, double reach = 0.0,
+                           double limit = wavefront_step_limit, double fewest = 0.0);
+  spot_diffraction_lattice(int k, const std::vector<double>& foci, double reach = 0.0,
+                           double limit = wavefront_step_limit, double fewest = 0.0);
   ~spot_diffraction_lattice();
   spot_diffraction_lattice(const spot_diffraction_lattice&) = delete;
   spot_diffraction_lattice& operator=(const spot_diffraction_lattice&) = delete;
@@ -80,7 +83,7 @@ class spot_diffraction_lattice {
   double judge() const;
   int k_;
   std::vector<double> foci_;
-  double limit_, divisions_, refined_, step_ = 0;
+  double reach_, limit_, divisions_, refined_, step_ = 0;
   int status_ = 0;
   bool finished_ = false;
 };
