@@ -78,6 +78,14 @@ std::vector<double> diffraction_energy_rings(int centre_kind, double p, int q, i
   return rings;
 }
 
+double diffraction_energy_reach(int centre_kind, double p, int k, double z) {
+  // The patch's corners about a centre on the centroid, or about the chief ray's image point,
+  // which lies as far from the centroid as the centroid from it.
+  double yc = 0, xc = 0;
+  if (centre_kind != 0) spot_centroid(k, yc, xc, z);
+  return p / std::sqrt(2.0) + std::hypot(yc, xc);
+}
+
 int diffraction_energy_command() {
   if (const int status = ensure_spot_diagram(); status != 0) return status;
   if (argument_int(1) == 1 && num_wavelengths < 2) {
@@ -106,14 +114,9 @@ int diffraction_energy_command() {
   const int airy_k = poly ? spot_wavelength : k;
   double side = argument_double(3);
   if (side <= 0.0) side = 5.0 * (spot_wavelength_slot(airy_k) ? airy_radius[airy_k] : 0.0);
-  // The patch's corners about a centre that lies on the centroid, or as far from it as the
-  // chief ray's image point does.
-  double yc = 0, xc = 0;
-  spot_centroid(k, yc, xc, focus);
-  const double reach = side / std::sqrt(2.0) + (centre == 0 ? 0.0 : std::hypot(yc, xc));
-  spot_diffraction_lattice lattice(k, {focus}, reach);
+  spot_diffraction_lattice lattice(k, {focus}, diffraction_energy_reach(centre, side, k, focus));
   if (lattice.status() != 0) return lattice.status();
-  yc = xc = 0;
+  double yc = 0, xc = 0;
   if (centre == 0) spot_centroid(k, yc, xc, focus);
   int q = argument_int(4);
   if (q < 4) q = 24;

@@ -216,13 +216,6 @@ int through_focus_otf(bool print, bool all_wavelengths, bool diffraction, int di
 
 namespace {
 
-// The coarsest lattice the command works a table out on. On a coarser one the outermost rays
-// stand so far inside the rim that their steps miss the wavefront's turn there: at 10
-// divisions the Cooke triplet's MTF on the axis is 0.0105 off with steps of only 0.24 wave
-// (the Tessar's 0.0104 with 0.26), at 8 divisions 0.04 off with 0.15 wave; from 12 divisions
-// on both hold within 0.01, and 14 leaves room.
-constexpr double fewest_divisions = 14;
-
 bool given(int i) { return std::fabs(argument_double(i)) >= 1e-40; }
 
 // The through-focus table's frequency, half-range and step: the arguments or their defaults.
@@ -334,7 +327,7 @@ int transfer_function_command() {
   std::optional<spot_diffraction_lattice> lattice;
   if (diffraction) {
     lattice.emplace(all ? spot_wavelength_slots : k, table_foci(kind, k, direction), 0.0, transfer_step_limit,
-                    fewest_divisions);
+                    fewest_transfer_divisions);
     if (lattice->status() != 0) return lattice->status();
   }
   const int status = table(kind, all, diffraction, k, direction, number);
