@@ -322,6 +322,18 @@ def main():
                     if not within(name, mine.get(name, math.nan), value):
                         failures.append(f"{what}: on the advised grid {grid}/{samples} {name} {mine.get(name)}, "
                                         f"apart {value:.5f}")
+    # Far out of focus no lattice the results refine to holds the wavefront: the warning's
+    # count of grid divisions, typed, must silence it.
+    far = "point_spread 0 0 1 0 0 6"
+    text = run(program, entry("cooke_triplet", 0.0) + ["trr 0", "spd 0 0 64 1", far])[-2][1]
+    match = next((LATTICE_WARNING.search(l) for l in text if LATTICE_WARNING.search(l)), None)
+    checked += 1
+    if match is None:
+        failures.append(f"cooke_triplet {far} on 64 divisions: no warning with a count in {text}")
+    else:
+        again = run(program, entry("cooke_triplet", 0.0) + ["trr 0", f"spd 0 0 {match.group(1)} 1", far])[-2][1]
+        if any(ANY_WARNING.search(l) for l in again):
+            failures.append(f"cooke_triplet {far}: the advised {match.group(1)} divisions warn again")
     print(f"{checked} figures checked, {len(failures)} failed")
     return run_session.table_verdict(failures)
 
