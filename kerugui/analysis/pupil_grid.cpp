@@ -150,7 +150,7 @@ double fill_pupil_grid(cplx* grid, int k, int n, int nx, int ny) {
   columns.reserve(fresh.size());
   const auto column_x = [nx](int j) { return (1.0 / nx - 1.0) + 2.0 * j / nx; };
   double sum = 0;
-  lattice_wavefront front;
+  lattice_wavefront front(0, 0, nx, ny);
   const double waves = 1000.0 * lens_unit_mm / wavelength_table[k].wavelength;
   for (int i = 0; i < ny; ++i) {
     const double y = (1.0 - 1.0 / ny) - 2.0 * i / ny;

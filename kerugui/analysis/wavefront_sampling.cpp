@@ -14,56 +14,52 @@
 #include "lens/lens.h"
 #include "lens/spot_ray_capacity.h"
 
+lattice_wavefront::lattice_wavefront(long first_column, long first_row, long columns, long rows)
+    : c0_(first_column), r0_(first_row), columns_(std::max(columns, 0L)), rows_(std::max(rows, 0L)) {
+  const std::size_t places = static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_);
+  waves_.assign(places, std::numeric_limits<double>::quiet_NaN());
+  x_.resize(places);
+  y_.resize(places);
+}
+
 void lattice_wavefront::add(long column, long row, double x, double y, double waves) {
-  points_.push_back({column, row, x, y, waves});
+  const std::size_t at =
+      static_cast<std::size_t>(row - r0_) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column - c0_);
+  x_[at] = x;
+  y_[at] = y;
+  waves_[at] = waves;
+  count_ += 1;
+  sx_ += x;
+  sy_ += y;
+  sw_ += waves;
+  sxx_ += x * x;
+  sxy_ += x * y;
+  syy_ += y * y;
+  sxw_ += x * waves;
+  syw_ += y * waves;
 }
 
 double lattice_wavefront::largest_step() const {
-  if (points_.size() < 2) return 0.0;
+  if (count_ < 2) return 0.0;
   // The least-squares plane a + b x + c y, by its normal equations about the points' mean.
-  const double count = static_cast<double>(points_.size());
-  double mx = 0, my = 0, mw = 0;
-  long c0 = points_[0].column, c1 = c0, r0 = points_[0].row, r1 = r0;
-  for (const point& p : points_) {
-    mx += p.x;
-    my += p.y;
-    mw += p.waves;
-    c0 = std::min(c0, p.column);
-    c1 = std::max(c1, p.column);
-    r0 = std::min(r0, p.row);
-    r1 = std::max(r1, p.row);
-  }
-  mx /= count;
-  my /= count;
-  mw /= count;
-  double sxx = 0, sxy = 0, syy = 0, sxw = 0, syw = 0;
-  for (const point& p : points_) {
-    const double x = p.x - mx, y = p.y - my, w = p.waves - mw;
-    sxx += x * x;
-    sxy += x * y;
-    syy += y * y;
-    sxw += x * w;
-    syw += y * w;
-  }
+  const double sxx = sxx_ - sx_ * sx_ / count_, sxy = sxy_ - sx_ * sy_ / count_, syy = syy_ - sy_ * sy_ / count_;
+  const double sxw = sxw_ - sx_ * sw_ / count_, syw = syw_ - sy_ * sw_ / count_;
   const double det = sxx * syy - sxy * sxy;
   const double b = std::fabs(det) > 1e-300 ? (sxw * syy - syw * sxy) / det : 0.0;
   const double c = std::fabs(det) > 1e-300 ? (syw * sxx - sxw * sxy) / det : 0.0;
-  // The lattice laid out by place: neighbours along a row are next to each other, along a
-  // column a row apart; a place without a point holds NaN, which no comparison takes.
-  const std::size_t columns = static_cast<std::size_t>(c1 - c0 + 1), rows = static_cast<std::size_t>(r1 - r0 + 1);
-  std::vector<double> at(columns * rows, std::numeric_limits<double>::quiet_NaN());
-  for (const point& p : points_)
-    at[static_cast<std::size_t>(p.row - r0) * columns + static_cast<std::size_t>(p.column - c0)] =
-        p.waves - b * (p.x - mx) - c * (p.y - my);
+  // Neighbours along a row are next to each other, along a column a row apart; a place
+  // without a point holds NaN, which no comparison takes.
   double largest = 0;
-  for (std::size_t r = 0; r < rows; ++r) {
-    const double* line = at.data() + r * columns;
-    const double* next = r + 1 < rows ? line + columns : nullptr;
+  const std::size_t columns = static_cast<std::size_t>(columns_), rows = static_cast<std::size_t>(rows_);
+  const auto step = [&](std::size_t i, std::size_t j) {
+    return std::fabs((waves_[j] - waves_[i]) - b * (x_[j] - x_[i]) - c * (y_[j] - y_[i]));
+  };
+  for (std::size_t r = 0; r < rows; ++r)
     for (std::size_t j = 0; j < columns; ++j) {
-      if (j + 1 < columns) largest = std::max(largest, std::fabs(line[j + 1] - line[j]));
-      if (next != nullptr) largest = std::max(largest, std::fabs(next[j] - line[j]));
+      const std::size_t i = r * columns + j;
+      if (j + 1 < columns) largest = std::max(largest, step(i, i + 1));
+      if (r + 1 < rows) largest = std::max(largest, step(i, i + columns));
     }
-  }
   return largest;
 }
 
@@ -81,21 +77,29 @@ double spot_lattice_step(int k, double z, double reach) {
   const spot_focus_path focus = spot_focus_path_at(k, z);
   // Lattice places are odd multiples of half a step: (place / half step - 1) / 2 numbers them.
   const auto place = [&](std::int32_t v) { return static_cast<long>(std::floor((v / lattice.half_step - 1) / 2.0)); };
-  lattice_wavefront front;
   const spot_ray* rays = spot_rays + spot_run_start(k);
-  // The pupil spacing of neighbouring rays, from the lattice's span in places and in pupil.
+  // The box of places the rays take, mirrored ones too, and the pupil spacing of neighbouring
+  // rays from its span in places and in pupil.
+  long first = LONG_MAX, last = LONG_MIN, top = LONG_MAX, bottom = LONG_MIN;
   double lo = HUGE_VAL, hi = -HUGE_VAL;
-  long first = LONG_MAX, last = LONG_MIN;
+  for (int i = 0; i < spot_counts[k]; ++i) {
+    const spot_ray& r = rays[i];
+    const long column = place(r.lattice_x), row = place(r.lattice_y);
+    const long mirrored = spot_half_pupil ? place(-r.lattice_x) : column;
+    first = std::min({first, column, mirrored});
+    last = std::max({last, column, mirrored});
+    top = std::min(top, row);
+    bottom = std::max(bottom, row);
+    lo = std::min(lo, spot_half_pupil ? -std::fabs(r.pupil_x) : r.pupil_x);
+    hi = std::max(hi, spot_half_pupil ? std::fabs(r.pupil_x) : r.pupil_x);
+  }
+  if (first > last) return 0.0;
+  lattice_wavefront front(first, top, last - first + 1, bottom - top + 1);
   for (int i = 0; i < spot_counts[k]; ++i) {
     const spot_ray& r = rays[i];
     const double w = (r.opd + focus.of(r)) * waves;
-    const long column = place(r.lattice_x);
-    front.add(column, place(r.lattice_y), r.pupil_x, r.pupil_y, w);
+    front.add(place(r.lattice_x), place(r.lattice_y), r.pupil_x, r.pupil_y, w);
     if (spot_half_pupil) front.add(place(-r.lattice_x), place(r.lattice_y), -r.pupil_x, r.pupil_y, w);
-    lo = std::min(lo, spot_half_pupil ? -std::fabs(r.pupil_x) : r.pupil_x);
-    hi = std::max(hi, spot_half_pupil ? std::fabs(r.pupil_x) : r.pupil_x);
-    first = std::min(first, spot_half_pupil ? std::min(column, place(-r.lattice_x)) : column);
-    last = std::max(last, spot_half_pupil ? std::max(column, place(-r.lattice_x)) : column);
   }
   const double spacing = last > first ? (hi - lo) / static_cast<double>(last - first) : 0.0;
   return front.largest_step() + std::fabs(reach * focus.offset) * spacing * waves;
