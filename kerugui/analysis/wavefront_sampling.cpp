@@ -16,51 +16,54 @@
 
 lattice_wavefront::lattice_wavefront(long first_column, long first_row, long columns, long rows)
     : c0_(first_column), r0_(first_row), columns_(std::max(columns, 0L)), rows_(std::max(rows, 0L)) {
-  const std::size_t places = static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_);
-  waves_.assign(places, std::numeric_limits<double>::quiet_NaN());
-  x_.resize(places);
-  y_.resize(places);
+  waves_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_),
+                std::numeric_limits<double>::quiet_NaN());
 }
 
-void lattice_wavefront::add(long column, long row, double x, double y, double waves) {
-  const std::size_t at =
-      static_cast<std::size_t>(row - r0_) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column - c0_);
-  x_[at] = x;
-  y_[at] = y;
-  waves_[at] = waves;
-  count_ += 1;
-  sx_ += x;
-  sy_ += y;
-  sw_ += waves;
-  sxx_ += x * x;
-  sxy_ += x * y;
-  syy_ += y * y;
-  sxw_ += x * waves;
-  syw_ += y * waves;
+double lattice_wavefront::largest_change() const {
+  // A change to or from NaN compares false and is passed over.
+  const std::size_t columns = static_cast<std::size_t>(columns_), rows = static_cast<std::size_t>(rows_);
+  double largest = 0;
+  const auto take = [&largest](double change) {
+    if (std::fabs(change) > largest) largest = std::fabs(change);
+  };
+  for (std::size_t r = 0; r < rows; ++r) {
+    const double* line = waves_.data() + r * columns;
+    for (std::size_t j = 0; j + 1 < columns; ++j) take(line[j + 1] - line[j]);
+    if (r + 1 < rows)
+      for (std::size_t j = 0; j < columns; ++j) take(line[j + columns] - line[j]);
+  }
+  return largest;
 }
 
 double lattice_wavefront::largest_step() const {
-  if (count_ < 2) return 0.0;
-  // The least-squares plane a + b x + c y, by its normal equations about the points' mean.
-  const double sxx = sxx_ - sx_ * sx_ / count_, sxy = sxy_ - sx_ * sy_ / count_, syy = syy_ - sy_ * sy_ / count_;
-  const double sxw = sxw_ - sx_ * sw_ / count_, syw = syw_ - sy_ * sw_ / count_;
-  const double det = sxx * syy - sxy * sxy;
-  const double b = std::fabs(det) > 1e-300 ? (sxw * syy - syw * sxy) / det : 0.0;
-  const double c = std::fabs(det) > 1e-300 ? (syw * sxx - sxw * sxy) / det : 0.0;
-  // Neighbours along a row are next to each other, along a column a row apart; a place
-  // without a point holds NaN, which no comparison takes.
-  double largest = 0;
+  // The tilt is the mean change between neighbours along the rows and along the columns (the
+  // mean slope, which is where the image moves): the largest step about it is the larger of
+  // the largest change above the mean and the largest below it, so one pass finds both. A
+  // place without a point holds NaN, whose changes no sum or bound takes.
   const std::size_t columns = static_cast<std::size_t>(columns_), rows = static_cast<std::size_t>(rows_);
-  const auto step = [&](std::size_t i, std::size_t j) {
-    return std::fabs((waves_[j] - waves_[i]) - b * (x_[j] - x_[i]) - c * (y_[j] - y_[i]));
-  };
-  for (std::size_t r = 0; r < rows; ++r)
-    for (std::size_t j = 0; j < columns; ++j) {
-      const std::size_t i = r * columns + j;
-      if (j + 1 < columns) largest = std::max(largest, step(i, i + 1));
-      if (r + 1 < rows) largest = std::max(largest, step(i, i + columns));
+  struct changes {
+    double sum = 0, count = 0, high = -HUGE_VAL, low = HUGE_VAL;
+    void add(double d) {
+      if (std::isnan(d)) return;
+      sum += d;
+      count += 1;
+      high = std::max(high, d);
+      low = std::min(low, d);
     }
-  return largest;
+    double largest() const {
+      if (count < 1) return 0.0;
+      const double mean = sum / count;
+      return std::max(high - mean, mean - low);
+    }
+  } along_rows, along_columns;
+  for (std::size_t r = 0; r < rows; ++r) {
+    const double* line = waves_.data() + r * columns;
+    for (std::size_t j = 0; j + 1 < columns; ++j) along_rows.add(line[j + 1] - line[j]);
+    if (r + 1 < rows)
+      for (std::size_t j = 0; j < columns; ++j) along_columns.add(line[j + columns] - line[j]);
+  }
+  return std::max(along_rows.largest(), along_columns.largest());
 }
 
 double spot_lattice_step(int k, double z, double reach) {
@@ -98,8 +101,8 @@ double spot_lattice_step(int k, double z, double reach) {
   for (int i = 0; i < spot_counts[k]; ++i) {
     const spot_ray& r = rays[i];
     const double w = (r.opd + focus.of(r)) * waves;
-    front.add(place(r.lattice_x), place(r.lattice_y), r.pupil_x, r.pupil_y, w);
-    if (spot_half_pupil) front.add(place(-r.lattice_x), place(r.lattice_y), -r.pupil_x, r.pupil_y, w);
+    front.add(place(r.lattice_x), place(r.lattice_y), w);
+    if (spot_half_pupil) front.add(place(-r.lattice_x), place(r.lattice_y), w);
   }
   const double spacing = last > first ? (hi - lo) / static_cast<double>(last - first) : 0.0;
   return front.largest_step() + std::fabs(reach * focus.offset) * spacing * waves;

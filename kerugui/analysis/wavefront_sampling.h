@@ -5,6 +5,7 @@
 // peak off the axis of a symmetric lens) and nothing in the figures shows it.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <vector>
 
@@ -19,22 +20,27 @@ constexpr int msg_lattice_refined = -2427;
 constexpr double wavefront_step_limit = 0.5;
 
 // The points of a square lattice (whole-number places, neighbours a place apart) and the
-// wavefront there in waves. The places are laid out in a box given beforehand, so that adding a
-// point costs a few stores and sums: the FFT grid judges every one of its pupil samples.
+// wavefront there in waves. The places are laid out in a box given beforehand, so that adding
+// a point is a store: the FFT grid judges every one of its pupil samples.
 class lattice_wavefront {
  public:
   // The box of columns x rows places whose first place is (first_column, first_row).
   lattice_wavefront(long first_column, long first_row, long columns, long rows);
   // A point inside the box.
-  void add(long column, long row, double x, double y, double waves);
+  void add(long column, long row, double waves) {
+    waves_[static_cast<std::size_t>(row - r0_) * static_cast<std::size_t>(columns_) +
+           static_cast<std::size_t>(column - c0_)] = waves;
+  }
   // The largest change between neighbours along the rows and columns once the wavefront's
-  // tilt (its least-squares plane over x and y) is taken off: the tilt only moves the image.
+  // tilt (its mean slope along each) is taken off: the tilt only moves the image.
   double largest_step() const;
+  // The same with the tilt left on: where the picture is centred on the chief ray's image
+  // point, as an FFT grid is, the tilt moves the spread function towards the grid's edge.
+  double largest_change() const;
 
  private:
   long c0_, r0_, columns_, rows_;
-  std::vector<double> x_, y_, waves_;  // by place; NaN where no point was added
-  double count_ = 0, sx_ = 0, sy_ = 0, sw_ = 0, sxx_ = 0, sxy_ = 0, syy_ = 0, sxw_ = 0, syw_ = 0;
+  std::vector<double> waves_;  // by place; NaN where no point was added
 };
 
 // The largest step of the stored spot rays' wavefront on their lattice at focus shift z (lens

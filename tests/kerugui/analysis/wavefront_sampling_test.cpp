@@ -22,7 +22,7 @@ double lattice_step(const step_case& c) {
     for (int j = -10; j < 10; ++j) {
       const double x = 0.05 + 0.1 * i, y = 0.05 + 0.1 * j;
       if (x * x + y * y > 1) continue;
-      front.add(i, j, x, y, c.tilt_x * x + c.tilt_y * y + c.defocus * (x * x + y * y));
+      front.add(i, j, c.tilt_x * x + c.tilt_y * y + c.defocus * (x * x + y * y));
     }
   return front.largest_step();
 }
@@ -45,10 +45,10 @@ TEST(wavefront_sampling, only_neighbours_count) {
   // only between points one place apart, not across a gap of a missing point.
   for (const int apart : {1, 2}) {
     lattice_wavefront front(0, 0, 2 * apart + 1, 3);
-    front.add(0, 0, 0.0, 0.0, 0.0);
-    front.add(apart, 0, 0.1 * apart, 0.0, 0.5);
-    front.add(2 * apart, 0, 0.2 * apart, 0.0, 0.0);
-    front.add(0, 2, 0.0, 0.2, 0.0);
+    front.add(0, 0, 0.0);
+    front.add(apart, 0, 0.5);
+    front.add(2 * apart, 0, 0.0);
+    front.add(0, 2, 0.0);
     EXPECT_NEAR(front.largest_step(), apart == 1 ? 0.5 : 0.0, 1e-12) << apart;
   }
 }
