@@ -12,7 +12,6 @@
 #include "analysis/spot_store.h"
 #include "base/base.h"
 #include "lens/lens.h"
-#include "lens/spot_ray_capacity.h"
 
 lattice_wavefront::lattice_wavefront(long first_column, long first_row, long columns, long rows)
     : c0_(first_column), r0_(first_row), columns_(std::max(columns, 0L)), rows_(std::max(rows, 0L)) {
