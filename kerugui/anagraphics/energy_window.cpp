@@ -57,6 +57,8 @@ int draw_diffraction(double shift, double diameter, int samples) {
   draw_energy_plot_frame(shift);
   if (status != 0) return status;
   const int centre = argument_int(2);
+  spot_diffraction_lattice lattice(w.index, {shift}, diffraction_energy_reach(centre, 2 * scale, w.index, shift));
+  if (lattice.status() != 0) return lattice.status();
   double xc = 0, yc = 0;
   if (centre == 0) spot_centroid(w.index, yc, xc, shift);
   int n = samples < smallest_rings ? default_rings : samples;
@@ -64,7 +66,8 @@ int draw_diffraction(double shift, double diameter, int samples) {
   const std::vector<double> rings = diffraction_energy_rings(centre, 2 * scale, n, w.index, xc, yc, shift);
   gfx_colour(-1);
   const int drawn = plot_curves(n / 2 + 1, 0.0, 2.0 / n, 5, 1.0, 0, 1, rings.data(), nullptr);
-  return drawn == 1 ? 0 : drawn;
+  const int back = lattice.finish();
+  return drawn != 1 ? drawn : back;
 }
 
 int energy_window() {

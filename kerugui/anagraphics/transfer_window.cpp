@@ -4,6 +4,7 @@
 // beside them; and its settings form.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "anagraphics/anagraphics.h"
@@ -242,9 +243,25 @@ int plot_transfer_function() {
   draw_energy_plot_frame(at);
 
   int status = wavelength_status;
+  // The diffraction curves are worked out on a lattice that samples the wavefront at every
+  // focus they take: the shift, or each step of the scan.
+  std::optional<spot_diffraction_lattice> lattice;
+  if (status == 0 && draws && diffraction_regime() && (mode == 0 || !afocal_mode)) {
+    std::vector<double> foci{at};
+    if (mode != 0) {
+      foci.clear();
+      for (int j = 0; j < r.n; ++j) foci.push_back(-scale + j * (2 * scale / (r.n - 1)));
+    }
+    lattice.emplace(r.index, foci, 0.0, transfer_step_limit, fewest_transfer_divisions);
+    status = lattice->status();
+  }
   if (status == 0 && draws && mode == 0)
     status = r.all && !spot_all_wavelengths ? msg_one_wavelength_spot : against_frequency(r, scale, at);
   else if (status == 0 && draws) status = through_focus(r, scale, at);
+  if (lattice && lattice->status() == 0) {
+    const int back = lattice->finish();
+    if (status == 0) status = back;
+  }
   otf_ideal_pupil = false;
   store_redraw(plan, settings_row, 14, stored, title);
   return status;

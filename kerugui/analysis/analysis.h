@@ -24,3 +24,4 @@
 #include "analysis/spread_functions.h"
 #include "analysis/transfer_function.h"
 #include "analysis/wavefront_grid.h"
+#include "analysis/wavefront_sampling.h"

@@ -78,6 +78,14 @@ std::vector<double> diffraction_energy_rings(int centre_kind, double p, int q, i
   return rings;
 }
 
+double diffraction_energy_reach(int centre_kind, double p, int k, double z) {
+  // The patch's corners about a centre on the centroid, or about the chief ray's image point,
+  // which lies as far from the centroid as the centroid from it.
+  double yc = 0, xc = 0;
+  if (centre_kind != 0) spot_centroid(k, yc, xc, z);
+  return p / std::sqrt(2.0) + std::hypot(yc, xc);
+}
+
 int diffraction_energy_command() {
   if (const int status = ensure_spot_diagram(); status != 0) return status;
   if (argument_int(1) == 1 && num_wavelengths < 2) {
@@ -103,11 +111,13 @@ int diffraction_energy_command() {
   }
   const int centre = argument_int(0);
   const double focus = argument_double(5);
-  double yc = 0, xc = 0;
-  if (centre == 0) spot_centroid(k, yc, xc, focus);
   const int airy_k = poly ? spot_wavelength : k;
   double side = argument_double(3);
   if (side <= 0.0) side = 5.0 * (spot_wavelength_slot(airy_k) ? airy_radius[airy_k] : 0.0);
+  spot_diffraction_lattice lattice(k, {focus}, diffraction_energy_reach(centre, side, k, focus));
+  if (lattice.status() != 0) return lattice.status();
+  double yc = 0, xc = 0;
+  if (centre == 0) spot_centroid(k, yc, xc, focus);
   int q = argument_int(4);
   if (q < 4) q = 24;
   if (q % 2 != 0) ++q;
@@ -137,6 +147,5 @@ int diffraction_energy_command() {
   sink::msg_print(msg_centre, {});
   sink::msg_print(msg_centre_kinds[centre >= 0 && centre <= 2 ? centre : 1], {});
   sink::print_newline();
-  report_under_sampling(msg_lattice_under_samples, spot_lattice_step(k), spot_grid_divisions);
-  return 0;
+  return lattice.finish();
 }

@@ -11,3 +11,7 @@
 std::vector<double> diffraction_energy_rings(int centre_kind, double p, int q, int k, double& xc, double& yc, double z);
 
 int diffraction_energy_command();  // slot 209: command 372
+
+// How far from the centroid at focus z the farthest point of a patch of side p about centre
+// kind centre_kind lies: what the lattice of the rings' sums is judged with.
+double diffraction_energy_reach(int centre_kind, double p, int k, double z);

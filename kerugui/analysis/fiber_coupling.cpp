@@ -200,7 +200,7 @@ int fiber_coupling_command() {
   print_rounded(msg_coefficient_im, second_label_width, c_im);
   sink::print_newline();
   set_pref_bool(pref_trim_numeric_output, trim);
-  report_under_sampling(msg_pupil_grid_under_samples, step, m);
+  report_pupil_grid_sampling(false, w, n, m, step);
   return 0;
 }
 

@@ -101,6 +101,15 @@ double phasor_focus(double d) {
   return chief_frame_active() && std::fabs(cz) > 1e-40 ? d / cz : d;
 }
 
+// The focus the report's phasor sums take: the best focus for kind 2, else the given one.
+double phasor_focus_of(int kind, int k, double focus) {
+  if (kind == 2) {
+    double y = 0, x = 0;
+    spot_best_focus(k, y, x, focus);
+  }
+  return phasor_focus(effective_focus(kind, focus));
+}
+
 }  // namespace
 
 void spot_focus_reference(int kind, int k, double& y, double& x, double& focus) {
@@ -151,6 +160,7 @@ spot_focus_figures spot_focus_report_figures(int kind, int k, double y, double x
 }
 
 void print_spot_focus_report(int kind, int k, double y, double x, double focus) {
+  spot_diffraction_lattice lattice(k, {phasor_focus_of(kind, k, focus)});
   const spot_focus_figures f = spot_focus_report_figures(kind, k, y, x, focus);
   print_real_field(f.pv);
   print_real_field(f.rms);
@@ -158,12 +168,13 @@ void print_spot_focus_report(int kind, int k, double y, double x, double focus) 
   print_real_field(f.y);
   print_real_field(f.x);
   print_real_line(f.focus);
-  report_under_sampling(msg_lattice_under_samples, spot_lattice_step(k), spot_grid_divisions);
+  lattice.finish();
 }
 
 void print_spot_focus_report_2(int kind, double y, double x, double focus) {
   const double oy = y, ox = x;
   const int all = pref_int(pref_max_wavelengths) + 1;
+  spot_diffraction_lattice lattice(all, {phasor_focus_of(kind, all, focus)});
   spot_focus_reference(kind, all, y, x, focus);
   if (kind == 0) {
     y += oy;
@@ -202,7 +213,7 @@ void print_spot_focus_report_2(int kind, double y, double x, double focus) {
   print_real_field(kind == 0 ? oy : y);
   print_real_field(kind == 0 ? ox : x);
   print_real_line(shown_focus(kind, focus));
-  report_under_sampling(msg_lattice_under_samples, spot_lattice_step(spot_wavelength_slots), spot_grid_divisions);
+  lattice.finish();
 }
 
 namespace {

@@ -11,7 +11,6 @@
 #include "analysis/spot_compute.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
-#include "analysis/wavefront_sampling.h"
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "graphics/graphics.h"
@@ -271,6 +270,5 @@ int diffraction_lsf_command() {
   sink::print_newline();
   print_config_line();
   print_table(positions.data(), lsf.data(), ked.data(), npts);
-  report_under_sampling(msg_pupil_grid_under_samples, psf_grid_step, m);
   return 0;
 }

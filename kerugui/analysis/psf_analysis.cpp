@@ -7,7 +7,6 @@
 #include "analysis/psf_grid.h"
 #include "analysis/psf_grid_analyses.h"
 #include "analysis/pupil_grid.h"
-#include "analysis/wavefront_sampling.h"
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
@@ -23,6 +22,7 @@ constexpr int msg_moments = -2619, msg_columns = -2620, msg_variance = -2621, ms
 constexpr int msg_fourth = -2623, msg_mean_deviation = -2663, msg_rms = -2652, msg_skewness = -2653;
 constexpr int msg_kurtosis = -2654, msg_peak_position = -2664, msg_peak_value = -2665;
 constexpr int msg_width_e2 = -2662, msg_fwhm = -2661;
+constexpr int msg_levels_outside = -2995;
 
 // The energy tables: three blanks, a number, six blanks and a number, each number in twelve
 // characters; the first column takes the blanks after its number, the second two more
@@ -128,8 +128,9 @@ int psf_analysis_command() {
   const int w = psf_window(argument_int(4), n);
   const bool distances_at_levels = argument_int(5) == 0;
   const int rows = std::max(argument_int(8), 2);
-  // Without a step of their own the energy levels run from 0 to the whole energy.
-  const double energy_step = std::fabs(argument_double(6)) >= 1e-40 ? argument_double(6) : 1.0 / (rows - 1);
+  // Without a step of their own the energy levels run from 0 in steps of a row's share of the
+  // whole energy, which itself is reached only at an infinite distance.
+  const double energy_step = std::fabs(argument_double(6)) >= 1e-40 ? argument_double(6) : 1.0 / rows;
   const double distance_step = argument_double(7);
   if (!ccl_flag_test(flag_chief_ray_valid)) {
     if (const int status = trace_chief_ray(); status != 0) return status;
@@ -159,11 +160,23 @@ int psf_analysis_command() {
       print_column_headings(distances_at_levels ? (circles ? circle_level_rows : square_level_rows)
                                                 : (circles ? circle_rows : square_rows));
       sink::print_newline();
-      for (int i = 0; i < rows; ++i) {
+      // A level the window does not hold has no distance inside it: the rows end before it.
+      int shown = rows;
+      if (distances_at_levels)
+        for (int i = 1; i < rows; ++i)
+          if (!(table[i] > 0.0)) {
+            shown = i;
+            break;
+          }
+      for (int i = 0; i < shown; ++i) {
         sink::print_blanks(3);
         sink::print_number(distances_at_levels ? i * energy_step : i * step * delta);
         sink::print_blanks(6);
         sink::print_number(distances_at_levels ? table[i] * delta : std::min(table[i], 1.0));
+        sink::print_newline();
+      }
+      if (shown < rows) {
+        sink::msg_print(msg_levels_outside, shown * energy_step);
         sink::print_newline();
       }
       print_moments(window_moments(grid, n, w, cx, cy), delta, cx, cy);
@@ -176,7 +189,6 @@ int psf_analysis_command() {
       print_pair(msg_width_e2, peak_label_width, peak.width_e2_y, peak.width_e2_x);
       print_pair(msg_fwhm, peak_label_width, peak.fwhm_y, peak.fwhm_x);
       sink::print_newline();
-      report_under_sampling(msg_pupil_grid_under_samples, psf_grid_step, m);
     }
   }
   free_matrix(grid);

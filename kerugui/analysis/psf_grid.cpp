@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "analysis/pupil_grid.h"
 #include "analysis/spot_generation.h"
+#include "analysis/wavefront_sampling.h"
 #include "base/base.h"
 #include "lens/lens.h"
 #include "numerics/memory.h"
@@ -50,9 +52,43 @@ void shift_to_centre(cplx* pupil, int n) {
     }
 }
 
+// The pupil lattice of wavelength w (its footprint at_w) in a grid whose m samples span the
+// reference wavelength's widest footprint d: the columns and rows, each within 1 .. n.
+struct wavelength_lattice {
+  int nx, ny;
+};
+wavelength_lattice lattice_of(int ref, double d, int w, const pupil_extent& at_w, int n, int m) {
+  const double wl_ref = wavelength_table[ref].wavelength, n_ref = image_space_index(ref);
+  const double s = (wl_ref * image_space_index(w) * m) / (wavelength_table[w].wavelength * d * n_ref);
+  const auto lattice = [&](double width) { return std::clamp(static_cast<int>(std::floor(width * s + 0.5)), 1, n); };
+  return {lattice(at_w.width_x), lattice(at_w.width_y)};
+}
+
+bool used_wavelength(bool polychromatic, int k, int w) {
+  return polychromatic ? wavelength_table[w].weight > 0.0 : w == k;
+}
+
 }  // namespace
 
-double psf_grid_step = 0;
+double psf_pupil_step(bool polychromatic, int k, int m) {
+  const int ref = reference_wavelength(polychromatic, k);
+  pupil_extent extent{};
+  if (exit_pupil_extent_quietly(ref, extent) != 0) return 0.0;
+  const double d = std::max(extent.width_x, extent.width_y);
+  double largest = 0;
+  std::vector<cplx> pupil;
+  for (int w = 0; w < num_wavelengths; ++w) {
+    if (!used_wavelength(polychromatic, k, w)) continue;
+    pupil_extent at_w{};
+    if (exit_pupil_extent_quietly(w, at_w) != 0) continue;
+    const wavelength_lattice l = lattice_of(ref, d, w, at_w, largest_fft_grid, m);
+    const int n = std::max(l.nx, l.ny);
+    pupil.resize(static_cast<std::size_t>(n) * n);
+    fill_pupil_grid(pupil.data(), w, n, l.nx, l.ny);
+    largest = std::max(largest, pupil_grid_step);
+  }
+  return largest;
+}
 
 int build_psf_grid(double** grid, double& spacing, bool polychromatic, int k, int n, int m) {
   const int ref = reference_wavelength(polychromatic, k);
@@ -69,10 +105,9 @@ int build_psf_grid(double** grid, double& spacing, bool polychromatic, int k, in
     mem_free(pupil);
     return measured;
   }
-  double norm = 0;
-  psf_grid_step = 0;
+  double norm = 0, step = 0;
   for (int w = 0; w < num_wavelengths; ++w) {
-    if (polychromatic ? !(wavelength_table[w].weight > 0.0) : w != k) continue;
+    if (!used_wavelength(polychromatic, k, w)) continue;
     pupil_extent at_w{};
     if (exit_pupil_extent_quietly(w, at_w) != 0) {
       std::fill(grid[0], grid[0] + static_cast<std::size_t>(n) * n, 0.0);
@@ -80,15 +115,13 @@ int build_psf_grid(double** grid, double& spacing, bool polychromatic, int k, in
       return msg_pupil_not_measured;
     }
     const double wl = wavelength_table[w].wavelength;
-    const double s = (wl_ref * image_space_index(w) * m) / (wl * d * n_ref);
-    const auto lattice = [&](double width) { return std::clamp(static_cast<int>(std::floor(width * s + 0.5)), 1, n); };
-    const int nx = lattice(at_w.width_x), ny = lattice(at_w.width_y);
+    const auto [nx, ny] = lattice_of(ref, d, w, at_w, n, m);
     // One wavelength alone is its own reference: its weight only matters in a mix.
     const double weight = polychromatic ? wavelength_table[w].weight : 1.0;
     const double per_sample = static_cast<double>(m) * m / (static_cast<double>(nx) * ny);
     const double b = weight / (wl * wl) * per_sample * per_sample;
     const double a = fill_pupil_grid(pupil, w, n, nx, ny);
-    psf_grid_step = std::max(psf_grid_step, pupil_grid_step);
+    step = std::max(step, pupil_grid_step);
     shift_to_centre(pupil, n);
     fft_2d(pupil, pupil, n, n, 0);
     for (int r = 0; r < n; ++r)
@@ -102,5 +135,6 @@ int build_psf_grid(double** grid, double& spacing, bool polychromatic, int k, in
   for (int r = 0; r < n; ++r)
     for (int c = 0; c < n; ++c) grid[r][c] *= factor;
   mem_free(pupil);
+  report_pupil_grid_sampling(polychromatic, k, n, m, step);
   return 0;
 }

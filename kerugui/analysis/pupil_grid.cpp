@@ -150,7 +150,7 @@ double fill_pupil_grid(cplx* grid, int k, int n, int nx, int ny) {
   columns.reserve(fresh.size());
   const auto column_x = [nx](int j) { return (1.0 / nx - 1.0) + 2.0 * j / nx; };
   double sum = 0;
-  lattice_wavefront front;
+  lattice_wavefront front(0, 0, nx, ny);
   const double waves = 1000.0 * lens_unit_mm / wavelength_table[k].wavelength;
   for (int i = 0; i < ny; ++i) {
     const double y = (1.0 - 1.0 / ny) - 2.0 * i / ny;
@@ -186,14 +186,14 @@ double fill_pupil_grid(cplx* grid, int k, int n, int nx, int ny) {
       const double phi = exact_fmod(phase_per_unit * ray.opd, two_pi);
       row[j] = {a * std::cos(phi), a * std::sin(phi)};
       sum += a;
-      front.add(j, i, x, y, ray.opd * waves);
+      front.add(j, i, ray.opd * waves);
       if (half && j < nx / 2) {
         row[nx - 1 - j] = row[j];
         sum += a;
-        front.add(nx - 1 - j, i, -x, y, ray.opd * waves);
+        front.add(nx - 1 - j, i, ray.opd * waves);
       }
     }
   }
-  pupil_grid_step = front.largest_step();
+  pupil_grid_step = front.largest_change();
   return sum;
 }

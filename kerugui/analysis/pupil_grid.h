@@ -27,5 +27,5 @@ int exit_pupil_extent_quietly(int k, pupil_extent& out);
 // sample amplitudes.
 double fill_pupil_grid(cplx* grid, int k, int n, int nx, int ny);
 // The largest wavefront step between neighbouring samples of the last grid filled (waves,
-// tilt taken off; see wavefront_sampling.h).
+// tilt left on; see wavefront_sampling.h).
 extern double pupil_grid_step;

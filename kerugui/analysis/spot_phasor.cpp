@@ -52,22 +52,35 @@ std::vector<cell_shares> shares_of_rays;
 
 }  // namespace
 
+spot_focus_path spot_focus_path_at(int k, double z) {
+  spot_focus_path f;
+  f.n = image_space_index(k);
+  // An afocal system's phasors take no focus.
+  f.zf = afocal_mode ? 0.0 : z * chief_frame_cz();
+  const ray_record& ch = chief_ray;
+  const double mc = ch.dir[2];
+  f.r = ch.ref_sphere_radius;
+  f.sphere = ref_sphere_mode && !afocal_mode && std::fabs(mc) > 1e-40;
+  if (f.sphere) {
+    const double s = f.zf / mc + f.r;
+    f.o = std::fabs(s) > 1e-40 ? 1.0 / s : s;
+    f.t = 0.5 * f.n * (1.0 / f.r - f.o);
+  }
+  f.offset = afocal_mode ? f.n : f.sphere ? f.n * f.o : std::fabs(f.r) > 1e-40 ? f.n / f.r : 0.0;
+  return f;
+}
+
 double spot_ray_phasor_sum(int k, bool want_phase, double x, double y, double z, double& norm, double& phase) {
   norm = phase = 0;
   if (!spot_wavelength_slot(k) || spot_counts[k] <= 0) return 0.0;
   const double wl = wavelength_table[k].wavelength;
-  const double n = image_space_index(k);
   const double c = 360000.0 * lens_unit_mm / wl;
-  const double zf = z * chief_frame_cz();
+  const spot_focus_path focus = spot_focus_path_at(k, z);
+  const double n = focus.n, zf = focus.zf, r = focus.r, o = focus.o, t = focus.t;
+  const bool sphere = focus.sphere;
   const ray_record& ch = chief_ray;
   const double kc = ch.dir[0], lc = ch.dir[1], mc = ch.dir[2];
-  const double r = ch.ref_sphere_radius;
-  const bool sphere = ref_sphere_mode && !afocal_mode && std::fabs(mc) > 1e-40;
-  double o = 0, t = 0;
   if (sphere) {
-    const double s = zf / mc + r;
-    o = std::fabs(s) > 1e-40 ? 1.0 / s : s;
-    t = 0.5 * n * (1.0 / r - o);
     x -= kc / mc * zf;
     y -= lc / mc * zf;
   }
@@ -87,7 +100,7 @@ double spot_ray_phasor_sum(int k, bool want_phase, double x, double y, double z,
     } else if (sphere) {
       a = n * x * ray.pupil_x * o;
       b = ray.opd + n * y * ray.pupil_y * o;
-      if (quadratic) b += t * (ray.pupil_x * ray.pupil_x + ray.pupil_y * ray.pupil_y + ray.pupil_z * ray.pupil_z);
+      if (quadratic) b += focus.of(ray);
     } else {
       a = n * x * ray.pupil_x / r;
       b = ray.opd + n * (y * ray.pupil_y + zf * ray.pupil_z) / r;

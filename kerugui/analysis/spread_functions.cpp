@@ -93,6 +93,16 @@ int point_spread_command() {
   const bool poly = polychromatic(k);
   const bool phase_wanted = !poly && !afocal_mode;
   const double ay = argument_double(3), ax = argument_double(4), focus = argument_double(5);
+  // The point given apart from the centroid is as far from it as its offset; a point given
+  // outright, as far as the centroid lies from it.
+  double reach = std::hypot(ay, ax);
+  if (argument_int(0) != 0) {
+    double y0 = 0, x0 = 0;
+    spot_centroid(k, y0, x0, focus);
+    reach = std::hypot(ay - y0, ax - x0);
+  }
+  spot_diffraction_lattice lattice(k, {focus}, reach);
+  if (lattice.status() != 0) return lattice.status();
   double y = ay, x = ax;
   if (argument_int(0) != 0) {
     sink::print_formatted(" REF");
@@ -120,8 +130,7 @@ int point_spread_command() {
     print_real_field(phase * degrees_per_radian);
   }
   sink::print_newline();
-  report_under_sampling(msg_lattice_under_samples, spot_lattice_step(k), spot_grid_divisions);
-  return 0;
+  return lattice.finish();
 }
 
 int spread_profile_command() {
@@ -129,11 +138,13 @@ int spread_profile_command() {
   const int k = spread_wavelength(0, 1, false);
   if (k < 0) return status_prepared;
   const double focus = argument_double(4);
-  double y0 = 0, x0 = 0;
-  spot_centroid(k, y0, x0, focus);
   const int airy_k = polychromatic(k) ? spot_wavelength : k;
   const double width = argument_double(2);
   const double h = width != 0.0 ? width / 2.0 : 5.0 * (spot_wavelength_slot(airy_k) ? airy_radius[airy_k] : 0.0);
+  spot_diffraction_lattice lattice(k, {focus}, std::fabs(h));
+  if (lattice.status() != 0) return lattice.status();
+  double y0 = 0, x0 = 0;
+  spot_centroid(k, y0, x0, focus);
   int n = argument_int(3);
   if (n % 2 == 0) ++n;
   // A profile needs a step: fewer than three samples (one after the even count is raised)
@@ -167,6 +178,5 @@ int spread_profile_command() {
     print_real_field(iy[i]);
     print_real_line(ix[i]);
   }
-  report_under_sampling(msg_lattice_under_samples, spot_lattice_step(k), spot_grid_divisions);
-  return 0;
+  return lattice.finish();
 }

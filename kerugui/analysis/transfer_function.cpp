@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -215,23 +216,38 @@ int through_focus_otf(bool print, bool all_wavelengths, bool diffraction, int di
 
 namespace {
 
-// The finest lattice the command refines to: 128 divisions trace some 13,000 rays a
-// wavelength.
-constexpr double most_refined_divisions = 128;
-// The coarsest lattice the command works a table out on. On a coarser one the outermost rays
-// stand so far inside the rim that their steps miss the wavefront's turn there: at 10
-// divisions the Cooke triplet's MTF on the axis is 0.0105 off with steps of only 0.24 wave
-// (the Tessar's 0.0104 with 0.26), at 8 divisions 0.04 off with 0.15 wave; from 12 divisions
-// on both hold within 0.01, and 14 leaves room.
-constexpr double fewest_divisions = 14;
-// Each pass traces the spot diagram again; a lattice still too coarse after the last is
-// reported with the note.
-constexpr int most_refinement_passes = 4;
+bool given(int i) { return std::fabs(argument_double(i)) >= 1e-40; }
+
+// The through-focus table's frequency, half-range and step: the arguments or their defaults.
+struct focus_scan {
+  double frequency, half_range, step;
+};
+focus_scan through_focus_scan(int k, int direction) {
+  double frequency = argument_double(7);
+  if (!given(7)) {
+    const double sdtf = spot_settings_in_force().mtf_frequency;
+    const double c = direction == 0 ? spot_cutoff_x[k] : spot_cutoff_y[k];
+    frequency = sdtf >= 1e-40 ? sdtf : 0.1 * axis_nice_scale(c, 1);
+  }
+  const double half_range = given(8) ? argument_double(8) : default_half_range(frequency);
+  return {frequency, half_range, given(9) ? argument_double(9) : 0.2 * half_range};
+}
+
+// The focus shifts a table is worked out at: its own, or each step of the scan.
+std::vector<double> table_foci(int kind, int k, int direction) {
+  if (kind == 0) return {argument_double(6)};
+  const focus_scan scan = through_focus_scan(k, direction);
+  std::vector<double> foci;
+  if (!(std::fabs(scan.step) > 1e-40)) return foci;
+  const double count = std::floor(2 * scan.half_range / scan.step + 0.5);
+  if (count < 0 || count > 100000) return foci;
+  for (int j = 0; j <= static_cast<int>(count); ++j) foci.push_back(-scan.half_range + j * scan.step);
+  return foci;
+}
 
 // The command's table (kind 0 against frequency, 1 through focus) from the spot diagram as
 // it stands: 0, or the status reported.
 int table(int kind, bool all, bool diffraction, int k, int direction, int number) {
-  const auto given = [](int i) { return std::fabs(argument_double(i)) >= 1e-40; };
   int status = 0;
   if (kind == 0) {
     const double dz = argument_double(6);
@@ -269,16 +285,10 @@ int table(int kind, bool all, bool diffraction, int k, int direction, int number
     sink::msg_print(heading, {});
     sink::print_newline();
     print_direction(direction);
-    double frequency = argument_double(7);
-    if (!given(7)) {
-      const double sdtf = spot_settings_in_force().mtf_frequency;
-      const double c = direction == 0 ? spot_cutoff_x[k] : spot_cutoff_y[k];
-      frequency = sdtf >= 1e-40 ? sdtf : 0.1 * axis_nice_scale(c, 1);
-    }
+    const focus_scan scan = through_focus_scan(k, direction);
+    const double frequency = scan.frequency, half_range = scan.half_range, step = scan.step;
     sink::msg_print(msg_frequency, {});
     sink::print_formatted("%s\n", sink::format_number(frequency, 6, 0).c_str());
-    const double half_range = given(8) ? argument_double(8) : default_half_range(frequency);
-    const double step = given(9) ? argument_double(9) : 0.2 * half_range;
     print_table_notes(all, k, focus_rows);
     status = through_focus_otf(true, all, diffraction, direction, k, frequency, half_range, step, nullptr);
     otf_ideal_pupil = false;
@@ -310,42 +320,17 @@ int transfer_function_command() {
   }
   const int direction = argument_int(3) == 0 ? 0 : 1;
   const bool diffraction = !(std::fabs(spot_opd_pv) > spot_settings_in_force().mtf_pv_limit);
-  // Where the lattice under-samples the wavefront the table is worked out on one that does,
-  // and the spot diagram is made again on its own lattice afterwards. A coarse lattice's rays
-  // stop short of the rim, where the wavefront turns fastest, so the count its steps ask for
-  // falls short too: each refined lattice is judged again on its own rays, and each pass aims
-  // a tenth below the limit so that a step just over it does not creep up a division a pass.
   // The geometric transform weighs the rays: a wavelength of weight 0 has nothing to weigh.
   if (!diffraction && !all && !spot_rays_weighed(k)) return report(msg_spot_rays_unweighed, number);
-  const double divisions = spot_grid_divisions;
-  const int sampled = all ? spot_wavelength_slots : k;
-  double refined = divisions, step = diffraction ? spot_lattice_step(sampled) : 0.0;
-  const auto wanted = [&] {
-    return step > transfer_step_limit
-               ? sufficient_divisions(step, refined, 0.9 * transfer_step_limit, most_refined_divisions)
-               : refined;
-  };
-  double next = diffraction ? std::max(fewest_divisions, wanted()) : divisions;
-  for (int pass = 0; next != refined && pass < most_refinement_passes; ++pass) {
-    refined = next;
-    if (const int status = regenerate_spot_diagram(refined); status != 0) {
-      // The user's lattice back, whatever the refined one left behind.
-      regenerate_spot_diagram(divisions);
-      return status;
-    }
-    step = spot_lattice_step(sampled);
-    next = wanted();
+  // The diffraction table is worked out on a lattice that samples the wavefront at every
+  // focus shift it takes; the geometric one takes the rays as they are.
+  std::optional<spot_diffraction_lattice> lattice;
+  if (diffraction) {
+    lattice.emplace(all ? spot_wavelength_slots : k, table_foci(kind, k, direction), 0.0, transfer_step_limit,
+                    fewest_transfer_divisions);
+    if (lattice->status() != 0) return lattice->status();
   }
   const int status = table(kind, all, diffraction, k, direction, number);
-  if (status == 0 && diffraction) {
-    if (refined != divisions) {
-      sink::msg_print(msg_lattice_refined, refined);
-      sink::print_newline();
-    }
-    report_under_sampling(msg_lattice_under_samples, step, refined, transfer_step_limit);
-  }
-  if (refined != divisions) {
-    if (const int back = regenerate_spot_diagram(divisions); back != 0) return back;
-  }
+  if (status == 0 && lattice) return lattice->finish();
   return status;
 }

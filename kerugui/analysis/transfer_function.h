@@ -17,5 +17,11 @@ int through_focus_otf(bool print, bool all_wavelengths, bool diffraction, int di
 // Half the focus range of a through-focus table at the frequency (cycles per mm): a whole
 // number of depths of focus from the image-space aperture (the paraxial one, else 1).
 double default_half_range(double frequency);
+// The coarsest lattice a diffraction transfer function is worked out on. On a coarser one the outermost rays
+// stand so far inside the rim that their steps miss the wavefront's turn there: at 10
+// divisions the Cooke triplet's MTF on the axis is 0.0105 off with steps of only 0.24 wave
+// (the Tessar's 0.0104 with 0.26), at 8 divisions 0.04 off with 0.15 wave; from 12 divisions
+// on both hold within 0.01, and 14 leaves room.
+constexpr double fewest_transfer_divisions = 14;
 
 int transfer_function_command();  // slot 206: command 784

@@ -1,88 +1,212 @@
 #include "analysis/wavefront_sampling.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <limits>
 
+#include "analysis/psf_grid.h"
+#include "analysis/spot_compute.h"
 #include "analysis/spot_generation.h"
+#include "analysis/spot_phasor.h"
 #include "analysis/spot_store.h"
 #include "base/base.h"
 #include "lens/lens.h"
 
-void lattice_wavefront::add(long column, long row, double x, double y, double waves) {
-  points_.push_back({column, row, x, y, waves});
+lattice_wavefront::lattice_wavefront(long first_column, long first_row, long columns, long rows)
+    : c0_(first_column), r0_(first_row), columns_(std::max(columns, 0L)), rows_(std::max(rows, 0L)) {
+  waves_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_),
+                std::numeric_limits<double>::quiet_NaN());
 }
 
-double lattice_wavefront::largest_step() const {
-  if (points_.size() < 2) return 0.0;
-  // The least-squares plane a + b x + c y, by its normal equations about the points' mean.
-  const double count = static_cast<double>(points_.size());
-  double mx = 0, my = 0, mw = 0;
-  for (const point& p : points_) {
-    mx += p.x;
-    my += p.y;
-    mw += p.waves;
-  }
-  mx /= count;
-  my /= count;
-  mw /= count;
-  double sxx = 0, sxy = 0, syy = 0, sxw = 0, syw = 0;
-  for (const point& p : points_) {
-    const double x = p.x - mx, y = p.y - my, w = p.waves - mw;
-    sxx += x * x;
-    sxy += x * y;
-    syy += y * y;
-    sxw += x * w;
-    syw += y * w;
-  }
-  const double det = sxx * syy - sxy * sxy;
-  const double b = std::fabs(det) > 1e-300 ? (sxw * syy - syw * sxy) / det : 0.0;
-  const double c = std::fabs(det) > 1e-300 ? (syw * sxx - sxw * sxy) / det : 0.0;
-  std::vector<point> sorted = points_;
-  for (point& p : sorted) p.waves -= b * (p.x - mx) + c * (p.y - my);
+double lattice_wavefront::largest_change() const {
+  // A change to or from NaN compares false and is passed over.
+  const std::size_t columns = static_cast<std::size_t>(columns_), rows = static_cast<std::size_t>(rows_);
   double largest = 0;
-  // Neighbours along the rows are next to each other in row order, and along the columns in
-  // column order.
-  const auto along = [&](auto key, auto place) {
-    std::sort(sorted.begin(), sorted.end(),
-              [&](const point& a, const point& z) { return key(a) != key(z) ? key(a) < key(z) : place(a) < place(z); });
-    for (std::size_t i = 1; i < sorted.size(); ++i)
-      if (key(sorted[i]) == key(sorted[i - 1]) && place(sorted[i]) - place(sorted[i - 1]) == 1)
-        largest = std::max(largest, std::fabs(sorted[i].waves - sorted[i - 1].waves));
+  const auto take = [&largest](double change) {
+    if (std::fabs(change) > largest) largest = std::fabs(change);
   };
-  along([](const point& p) { return p.row; }, [](const point& p) { return p.column; });
-  along([](const point& p) { return p.column; }, [](const point& p) { return p.row; });
+  for (std::size_t r = 0; r < rows; ++r) {
+    const double* line = waves_.data() + r * columns;
+    for (std::size_t j = 0; j + 1 < columns; ++j) take(line[j + 1] - line[j]);
+    if (r + 1 < rows)
+      for (std::size_t j = 0; j < columns; ++j) take(line[j + columns] - line[j]);
+  }
   return largest;
 }
 
-double spot_lattice_step(int k) {
+double lattice_wavefront::largest_step() const {
+  // The tilt is the mean change between neighbours along the rows and along the columns (the
+  // mean slope, which is where the image moves): the largest step about it is the larger of
+  // the largest change above the mean and the largest below it, so one pass finds both. A
+  // place without a point holds NaN, whose changes no sum or bound takes.
+  const std::size_t columns = static_cast<std::size_t>(columns_), rows = static_cast<std::size_t>(rows_);
+  struct changes {
+    double sum = 0, count = 0, high = -HUGE_VAL, low = HUGE_VAL;
+    void add(double d) {
+      if (std::isnan(d)) return;
+      sum += d;
+      count += 1;
+      high = std::max(high, d);
+      low = std::min(low, d);
+    }
+    double largest() const {
+      if (count < 1) return 0.0;
+      const double mean = sum / count;
+      return std::max(high - mean, mean - low);
+    }
+  } along_rows, along_columns;
+  for (std::size_t r = 0; r < rows; ++r) {
+    const double* line = waves_.data() + r * columns;
+    for (std::size_t j = 0; j + 1 < columns; ++j) along_rows.add(line[j + 1] - line[j]);
+    if (r + 1 < rows)
+      for (std::size_t j = 0; j < columns; ++j) along_columns.add(line[j + columns] - line[j]);
+  }
+  return std::max(along_rows.largest(), along_columns.largest());
+}
+
+double spot_lattice_step(int k, double z, double reach) {
   spot_lattice lattice{};
   if (!spot_lattice_for(spot_grid_divisions, lattice) || extended_aperture_mode) return 0.0;
   const int slots = spot_wavelength_loop_count();
   if (!spot_wavelength_slot(k)) {
     double largest = 0;
     for (int i = 0; i < slots; ++i)
-      if (spot_counts[i] > 0) largest = std::max(largest, spot_lattice_step(i));
+      if (spot_counts[i] > 0) largest = std::max(largest, spot_lattice_step(i, z, reach));
     return largest;
   }
   const double waves = 1000 * lens_unit_mm / wavelength_table[k].wavelength;
+  const spot_focus_path focus = spot_focus_path_at(k, z);
   // Lattice places are odd multiples of half a step: (place / half step - 1) / 2 numbers them.
   const auto place = [&](std::int32_t v) { return static_cast<long>(std::floor((v / lattice.half_step - 1) / 2.0)); };
-  lattice_wavefront front;
   const spot_ray* rays = spot_rays + spot_run_start(k);
+  // The box of places the rays take, mirrored ones too, and the pupil spacing of neighbouring
+  // rays from its span in places and in pupil.
+  long first = LONG_MAX, last = LONG_MIN, top = LONG_MAX, bottom = LONG_MIN;
+  double lo = HUGE_VAL, hi = -HUGE_VAL;
   for (int i = 0; i < spot_counts[k]; ++i) {
     const spot_ray& r = rays[i];
-    front.add(place(r.lattice_x), place(r.lattice_y), r.pupil_x, r.pupil_y, r.opd * waves);
-    if (spot_half_pupil) front.add(place(-r.lattice_x), place(r.lattice_y), -r.pupil_x, r.pupil_y, r.opd * waves);
+    const long column = place(r.lattice_x), row = place(r.lattice_y);
+    const long mirrored = spot_half_pupil ? place(-r.lattice_x) : column;
+    first = std::min({first, column, mirrored});
+    last = std::max({last, column, mirrored});
+    top = std::min(top, row);
+    bottom = std::max(bottom, row);
+    lo = std::min(lo, spot_half_pupil ? -std::fabs(r.pupil_x) : r.pupil_x);
+    hi = std::max(hi, spot_half_pupil ? std::fabs(r.pupil_x) : r.pupil_x);
   }
-  return front.largest_step();
+  if (first > last) return 0.0;
+  lattice_wavefront front(first, top, last - first + 1, bottom - top + 1);
+  for (int i = 0; i < spot_counts[k]; ++i) {
+    const spot_ray& r = rays[i];
+    const double w = (r.opd + focus.of(r)) * waves;
+    front.add(place(r.lattice_x), place(r.lattice_y), w);
+    if (spot_half_pupil) front.add(place(-r.lattice_x), place(r.lattice_y), w);
+  }
+  const double spacing = last > first ? (hi - lo) / static_cast<double>(last - first) : 0.0;
+  return front.largest_step() + std::fabs(reach * focus.offset) * spacing * waves;
 }
 
 double sufficient_divisions(double step, double count, double limit, double most) {
   return step > limit ? std::max(count, std::min(most, std::ceil(count * step / limit))) : count;
 }
 
-void report_under_sampling(int message, double step, double count, double limit) {
-  if (!(step > limit)) return;
-  sink::msg_print(message, step, sufficient_divisions(step, count, limit, HUGE_VAL));
+namespace {
+
+// The finest lattice a result refines to: 128 divisions trace some 13,000 rays a wavelength.
+constexpr double most_refined_divisions = 128;
+// Each pass traces the spot diagram again; a lattice still too coarse after the last is
+// reported with the warning.
+constexpr int most_refinement_passes = 4;
+
+// The finest lattice the spot-ray store holds for the wavelengths of the spot diagram: a
+// lattice of d divisions puts some pi d^2 / 4 rays in the disc (half of them in half-pupil
+// mode), a few more where the divisions are rounded.
+double largest_held_divisions() {
+  int traced = 0;
+  for (int i = 0; i < spot_wavelength_loop_count(); ++i)
+    if (spot_counts[i] > 0) ++traced;
+  const double per_ray = 0.25 * 3.141592653589793 * std::max(traced, 1) * (spot_half_pupil ? 0.5 : 1.0);
+  return std::floor(0.95 * std::sqrt(max_spot_ray_capacity / per_ray));
+}
+
+}  // namespace
+
+spot_diffraction_lattice::spot_diffraction_lattice(int k, std::initializer_list<double> foci, double reach,
+                                                   double limit, double fewest)
+    : spot_diffraction_lattice(k, std::vector<double>(foci), reach, limit, fewest) {}
+
+spot_diffraction_lattice::spot_diffraction_lattice(int k, const std::vector<double>& foci, double reach, double limit,
+                                                   double fewest)
+    : k_(k), foci_(foci), reach_(reach), limit_(limit), divisions_(spot_grid_divisions), refined_(spot_grid_divisions) {
+  if (foci_.empty()) foci_.push_back(0.0);
+  step_ = judge();
+  // Each pass aims a tenth below the limit, so that a step just over it does not creep up a
+  // division a pass.
+  const auto wanted = [&] {
+    return step_ > limit_ ? sufficient_divisions(step_, refined_, 0.9 * limit_, most_refined_divisions) : refined_;
+  };
+  double next = std::max(std::min(fewest, most_refined_divisions), wanted());
+  if (extended_aperture_mode) next = refined_;
+  for (int pass = 0; next != refined_ && pass < most_refinement_passes; ++pass) {
+    refined_ = next;
+    if (const int status = regenerate_spot_diagram(refined_); status != 0) {
+      // The user's lattice back, whatever the refined one left behind.
+      regenerate_spot_diagram(divisions_);
+      refined_ = divisions_;
+      finished_ = true;
+      status_ = status;
+      return;
+    }
+    step_ = judge();
+    next = wanted();
+  }
+}
+
+double spot_diffraction_lattice::judge() const {
+  double largest = 0;
+  for (const double z : foci_) largest = std::max(largest, spot_lattice_step(k_, z, reach_));
+  return largest;
+}
+
+int spot_diffraction_lattice::finish() {
+  if (finished_) return 0;
+  finished_ = true;
+  if (refined_ != divisions_) {
+    sink::msg_print(msg_lattice_refined, refined_);
+    sink::print_newline();
+  }
+  if (step_ > limit_) {
+    // Past the finest refined lattice the wavefront's turn between neighbours falls in step
+    // with the spacing: the rays already stand within a hundredth of the pupil of the rim.
+    const double held = largest_held_divisions();
+    const double count = std::ceil(refined_ * step_ / (0.9 * limit_));
+    if (count <= held) sink::msg_print(msg_lattice_under_samples, step_, count);
+    else sink::msg_print(msg_lattice_beyond_store, step_, held);
+    sink::print_newline();
+  }
+  return refined_ != divisions_ ? regenerate_spot_diagram(divisions_) : 0;
+}
+
+spot_diffraction_lattice::~spot_diffraction_lattice() {
+  if (!finished_ && refined_ != divisions_) regenerate_spot_diagram(divisions_);
+}
+
+void report_pupil_grid_sampling(bool polychromatic, int k, int n, int m, double step) {
+  if (!(step > wavefront_step_limit) && m >= fewest_sampled_pupil_samples && 2 * m <= n) return;
+  // Each pass judges the count it asks for on its own lattice, aiming a tenth below the limit.
+  int wanted = std::max(m, fewest_sampled_pupil_samples);
+  double at = step;
+  for (int pass = 0; at > wavefront_step_limit && pass < 4 && wanted <= largest_fft_grid / 2; ++pass) {
+    wanted = static_cast<int>(std::ceil(wanted * at / (0.9 * wavefront_step_limit)));
+    if (wanted <= largest_fft_grid / 2) at = psf_pupil_step(polychromatic, k, wanted);
+  }
+  if (at > wavefront_step_limit || wanted > largest_fft_grid / 2) {
+    sink::msg_print(msg_pupil_grid_beyond_largest, step, largest_fft_grid, largest_fft_grid / 2);
+  } else {
+    int grid = 32;
+    while (grid < 2 * wanted) grid *= 2;
+    sink::msg_print(msg_pupil_grid_under_samples, m, step, grid, wanted);
+  }
   sink::print_newline();
 }

@@ -5,10 +5,14 @@
 // peak off the axis of a symmetric lens) and nothing in the figures shows it.
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
 #include <vector>
 
-constexpr int msg_lattice_under_samples = -2449;     // spot-ray lattice: grid divisions
-constexpr int msg_pupil_grid_under_samples = -2448;  // FFT pupil grid: samples across
+constexpr int msg_lattice_under_samples = -2449;      // spot-ray lattice: grid divisions
+constexpr int msg_lattice_beyond_store = -2999;       // no lattice the store holds would do
+constexpr int msg_pupil_grid_under_samples = -2448;   // FFT pupil grid: grid and samples across
+constexpr int msg_pupil_grid_beyond_largest = -2996;  // not even the largest grid would do
 constexpr int msg_lattice_refined = -2427;
 
 // The largest change of the wavefront between neighbouring lattice points that the figures
@@ -16,29 +20,36 @@ constexpr int msg_lattice_refined = -2427;
 constexpr double wavefront_step_limit = 0.5;
 
 // The points of a square lattice (whole-number places, neighbours a place apart) and the
-// wavefront there in waves.
+// wavefront there in waves. The places are laid out in a box given beforehand, so that adding
+// a point is a store: the FFT grid judges every one of its pupil samples.
 class lattice_wavefront {
  public:
-  void add(long column, long row, double x, double y, double waves);
+  // The box of columns x rows places whose first place is (first_column, first_row).
+  lattice_wavefront(long first_column, long first_row, long columns, long rows);
+  // A point inside the box.
+  void add(long column, long row, double waves) {
+    waves_[static_cast<std::size_t>(row - r0_) * static_cast<std::size_t>(columns_) +
+           static_cast<std::size_t>(column - c0_)] = waves;
+  }
   // The largest change between neighbours along the rows and columns once the wavefront's
-  // tilt (its least-squares plane over x and y) is taken off: the tilt only moves the image.
+  // tilt (its mean slope along each) is taken off: the tilt only moves the image.
   double largest_step() const;
+  // The same with the tilt left on: where the picture is centred on the chief ray's image
+  // point, as an FFT grid is, the tilt moves the spread function towards the grid's edge.
+  double largest_change() const;
 
  private:
-  struct point {
-    long column, row;
-    double x, y, waves;
-  };
-  std::vector<point> points_;
+  long c0_, r0_, columns_, rows_;
+  std::vector<double> waves_;  // by place; NaN where no point was added
 };
 
-// The largest step of the stored spot rays' wavefront on their lattice, for wavelength k or,
-// at or above the number of slots, the largest over the wavelengths with rays.
-double spot_lattice_step(int k);
-
-// Prints message (a line of its own) when step exceeds limit, with the step and the count
-// that would suffice: count times the step over the limit, rounded up.
-void report_under_sampling(int message, double step, double count, double limit = wavefront_step_limit);
+// The largest step of the stored spot rays' wavefront on their lattice at focus shift z (lens
+// units), as the phasor sums take it there, for wavelength k or, at or above the number of
+// slots, the largest over the wavelengths with rays. reach is the farthest image point from
+// the centroid that the sums are taken at: the tilt towards it turns the phasors of
+// neighbouring rays apart too, and where it turns them by half a wave the spread function's
+// next alias falls on that point.
+double spot_lattice_step(int k, double z = 0.0, double reach = 0.0);
 
 // The largest lattice step at which the transfer function's interpolation between the
 // rays holds it within 0.01 of an independent pupil integration: the wavefront's steepest
@@ -50,3 +61,43 @@ constexpr double transfer_step_limit = 0.3;
 // count divisions within limit, at most most but never fewer than count: the count itself
 // when it is within already.
 double sufficient_divisions(double step, double count, double limit, double most);
+
+// The lattice a diffraction result from the stored spot rays is worked out on, and its
+// verdict. The result names its wavelength (or the mix) and the focus shifts it is worked
+// out at; where the spot diagram's lattice turns the wavefront there by more than the limit
+// between neighbouring rays, the spot diagram is made again on a finer one, judged again on
+// its own rays (a coarse lattice's rays stop short of the rim, where the wavefront turns
+// fastest), up to 128 divisions. finish() prints what was done: the lattice refined, or the
+// warning with a count of grid divisions that samples the wavefront, and puts the user's
+// lattice back. Every such result takes its lattice from here, so that one physical state
+// gets one answer: a focus shift is judged as the same defocus made by moving the image.
+class spot_diffraction_lattice {
+ public:
+  spot_diffraction_lattice(int k, std::initializer_list<double> foci, double reach = 0.0,
+                           double limit = wavefront_step_limit, double fewest = 0.0);
+  spot_diffraction_lattice(int k, const std::vector<double>& foci, double reach = 0.0,
+                           double limit = wavefront_step_limit, double fewest = 0.0);
+  ~spot_diffraction_lattice();
+  spot_diffraction_lattice(const spot_diffraction_lattice&) = delete;
+  spot_diffraction_lattice& operator=(const spot_diffraction_lattice&) = delete;
+
+  // 0, or the reported status of a spot diagram that could not be made on the finer lattice
+  // (the user's is back then).
+  int status() const { return status_; }
+  // After the result: its note and the user's lattice back; 0 or the status of that.
+  int finish();
+
+ private:
+  double judge() const;
+  int k_;
+  std::vector<double> foci_;
+  double reach_, limit_, divisions_, refined_, step_ = 0;
+  int status_ = 0;
+  bool finished_ = false;
+};
+
+// The verdict on an FFT point-spread grid of n samples with m pupil samples across for
+// wavelength k or the weighted mix, whose pupil lattice turned the wavefront by step waves
+// between neighbours: nothing when it samples the wavefront and the image, else the warning
+// with a grid and a count of pupil samples that do (checked on their own lattice).
+void report_pupil_grid_sampling(bool polychromatic, int k, int n, int m, double step);

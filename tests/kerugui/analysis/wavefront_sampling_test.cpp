@@ -17,12 +17,12 @@ struct step_case {
 
 // A square lattice of spacing 0.1 over the unit disc, points at the odd multiples of 0.05.
 double lattice_step(const step_case& c) {
-  lattice_wavefront front;
+  lattice_wavefront front(-10, -10, 20, 20);
   for (int i = -10; i < 10; ++i)
     for (int j = -10; j < 10; ++j) {
       const double x = 0.05 + 0.1 * i, y = 0.05 + 0.1 * j;
       if (x * x + y * y > 1) continue;
-      front.add(i, j, x, y, c.tilt_x * x + c.tilt_y * y + c.defocus * (x * x + y * y));
+      front.add(i, j, c.tilt_x * x + c.tilt_y * y + c.defocus * (x * x + y * y));
     }
   return front.largest_step();
 }
@@ -44,11 +44,11 @@ TEST(wavefront_sampling, only_neighbours_count) {
   // A wave that rises and falls again along a row: no plane takes it off, and the step counts
   // only between points one place apart, not across a gap of a missing point.
   for (const int apart : {1, 2}) {
-    lattice_wavefront front;
-    front.add(0, 0, 0.0, 0.0, 0.0);
-    front.add(apart, 0, 0.1 * apart, 0.0, 0.5);
-    front.add(2 * apart, 0, 0.2 * apart, 0.0, 0.0);
-    front.add(0, 2, 0.0, 0.2, 0.0);
+    lattice_wavefront front(0, 0, 2 * apart + 1, 3);
+    front.add(0, 0, 0.0);
+    front.add(apart, 0, 0.5);
+    front.add(2 * apart, 0, 0.0);
+    front.add(0, 2, 0.0);
     EXPECT_NEAR(front.largest_step(), apart == 1 ? 0.5 : 0.0, 1e-12) << apart;
   }
 }

@@ -131,7 +131,7 @@ def main():
              "# (1-3 or all), direction (0 x, 1 y), cutoff (cycles/mm, - for the mix), then the MTF",
              "# at " + " ".join(f"{f:g}" for f in FREQUENCIES) + " cycles/mm."]
     body = []
-    for lens_name in LENSES:
+    for lens_name in ("cooke_triplet", "tessar"):
         steps = 16
         coarse = table(lens_name, steps)
         fine = table(lens_name, 2 * steps)

@@ -71,7 +71,8 @@ def tables(log):
                 continue
             elif line.startswith("Cutoff frequency"):
                 current["cutoff"] = float(words[-1])
-            elif REFINED.match(line):
+            elif REFINED.match(line) and current["lattice"] == current["grid"]:
+                # The note that follows the table; the other results' notes follow later.
                 current["lattice"] = float(REFINED.match(line).group(1))
             elif current["cutoff"] is None and ROW.match(line):
                 frequency, modulus = ROW.match(line).groups()

@@ -1,6 +1,6 @@
-"""The Cooke triplet and the Tessar of the sample lenses, traced apart from the program, and the
-pupil of an object point on its reference sphere: what the diffraction checks work their
-figures out from.
+"""The Cooke triplet and the Tessar of the sample lenses and a singlet, traced apart from the
+program, and the pupil of an object point on its reference sphere: what the diffraction checks
+work their figures out from.
 
 - Rays are traced in three dimensions with Snell's law through the lens file's spheres, glass
   indices from the Sellmeier coefficients of the SCHOTT catalog. The object is at infinity:
@@ -20,9 +20,23 @@ import os
 
 import numpy as np
 
-# Surfaces after the object: radius, thickness after, glass after (None: air), checked
-# aperture radius (None: not checked); then the stop surface, EBR and ANG.
+SINGLET_INDEX = 1.5168
+
+
+def singlet_image_distance():
+    """The paraxial focus of the singlet RD 100 / -100, TH 5, behind its second vertex."""
+    y, nu = 1.0, 0.0
+    nu -= y * (SINGLET_INDEX - 1) / 100
+    y += 5 * nu / SINGLET_INDEX
+    nu -= y * (1 - SINGLET_INDEX) / -100
+    return -y / nu
+
+
+# Surfaces after the object: radius, thickness after, glass after (None: air; a number: that
+# index at every wavelength), checked aperture radius (None: not checked); then the stop
+# surface, EBR and ANG.
 LENSES = {
+    "singlet": ([(100.0, 5.0, SINGLET_INDEX, None), (-100.0, singlet_image_distance(), None, None)], 1, 8.0, 0.0),
     "cooke_triplet": ([(21.48, 2.0, "N-SK16", 7.3), (-124.1, 5.26, None, 7.3), (-19.1, 1.25, "N-F2", None),
                        (22.0, 4.69, None, None), (328.9, 2.25, "N-SK16", None), (-16.7, 43.6, None, None)],
                       4, 5.6131, 20.0),
@@ -46,14 +60,19 @@ def catalog_coefficients(name):
 def index(glass, wavelength):
     if glass is None:
         return 1.0
+    if isinstance(glass, float):
+        return glass
     b1, b2, b3, c1, c2, c3 = catalog_coefficients(glass)
     w2 = wavelength ** 2
     return math.sqrt(1 + b1 * w2 / (w2 - c1) + b2 * w2 / (w2 - c2) + b3 * w2 / (w2 - c3))
 
 
 class Lens:
-    def __init__(self, name, wavelength):
+    def __init__(self, name, wavelength, image_shift=0.0):
+        """image_shift moves the image plane along the axis (lens units)."""
         self.surfaces, self.stop, self.ebr, self.angle = LENSES[name]
+        r, t, g, a = self.surfaces[-1]
+        self.surfaces = self.surfaces[:-1] + [(r, t + image_shift, g, a)]
         self.indices = [index(g, wavelength) for _, _, g, _ in self.surfaces]
         self.vertices = np.concatenate([[0.0], np.cumsum([t for _, t, _, _ in self.surfaces])])
         self.z_image = self.vertices[-1]

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The wavefront step between neighbouring lattice rays of the singlet of
-under_sampled_singlet.session, worked out apart from the program, against the warnings the
-session's log holds.
+"""The wavefront step between neighbouring lattice rays and pupil samples of the singlet of
+under_sampled_singlet.session, worked out apart from the program, against the lattices and
+counts the session's log holds.
 
 Usage: under_sampled_singlet.py log   (in the run folder; log is the session's output log)
 
@@ -9,10 +9,12 @@ The singlet (RD 100 / -100, TH 5, index 1.5168, EBR 8, image at the paraxial foc
 here with Snell's law, rays parallel to the axis; the wavefront is the optical path to the
 sphere about the paraxial focus through the paraxial exit pupil, less the axial ray's. The
 lattice of d grid divisions puts its points at the odd multiples of N = round(16200 / d) of
-the 16200 units to the rim, inside the rim; neighbours along a line are 2N apart. The
-largest change between neighbours (the wavefront is symmetric, so no tilt to take off) is
-compared with each "turns by up to" figure the log prints for the lattice (within 3 %), and
-the count it asks for with d times the step over half a wave.
+the 16200 units to the rim, inside the rim; neighbours along a line are 2N apart. An FFT
+pupil of m samples across puts its samples at the cell centres -1 + (2j + 1) / m of the
+pupil radius, inside the disc. The largest change between neighbours (the wavefront is
+symmetric, so no tilt to take off) must be within half a wave on every lattice the log says
+a result was refined to and for every count of samples across it advises, and above half a
+wave on the lattices and samples it warns of.
 """
 import math
 import re
@@ -102,6 +104,17 @@ def largest_step(d, z_image, z_pupil):
     return step
 
 
+def fft_step(m, z_image, z_pupil):
+    places = [-1 + (2 * j + 1) / m for j in range(m)]
+    w0 = wavefront(0.0, z_image, z_pupil)
+    step = 0.0
+    for y in places:
+        row = [x for x in places if x * x + y * y <= 1]
+        values = [wavefront(math.hypot(x, y), z_image, z_pupil) - w0 for x in row]
+        step = max([step] + [abs(a - b) for a, b in zip(values, values[1:])])
+    return step
+
+
 def main():
     image, pupil = paraxial_focus()
     z_image, z_pupil = 5 + image, 5 + pupil
@@ -109,12 +122,17 @@ def main():
         log = f.read()
     for d in (17.03, 64):
         step = largest_step(d, z_image, z_pupil)
-        count = math.ceil(d * step / 0.5)
-        print(f"grid {d:g}: the wavefront turns by up to {step:.2f} waves between neighbouring rays"
-              + (f", {count} grid divisions would sample it" if step > 0.5 else ", within half a wave"))
-    steps = [float(s) for s in re.findall(r"Lattice too coarse: the wavefront turns by up to ([\d.]+) waves", log)]
-    wanted = largest_step(17.03, z_image, z_pupil)
-    print(f"the log's {len(steps)} lattice warnings within 3 %: {all(abs(s / wanted - 1) < 0.03 for s in steps)}")
+        print(f"grid {d:g}: the wavefront turns by up to {step:.2f} waves between neighbouring rays")
+    refined = sorted({int(d) for d in re.findall(r"Pupil lattice refined to (\d+) grid divisions", log)})
+    steps = [largest_step(d, z_image, z_pupil) for d in refined]
+    print(f"refined to {refined}: every step within half a wave: {all(s <= 0.5 for s in steps)}")
+    warned = re.findall(r"Pupil grid too coarse: (\d+) samples across, steps of up to ([\d.]+) waves; "
+                        r"use grid size (\d+) with (\d+) samples across", log)
+    for m, shown, grid, wanted in sorted(set(warned)):
+        at, advised = fft_step(int(m), z_image, z_pupil), fft_step(int(wanted), z_image, z_pupil)
+        print(f"{m} samples across: step {at:.2f} (the log {shown}, within 3 %: {abs(at / float(shown) - 1) < 0.03}); "
+              f"the advised {wanted} on grid {grid}: within half a wave: {advised <= 0.5}, "
+              f"at most half the grid: {2 * int(wanted) <= int(grid)}")
 
 
 if __name__ == "__main__":

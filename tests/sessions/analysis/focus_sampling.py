@@ -1,0 +1,342 @@
+#!/usr/bin/env python3
+"""Every diffraction result at its default settings, at focus and out of it, against the same
+figure worked out apart from the program, or its warning with a count that silences it.
+
+Usage: focus_sampling.py <kerugui>
+
+Lenses: the Cooke triplet of the sample lenses on the axis at its first wavelength, and the
+singlet RD 100 / -100, TH 5, index 1.5168, EBR 8 with the image at its paraxial focus (three
+waves of spherical aberration), each on the default lattice of 17.03 grid divisions. Focus:
+nominal, a focus shift of -0.2 and of +0.1 given to the result, and the same defocus made by
+moving the image surface. The figures apart from the program come from traced_pupil.py: the
+lens traced with Snell's law, the pupil function tabulated on a fine lattice of the reference
+sphere's direction cosines q about the image point (the image plane moved for a shift), and
+- the intensity at an image point (x, y): |sum P exp(i k n' (x qx + y qy))|^2 / (sum |P|)^2,
+  the Strehl ratio at the centre;
+- the diffraction encircled energy of the patch the command samples, by its own rule (the
+  intensity at the patch's cell centres summed in rings, over the patch's sum);
+- the MTF: the autocorrelation of P at the shear wavelength x frequency / n';
+- the FFT analysis' encircled energy: the intensity of a finely padded FFT of P summed in the
+  circle, over the whole; the line spread: sum over qx of |sum over qy P exp(i k n' y qy)|^2,
+  over its value at the centre.
+A result passes when it lies within 0.01 (MTF) or 0.02 (energy fractions, and the Strehl ratio
+and intensity, each relative to the same pupil without aberration) of that figure, or prints the warning with a count the command takes which, typed,
+prints no warning (and then lies within the tolerance). A focus shift and the same defocus of
+the image surface must give the same figures within the tolerance.
+"""
+import math
+import os
+import re
+import sys
+
+try:
+    import numpy as np
+except ImportError:
+    if sys.executable != "/usr/bin/python3":
+        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
+    raise
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+sys.path.insert(0, HERE)
+import run_session  # noqa: E402
+from traced_pupil import Lens, Pupil, singlet_image_distance  # noqa: E402
+
+WAVELENGTH = 0.58756
+SHIFTS = (-0.2, 0.1)
+LATTICE_WARNING = re.compile(r"Lattice too coarse.*use (\d+) grid divisions")
+GRID_WARNING = re.compile(r"Pupil grid too coarse: (\d+) samples across.*use grid size (\d+) with (\d+) samples across")
+ANY_WARNING = re.compile(r"too coarse")
+
+# Per lens: how it is entered with its image moved by dz, its last surface, the patch of the
+# diffraction encircled energy, the MTF frequencies (top, step), the through-focus frequency,
+# the FFT energy radius and the line-spread positions.
+LENSES = {
+    "cooke_triplet": {"patch": 0.04, "mtf": (60, 30), "focus_frequency": 30, "radius": 0.01, "lsf": 0.005},
+    "singlet": {"patch": 0.03, "mtf": (40, 20), "focus_frequency": 20, "radius": 0.02, "lsf": 0.01},
+}
+
+
+def entry(lens, dz):
+    if lens == "cooke_triplet":
+        lines = ["open lens public len cooke_triplet.len yes"]
+        if dz:
+            lines.append(f"TH 6 {43.6 + dz:.10f}")
+        return lines
+    return ['LEN NEW "singlet"', f"WV {WAVELENGTH}", "EBR 8", "NXT", "RD 100", "TH 5", "GLA DSP 1.5168", "NXT",
+            "RD -100", f"TH {singlet_image_distance() + dz:.10f}", "END 3"]
+
+
+# ---------------------------------------------------------------- apart from the program
+
+class PupilFunction:
+    """P on a square lattice of q (spacing delta), about the image plane moved by dz."""
+
+    def __init__(self, lens, dz, delta):
+        self.pupil = Pupil(Lens(lens, WAVELENGTH, dz), 0.0, None)
+        self.n = self.pupil.n_image
+        self.wl = WAVELENGTH * 1e-3
+        g = np.linspace(-1, 1, 61)
+        gx, gy = np.meshgrid(g, g)
+        q, _, ok = self.pupil.sphere(gx.ravel(), gy.ravel())
+        top = np.abs(q[ok]).max() + 3 * delta
+        axis = np.arange(-math.ceil(top / delta), math.ceil(top / delta) + 1) * delta
+        qx, qy = np.meshgrid(axis, axis)
+        px, py, jac = self.pupil.invert(qx.ravel(), qy.ravel())
+        _, w, inside = self.pupil.sphere(px, py)
+        k = 2 * math.pi / self.wl
+        w0 = w[inside].mean()
+        p = np.where(inside, np.exp(1j * k * (w - w0)) / np.sqrt(np.where(inside, jac, 1)), 0)
+        self.axis, self.delta = axis, delta
+        self.grid = p.reshape(qx.shape)
+        self.qx, self.qy = qx, qy
+
+    def intensity(self, x, y):
+        """At image points (arrays, lens units), relative to the same pupil without aberration."""
+        k = 2 * math.pi * self.n / self.wl
+        ex = np.exp(1j * k * np.outer(x, self.axis))  # points x columns
+        ey = np.exp(1j * k * np.outer(y, self.axis))  # points x rows
+        field = np.einsum("pr,rc,pc->p", ey, self.grid, ex)
+        return np.abs(field) ** 2 / np.abs(self.grid).sum() ** 2
+
+    def mtf(self, frequency):
+        shift = self.wl * frequency / self.n / self.delta
+        s = int(round(shift))
+        assert abs(shift - s) < 1e-6, shift
+        a, b = self.grid[:, s:], self.grid[:, :-s]
+        return abs(np.sum(a * np.conj(b))) / np.sum(np.abs(self.grid) ** 2)
+
+    def encircled(self, radius):
+        pad = 8 * self.grid.shape[0]
+        field = np.fft.fftshift(np.fft.fft2(self.grid, s=(pad, pad)))
+        i = np.abs(field) ** 2
+        spacing = self.wl / self.n / (pad * self.delta)
+        c = np.arange(pad) - pad // 2
+        x, y = np.meshgrid(c * spacing, c * spacing)
+        return i[x * x + y * y <= radius * radius].sum() / i.sum()
+
+    def line_spread(self, y):
+        k = 2 * math.pi * self.n / self.wl
+        def at(v):
+            return np.sum(np.abs(np.exp(1j * k * v * self.axis) @ self.grid) ** 2)
+        return at(y) / at(0.0)
+
+
+def patch_energy(pf, side, q):
+    """The diffraction encircled energy's own rule about the centre: cell centres of a q x q
+    patch, rings of radius j side / q, each fraction over the patch's sum."""
+    m, s = q // 2, side / q
+    c = -side / 2 + (np.arange(q) + 0.5) * s
+    x, y = np.meshgrid(c, c)
+    v = pf.intensity(x.ravel(), y.ravel())
+    r2 = x.ravel() ** 2 + y.ravel() ** 2
+    return [v[r2 <= (j * s) ** 2].sum() / v.sum() if j else 0.0 for j in range(m + 1)]
+
+
+# ---------------------------------------------------------------- the program's figures
+
+def numbers(line):
+    return [0.0 if w == "--" else float(w) for w in line.split()
+            if re.fullmatch(r"--|[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?", w)]
+
+
+def blocks(output):
+    """The output of each typed line, by the line."""
+    found, current = [], None
+    for line in output.splitlines():
+        if line.startswith("> "):
+            current = (line[2:], [])
+            found.append(current)
+        elif current is not None:
+            current[1].append(line)
+    return found
+
+
+def run(program, lines):
+    output, _ = run_session.run_typed(program, lines + ["quit"], [], box_answers="no")
+    return blocks(output)
+
+
+def spot_commands(lens, dz):
+    top, step = LENSES[lens]["mtf"]
+    patch = LENSES[lens]["patch"]
+    return {
+        "mtf": f"transfer_function 0 0 1 1 {top} {step} {dz} 0 0 0",
+        "point intensity": f"point_spread 0 0 1 0 0 {dz}",
+        "strehl": f"wavefront_focus 3 1 0 0 {dz}",
+        "diffraction encircled energy": f"diffraction_encircled 1 0 1 {patch} 10 {dz}",
+    }
+
+
+def fft_commands(lens, grid=0, samples=0):
+    r, y = LENSES[lens]["radius"], LENSES[lens]["lsf"]
+    return {
+        "psf analysis": f"psf_analysis 0 0 {grid} {samples} 0 1 0 {r} 2",
+        "line spread": f"diffraction_lsf 0 0 0 {-y} {y} 3 {grid} {samples} 0",
+        "line spread window": f"plot_diffraction_lsf 0 0 0 0 {grid} {samples} 0",
+        "diffraction energy window": f"plot_diffraction_encircled 0 0 {grid} {samples} 0 0",
+        "psf perspective window": f"plot_psf_perspective 1 0 0 {grid} {samples} 0 0 0 0",
+    }
+
+
+def figures(kind, text):
+    """The figures of a result: {name: value}."""
+    rows = [numbers(l) for l in text if numbers(l)]
+    if kind == "mtf":
+        return {f"mtf {r[1]:g}": r[2] for r in rows if len(r) >= 5 and r[0] >= 2 and r[1] > 0}
+    if kind == "point intensity":
+        return {"intensity": [r for r in rows if len(r) >= 4][-1][3]}
+    if kind == "strehl":
+        return {"strehl": [r for r in rows if len(r) >= 6][-1][2]}
+    if kind == "diffraction encircled energy":
+        return {f"energy {r[0]:g}": r[1] for r in rows if len(r) == 2}
+    if kind == "psf analysis":
+        out = {"strehl": [l for l in text if "Peak (Strehl)" in l][0].split()[-1]}
+        out["energy"] = [r for r in rows if len(r) == 2][-1][1]
+        return {k: float(v) for k, v in out.items()}
+    if kind == "line spread":
+        return {f"lsf {r[0]:g}": r[1] for r in rows if len(r) == 3}
+    return {}
+
+
+def reference(kind, lens, pf, mtf_pf=None):
+    if kind == "mtf":
+        top, step = LENSES[lens]["mtf"]
+        return {f"mtf {f:g}": mtf_pf.mtf(f) for f in range(step, top + 1, step)}
+    if kind in ("point intensity", "strehl"):
+        return {"intensity" if kind == "point intensity" else "strehl": pf.intensity(np.array([0.0]), np.array([0.0]))[0]}
+    if kind == "diffraction encircled energy":
+        side = LENSES[lens]["patch"]
+        return {f"energy {j * side / 10:g}": e for j, e in enumerate(patch_energy(pf, side, 10))}
+    if kind == "psf analysis":
+        return {"strehl": pf.intensity(np.array([0.0]), np.array([0.0]))[0], "energy": pf.encircled(LENSES[lens]["radius"])}
+    if kind == "line spread":
+        y = LENSES[lens]["lsf"]
+        return {f"lsf {v:g}": pf.line_spread(v) for v in (-y, 0.0, y)}
+    return {}
+
+
+def tolerance(name):
+    return 0.01 if name.startswith("mtf") else 0.02
+
+
+def within(name, got, want):
+    return abs(got - want) <= tolerance(name)
+
+
+def main():
+    program = sys.argv[1]
+    failures = []
+    checked = 0
+    for lens in LENSES:
+        mtf_delta = WAVELENGTH * 1e-3 * LENSES[lens]["mtf"][1] / 16
+        pupils = {}
+
+        def pupil(dz, for_mtf=False):
+            key = (dz, for_mtf)
+            if key not in pupils:
+                pupils[key] = PupilFunction(lens, dz, mtf_delta if for_mtf else 0.0012)
+            return pupils[key]
+
+        # The spot-ray results: given a focus shift in the nominal lens, and at nominal focus in
+        # the lens with its image moved.
+        states = [(0.0, 0.0)] + [(dz, 0.0) for dz in SHIFTS] + [(0.0, dz) for dz in SHIFTS]
+        nominal = entry(lens, 0.0) + ["trr 0", "spd 0 0 17.03 1"]
+        typed = []
+        for shift, _ in states[:3]:
+            typed += list(spot_commands(lens, shift).values())
+        f = LENSES[lens]["focus_frequency"]
+        through = f"transfer_function 1 0 1 1 0 0 0 {f} 0.2 0.05"
+        typed.append(through)
+        got = {b[0]: b[1] for b in run(program, nominal + typed)}
+        for moved in SHIFTS:
+            lines = entry(lens, moved) + ["trr 0", "spd 0 0 17.03 1"] + list(spot_commands(lens, 0.0).values())
+            got.update({(moved, b[0]): b[1] for b in run(program, lines)})
+        by_state = {}
+        for shift, moved in states:
+            dz = shift + moved
+            for kind, command in spot_commands(lens, shift).items():
+                text = got[(moved, command) if moved else command]
+                mine = figures(kind, text)
+                want = reference(kind, lens, pupil(dz), pupil(dz, True))
+                by_state[(kind, shift, moved)] = mine
+                what = f"{lens} {kind} " + (f"image moved {moved:+g}" if moved else f"focus shift {shift:+g}")
+                warned = [l for l in text if ANY_WARNING.search(l)]
+                for name, value in want.items():
+                    checked += 1
+                    if name not in mine:
+                        failures.append(f"{what}: no {name} in {text}")
+                    elif not within(name, mine[name], value) and not warned:
+                        failures.append(f"{what}: {name} {mine[name]:.5f}, apart {value:.5f}, no warning")
+                for line in warned:
+                    match = LATTICE_WARNING.search(line)
+                    if not match:
+                        failures.append(f"{what}: a warning without a count: {line}")
+                        continue
+                    again = run(program, entry(lens, moved) + ["trr 0", f"spd 0 0 {match.group(1)} 1", command])
+                    if any(ANY_WARNING.search(l) for l in again[-2][1]):
+                        failures.append(f"{what}: the advised {match.group(1)} divisions warn again")
+        for shift in SHIFTS:
+            for kind in spot_commands(lens, 0.0):
+                a, b = by_state[(kind, shift, 0.0)], by_state[(kind, 0.0, shift)]
+                for name in a:
+                    checked += 1
+                    if name in b and not within(name, a[name], b[name]):
+                        failures.append(f"{lens} {kind} {name}: focus shift {shift:+g} gives {a[name]:.5f}, "
+                                        f"the image moved {b[name]:.5f}")
+        # Through focus: every row against the MTF at that focus.
+        for line in got[through]:
+            r = numbers(line)
+            if len(r) == 4 and r[0] >= 1 and abs(r[1]) <= 0.2 + 1e-9 and line.startswith(" "):
+                checked += 1
+                want = pupil(round(r[1], 6), True).mtf(f)
+                if abs(r[2] - want) > 0.01 and not any(ANY_WARNING.search(l) for l in got[through]):
+                    failures.append(f"{lens} through focus at {r[1]:+g}: {r[2]:.5f}, apart {want:.5f}")
+        # The FFT results take no focus shift: nominal and the image moved, default grids.
+        for moved in (0.0,) + SHIFTS:
+            head = entry(lens, moved) + ["trr 0"]
+            first = {b[0]: b[1] for b in run(program, head + list(fft_commands(lens).values()))}
+            for kind, command in fft_commands(lens).items():
+                what = f"{lens} {kind} image moved {moved:+g}"
+                text = first[command]
+                want = reference(kind, lens, pupil(moved))
+                mine = figures(kind, text)
+                warnings = [GRID_WARNING.search(l) for l in text if ANY_WARNING.search(l)]
+                checked += 1
+                if not warnings:
+                    for name, value in want.items():
+                        if not within(name, mine.get(name, math.nan), value):
+                            failures.append(f"{what}: {name} {mine.get(name)}, apart {value:.5f}, no warning")
+                    continue
+                if warnings[0] is None:
+                    failures.append(f"{what}: a warning without a grid: {text}")
+                    continue
+                grid, samples = int(warnings[0].group(2)), int(warnings[0].group(3))
+                advised = fft_commands(lens, grid, samples)[kind]
+                again = run(program, head + [advised])[-2][1]
+                if any(ANY_WARNING.search(l) for l in again):
+                    failures.append(f"{what}: grid {grid} with {samples} samples warns again")
+                mine = figures(kind, again)
+                for name, value in want.items():
+                    checked += 1
+                    if not within(name, mine.get(name, math.nan), value):
+                        failures.append(f"{what}: on the advised grid {grid}/{samples} {name} {mine.get(name)}, "
+                                        f"apart {value:.5f}")
+    # Far out of focus no lattice the results refine to holds the wavefront: the warning's
+    # count of grid divisions, typed, must silence it.
+    far = "point_spread 0 0 1 0 0 6"
+    text = run(program, entry("cooke_triplet", 0.0) + ["trr 0", "spd 0 0 64 1", far])[-2][1]
+    match = next((LATTICE_WARNING.search(l) for l in text if LATTICE_WARNING.search(l)), None)
+    checked += 1
+    if match is None:
+        failures.append(f"cooke_triplet {far} on 64 divisions: no warning with a count in {text}")
+    else:
+        again = run(program, entry("cooke_triplet", 0.0) + ["trr 0", f"spd 0 0 {match.group(1)} 1", far])[-2][1]
+        if any(ANY_WARNING.search(l) for l in again):
+            failures.append(f"cooke_triplet {far}: the advised {match.group(1)} divisions warn again")
+    print(f"{checked} figures checked, {len(failures)} failed")
+    return run_session.table_verdict(failures)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
