@@ -50,10 +50,7 @@ QMessageBox::StandardButton qt_button(int a) {
   }
 }
 
-QWidget* owner_widget(Window owner) {
-  detail::WindowRecord* r = detail::record_of(owner);
-  return r ? r->outer.data() : nullptr;
-}
+QWidget* owner_widget(Window owner) { return detail::dialog_owner(owner); }
 
 int safe_answer(const std::vector<int>& answers) {
   for (int preferred : {answer_cancel, answer_no})
