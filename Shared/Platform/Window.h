@@ -40,7 +40,8 @@ enum WindowStyle : std::uint32_t {
   style_topmost = 0x4,     // stays above its owner (splash, about)
   style_visible = 0x8,     // shown at creation
   style_mdi_child = 0x10,  // a child window of the MDI area of its parent frame
-  style_mdi_frame = 0x20   // a main window holding an MDI area
+  style_mdi_frame = 0x20,  // a main window holding an MDI area
+  style_dialog = 0x40      // a dialog of its owner (dialog_owner): kept above it, never behind
 };
 
 struct CreateParams {

@@ -65,7 +65,7 @@ std::vector<int> numbers_of(const std::string& text) {
   return values;
 }
 
-QWidget* owner_widget(Window owner) { return outer_widget(owner); }
+QWidget* owner_widget(Window owner) { return dialog_owner(owner); }
 
 // A help request among the scripted answers: the label of the control F1 is pressed over,
 // empty for a press of the Help button; nothing for any other answer.

@@ -80,8 +80,8 @@ Window build_dialog(const DialogTemplate& t, Window owner, DialogProcedure proce
   const Rect outer = dialog_units_to_pixels(t.rect);
   Point at{outer.left, outer.top};
   if (owner) at = client_to_screen(owner, at);
-  const Window w =
-      create_window({"keru_dialog", t.title, 0, rect_of_size(at.x, at.y, outer.width(), outer.height()), owner});
+  const Window w = create_window(
+      {"keru_dialog", t.title, style_dialog, rect_of_size(at.x, at.y, outer.width(), outer.height()), owner});
   if (!w) return no_window;
   DialogRecord& d = dialogs()[w.id];
   d.procedure = std::move(procedure);

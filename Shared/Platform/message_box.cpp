@@ -50,10 +50,7 @@ QMessageBox::StandardButton qt_button(int a) {
   }
 }
 
-QWidget* owner_widget(Window owner) {
-  detail::WindowRecord* r = detail::record_of(owner);
-  return r ? r->outer.data() : nullptr;
-}
+QWidget* owner_widget(Window owner) { return detail::dialog_owner(owner); }
 
 // Headless, and before the application has started (a command line refused), there is no
 // screen to show a box on: the terminal has it.

@@ -79,6 +79,13 @@ void on_sub_window_activated(Window frame, QMdiSubWindow* sub) {
 
 namespace detail {
 
+QWidget* dialog_owner(Window named) {
+  if (QWidget* owner = outer_of(named)) return owner;
+  for (const auto& [id, r] : state().windows)
+    if (r->mdi_area && r->outer && !r->destroying) return r->outer.data();
+  return nullptr;
+}
+
 State& state() {
   static State s;
   return s;
@@ -177,7 +184,9 @@ void build_widgets(WindowRecord& r, const CreateParams& p) {
     Qt::WindowFlags flags = Qt::Window;
     if (p.style & style_popup) flags |= Qt::FramelessWindowHint;
     if (p.style & style_topmost) flags |= Qt::WindowStaysOnTopHint | Qt::Tool;
-    auto* w = new WindowWidget(r.handle, outer_of(p.parent), flags);
+    // A dialog is its owner's transient: the window manager keeps it above the owner.
+    if (p.style & style_dialog) flags |= Qt::Dialog;
+    auto* w = new WindowWidget(r.handle, p.style & style_dialog ? dialog_owner(p.parent) : outer_of(p.parent), flags);
     r.widget = w;
     r.outer = w;
   }

@@ -299,4 +299,7 @@ int gfx_gl_list(int a, int n, int glyphs, double xa, double xb, double ya, doubl
 void gfx_install_services();
 // The colour table of the background switch (public palette.txt) and the monochrome switch.
 void gfx_apply_display_settings(const std::string& public_folder, bool white_background, bool monochrome);
+// The background switch changed while the program runs: the colours of the new background,
+// and every shown picture repainted on it.
+void gfx_change_background(const std::string& public_folder, bool white_background);
 void gfx_reset_subsystem();

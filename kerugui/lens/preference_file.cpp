@@ -287,7 +287,8 @@ void read_plain_key(const pref_key& k) {
     if (k.index == pref_version_number) value = program_version_text;
     if ((k.index == pref_current_directory || k.index == pref_current_text_directory) && !value.empty()) {
       // Kept absolute, so that no later name depends on the program's working folder. A
-      // folder that is gone (or a file, or a FIFO) gives way to the default, with a word.
+      // folder that is gone (or a file, or a FIFO) gives way to the default, with a word,
+      // and the default is what the settings keep: the folder the run works in.
       const folder_kind kind = k.index == pref_current_directory ? folder_kind::lens : folder_kind::text;
       if (reachable_folder(value)) {
         value = path_in_folder("", value);
@@ -296,7 +297,7 @@ void read_plain_key(const pref_key& k) {
         // The private folder's own one is the default, made when the private folder is filled.
         if (path_in_folder("", value) != default_folder(kind))
           sink::msg_box(msg_unusable_value, {std::string("[") + k.section + "] " + k.key, value, default_folder(kind)});
-        value.clear();
+        value = default_folder(kind);
       }
     }
     if (k.index == pref_test_glass_file) set_start_test_glass_file(value.c_str());

@@ -57,10 +57,10 @@ void register_lensfiles_builtins() {
   ccl_builtin_table[112] = &lens_replacing_command<revert_lens_command>;
 }
 
-int open_startup_lens(const std::string& name) {
+int open_startup_lens(const std::string& name, bool named_by_user) {
   // A relative name on the program's command line counts from where the program started.
   const std::string path = path_in_folder("", name);
-  if (const int status = open_lens_from(path, false, false)) return status;
+  if (const int status = open_lens_from(path, named_by_user, false)) return status;
   set_current_folder(folder_kind::lens, folder_part(path));
   return 0;
 }

@@ -14,8 +14,9 @@ void register_lensfiles_builtins();
 // Start-up: the sums of the empty lens that counts as saved while it has no file name.
 void take_new_lens_checksums();
 // Opens a lens file named at start-up (command line or Lens_auto_open): 0 or the open's
-// status (the message prepared).
-int open_startup_lens(const std::string& path);
+// status (the message prepared). A lens the user named joins the recent lenses, as one
+// opened by name does; the one reopened from the settings is there already.
+int open_startup_lens(const std::string& path, bool named_by_user);
 
 // The save-changes question, asked at exit or before another lens takes the place of the
 // changed one: 1 when switched off (Revert_enable Off) or answered No, 0 when nothing

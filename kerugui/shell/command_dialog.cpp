@@ -426,7 +426,7 @@ void build_window(const ccl_function_row& row) {
   const platform::Rect outer = centred_dialog_rect(state.layout, frame);
   if (!dialog_window) {
     platform::register_class({window_class, dialog_procedure, platform::class_no_close, platform::rgb(240, 240, 240)});
-    dialog_window = platform::create_window({window_class, title, 0, outer, frame});
+    dialog_window = platform::create_window({window_class, title, platform::style_dialog, outer, frame});
   } else {
     platform::move_window(dialog_window, outer);
     platform::set_window_title(dialog_window, title);

@@ -342,7 +342,7 @@ bool show_dialog_box(cell_callback callback) {
   const platform::Rect outer = centred_dialog_rect(box.layout, main_window);
   if (!dialog_box_window) {
     platform::register_class({"VovOvo_dbox", dialog_box_proc, platform::class_no_close, platform::rgb(240, 240, 240)});
-    dialog_box_window = platform::create_window({"VovOvo_dbox", *title, 0, outer, main_window});
+    dialog_box_window = platform::create_window({"VovOvo_dbox", *title, platform::style_dialog, outer, main_window});
   } else {
     platform::move_window(dialog_box_window, outer);
     platform::set_window_title(dialog_box_window, *title);

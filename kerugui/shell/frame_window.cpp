@@ -183,12 +183,21 @@ bool choose_menu_path(const std::string& path) {
   platform::Menu menu = frame_menu;
   std::size_t start = 0;
   while (menu) {
-    const std::size_t slash = path.find('/', start);
-    const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    int position = 0;
     const int count = platform::item_count(menu);
-    while (position < count && plain_text(platform::item_text(menu, position, platform::By::position)) != name) {
-      ++position;
+    const auto find = [&](const std::string& name) {
+      int position = 0;
+      while (position < count && plain_text(platform::item_text(menu, position, platform::By::position)) != name) {
+        ++position;
+      }
+      return position;
+    };
+    // An item may name a file, slashes and all (a recent lens): the rest of the path names it
+    // whole before it is read as a submenu's name and more.
+    std::size_t slash = std::string::npos;
+    int position = find(path.substr(start));
+    if (position == count) {
+      slash = path.find('/', start);
+      position = find(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
     }
     if (position == count) return false;
     const platform::MenuItemState item = platform::item_state(menu, position, platform::By::position);

@@ -43,6 +43,7 @@ struct item_name {
   std::string shown;
   std::string shortcut;
   bool separator_before = false;
+  bool recent_slot = false;
 };
 
 item_name parse_item_name(std::string name, bool pull_down) {
@@ -51,6 +52,8 @@ item_name parse_item_name(std::string name, bool pull_down) {
     parsed.separator_before = true;
     name.erase(0, 1);
   }
+  // A slot may follow its separator, as the recent lenses follow the file commands.
+  parsed.recent_slot = !name.empty() && name[0] == '!';
   std::size_t end = name.size();
   // The bitmap between braces is the item's check-mark picture; no picture loader exists
   // for menus yet, so only the name is cut there.
@@ -217,7 +220,7 @@ void build_menu(platform::Menu menu, int list, int parent, bool is_frame) {
       register_shortcut(*key, id, is_frame);
       shown += "\t" + shortcut_display_text(*key);
     }
-    if (!entry.name.empty() && entry.name[0] == '!') {
+    if (name.recent_slot) {
       add_menu_command(platform::no_menu, id, parent, entry.text);
       ++menu_command_count;
       if (recent_file_slots.size() >= recent_file_slot_count) continue;

@@ -4,6 +4,9 @@
 #include "Platform/MessageBox.h"
 #include "base/base.h"
 #include "ccl/ccl.h"
+#include "Platform/Window.h"
+#include "shell/command_dialog.h"
+#include "shell/dialog_box.h"
 #include "shell/main_loop.h"
 #include "shell/menu_bar.h"
 #include "shell/pending_actions.h"
@@ -58,6 +61,10 @@ bool run_menu_command(const char* text, int preset_left) {
   }
   if (menu_commands_held()) {
     platform::beep();
+    // The dialog that holds the menus comes forward, where the user can finish it (an item
+    // chosen again finds its own dialog so).
+    for (const platform::Window dialog : {command_dialog_window, dialog_box_window})
+      if (dialog && platform::is_window_visible(dialog)) platform::bring_to_front(dialog);
     return false;
   }
   // The cell being edited keeps what it had: the menu's command is not its value.

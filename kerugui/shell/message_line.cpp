@@ -74,8 +74,13 @@ void place_message_line(bool scrolls) {
   if (!line) return;
   const int lines = message_text_2.empty() ? 1 : 2;
   const int height = std::max(room.height(), lines * line_height() + 2);
+  // Two rows are taller than the room of one: they rise from the strip's bottom edge, which
+  // would cut the second row's lowest pixels (an underscore) away.
+  int top = room.top;
+  if (const platform::Window strip = platform::parent_window(line))
+    top = std::max(0, std::min(top, platform::client_rect(strip).height() - height));
   const int bar = 2 * thumb_width() + 5;
-  platform::move_window(line, {room.left, room.top, room.right - (scrolls ? bar : 0), room.top + height});
+  platform::move_window(line, {room.left, top, room.right - (scrolls ? bar : 0), top + height});
   if (!message_scroll_bar) return;
   platform::move_window(message_scroll_bar, {room.right - bar + 3, room.top, room.right, room.top + thumb_width()});
   if (scrolls) set_bar_position();

@@ -204,10 +204,16 @@ int start_lens_command() {
   // An unchanged new lens counts as saved although it has no file name.
   take_new_lens_checksums();
   std::string lens = lens_file_argument();
+  const bool named_by_user = !lens.empty();
   if (lens.empty() && pref_bool(pref_lens_auto_open)) lens = remembered;
   set_pref_string(pref_lens_file, "");
   if (!lens.empty()) {
-    if (const int status = open_startup_lens(lens)) return status;
+    // The user sees why the lens did not open, not the name of the start-up routine that
+    // tried: nobody typed it.
+    if (const int status = open_startup_lens(lens, named_by_user)) {
+      msg_report_error(status);
+      return status_cancelled;
+    }
   }
   if (!command_line_options.startup_command.empty()) {
     return ccl_execute_string(command_line_options.startup_command.c_str(), 0);

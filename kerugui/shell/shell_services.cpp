@@ -104,6 +104,7 @@ void install_shell_services() {
   ccl_tool_folder = ConvertToMultibyte(GetModuleDirectory());
 
   preference_effects.apply_switch_preference = apply_switch_preference;
+  preference_effects.update_recent_file_menu = update_recent_file_menu;
   default_log_file_name = std::string(program_hooks.app_prefix) + "log.txt";
   set_report_sink(text_output_sink());
   connect_text_output();

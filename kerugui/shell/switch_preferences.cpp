@@ -7,6 +7,7 @@
 #include "Platform/Window.h"
 #include "base/base.h"
 #include "ccl/ccl.h"
+#include "graphics/graphics.h"
 #include "lens/lens.h"
 #include "shell/main_loop.h"
 #include "shell/program_folders.h"
@@ -25,6 +26,7 @@ constexpr int message_cannot_write = -1502;
 constexpr int kind_status_bar = 21;
 constexpr int kind_menu_bar = 6;
 constexpr int kind_toolbar = 7;
+constexpr int kind_white_background = 8;
 constexpr int kind_graphics_toolbar = 20;
 
 // Kind 2: the log follows the switch; the first opening of a run starts the file afresh,
@@ -116,6 +118,10 @@ void apply_switch_preference(int preference, int kind, int value) {
       if (main_loop_running) show_message_line(0, msg_text(msg_next_start));
       break;
     case kind_status_bar: show_status_bar(); break;
+    // Before the main loop the start-up applies every display setting once.
+    case kind_white_background:
+      if (main_loop_running) gfx_change_background(public_directory, value != 0);
+      break;
     // The frame's strip comes and goes with the switch at once.
     case kind_toolbar:
       if (build_tool_buttons(0) != 0) msg_report_error(status_no_room);

@@ -79,7 +79,9 @@ void close_tip_window() {
 }
 
 std::intptr_t tip_procedure(platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t) {
-  if (code != platform::msg_command) return 0;
+  // Only a click acts: the focus reaching the check box as the window opens is no change of
+  // the user's, and must not turn the box against the switch it shows.
+  if (code != platform::msg_command || platform::high_word(param) != platform::notify_clicked) return 0;
   const int id = platform::low_word(param);
   if (id == id_close) close_tip_window();
   else if (id == id_next) next_tip();

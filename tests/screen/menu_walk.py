@@ -284,9 +284,11 @@ def main():
         if len(chosen) < 30:
             problems.append(f"the menus list only {len(chosen)} items that can be chosen: {items}")
         # The sample lens stays open for the items that work on it; the File menu's items
-        # come last, New lens after the others, Exit at the very end.
-        order = ([i for i in chosen if not i.startswith("File/")] +
-                 [i for i in chosen if i.startswith("File/") and i not in ("File/New lens", "File/Exit")] +
+        # come last, its recent lenses first (a save under another name renames their
+        # slots), New lens after the others, Exit at the very end.
+        recent = [i for i in chosen if re.match(r"File/\d+ ", i)]
+        order = ([i for i in chosen if not i.startswith("File/")] + recent +
+                 [i for i in chosen if i.startswith("File/") and i not in ["File/New lens", "File/Exit"] + recent] +
                  [i for i in chosen if i == "File/New lens"])
         only = sys.argv[3:]
         if only:

@@ -230,4 +230,23 @@ TEST_F(DialogTest, ModelessDialogLivesBesideTheLoop) {
   EXPECT_FALSE(is_dialog(d));
 }
 
+// A dialog that names no owner belongs to the frame, one that names its owner to that
+// owner: the window manager keeps it above its owner as a transient dialog.
+TEST_F(DialogTest, ADialogWithoutAnOwnerBelongsToTheFrame) {
+  register_class({"owner_test", default_window_procedure});
+  const Window frame = create_window({"owner_test", "KERU", style_mdi_frame, rect_of_size(0, 0, 400, 300)});
+  const Window other = create_window({"owner_test", "Other", 0, rect_of_size(0, 0, 200, 100)});
+  const struct { Window named, owner; } cases[] = {{no_window, frame}, {other, other}};
+  for (const auto& c : cases) {
+    const Window d = create_dialog(
+        ray_dialog(), c.named, [](Window, std::uint32_t, std::uintptr_t, std::intptr_t) -> std::intptr_t { return 0; });
+    const QWidget* shown = qt_widget(d)->window();
+    EXPECT_EQ(shown->parentWidget(), qt_widget(c.owner)->window());
+    EXPECT_EQ(shown->windowType(), Qt::Dialog);
+    destroy_window(d);
+  }
+  destroy_window(other);
+  destroy_window(frame);
+}
+
 }  // namespace

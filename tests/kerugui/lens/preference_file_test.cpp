@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "lens/current_folder.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
 #include "base/start_tip.h"
@@ -129,7 +130,6 @@ TEST_F(PreferenceFile, TextsAreKeptUpToTheirCapacity) {
        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
       {"[Lens]\nAddress1=aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n", pref_address1, ""},
       {"[Program]\nVersion_number=9.9\n", pref_version_number, "22.2"},
-      {"[Program]\nCurrent_directory=/no/such/folder/anywhere\n", pref_current_directory, ""},
       {"[Program]\nPrint_file=out.txt\n", pref_print_file, "out.txt"},
       {"[PROGRAM]\nPRINT_FILE=upper.txt\n", pref_print_file, "upper.txt"},
   };
@@ -139,6 +139,10 @@ TEST_F(PreferenceFile, TextsAreKeptUpToTheirCapacity) {
     start_from(ini_path());
     EXPECT_STREQ(pref_string(c.index), c.expected);
   }
+  // A current folder that is gone gives way to the private folder's, which is then kept.
+  write_file(ini_path(), "[Program]\nCurrent_directory=/no/such/folder/anywhere\n");
+  start_from(ini_path());
+  EXPECT_EQ(std::string(pref_string(pref_current_directory)), default_folder(folder_kind::lens));
 }
 
 TEST_F(PreferenceFile, MalformedNumbersTakeTheirDefaults) {

@@ -84,6 +84,8 @@ class menu_bar : public ccl_fixture {
         {"edit", true, true, {{"u,Undo[^Z]", "gamma"}}},
         {"recent", true, true, std::vector<std::pair<std::string, std::string>>(21, {"!", "open_recent"})},
     };
+    // The first slot stands below a separator.
+    lists.back().items.front().first = "-!";
     write_amo(true, "alists.amo", amo_list_file_bytes(lists, 400, 22257));
     ASSERT_EQ(ccl_load_definitions(0), 0);
     ccl_eval_all_rules();
@@ -171,17 +173,19 @@ TEST_F(menu_bar, IdsFollowBuildOrderAndItemsShowTheirShortcuts) {
 
 TEST_F(menu_bar, TheTwentyFirstRecentItemGetsAnIdButNoItem) {
   const platform::Menu recent = submenu(3);
-  EXPECT_EQ(platform::item_count(recent), 20);
+  // The separator, then the twenty slots.
+  EXPECT_EQ(platform::item_count(recent), 21);
+  EXPECT_TRUE(platform::item_state(recent, 0, platform::By::position).separator);
   EXPECT_EQ(recent_file_slots.size(), 20u);
   EXPECT_STREQ(menu_command_text(30), "open_recent");
-  const platform::MenuItemState first = platform::item_state(recent, 0, platform::By::position);
+  const platform::MenuItemState first = platform::item_state(recent, 1, platform::By::position);
   EXPECT_TRUE(first.grey);  // an empty slot shows only its number, greyed
-  EXPECT_EQ(platform::item_text(recent, 0, platform::By::position), "&1 ");
+  EXPECT_EQ(platform::item_text(recent, 1, platform::By::position), "&1 ");
   update_recent_file_menu("lens.len", 1);
-  EXPECT_EQ(platform::item_text(recent, 1, platform::By::position), "&2 lens.len");
-  EXPECT_FALSE(platform::item_state(recent, 1, platform::By::position).grey);
+  EXPECT_EQ(platform::item_text(recent, 2, platform::By::position), "&2 lens.len");
+  EXPECT_FALSE(platform::item_state(recent, 2, platform::By::position).grey);
   update_recent_file_menu("ignored.len", 20);
-  EXPECT_EQ(platform::item_count(recent), 20);
+  EXPECT_EQ(platform::item_count(recent), 21);
 }
 
 TEST_F(menu_bar, ASubmenuWhoseItemsAreAllDisabledIsGreyed) {

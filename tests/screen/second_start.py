@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+"""The workbench started again in the settings folder its first start left, on a desktop: a
+real X server with a window manager (openbox), used with the keyboard and the mouse.
+
+Usage: second_start.py <kerugui> <folder for the screenshots>
+
+The first start opens the sample lens, saves it under a second name, makes two folders the
+current lens and text folders and ends with the tip of the day shown. The second start, on
+the settings the first one wrote:
+
+- the tip's "Show tips at start" box shows the switch, checked while it is on and clear
+  while it is off, and closing the tip leaves the switch as it was;
+- the File menu lists the two recent lenses, newest first, and each opens from there;
+- the current lens and text folders are the ones the first start set;
+- Lens > Sag and normal's dialog stays above the frame after a click on the frame, and
+  comes forward when the item is chosen again;
+- the graphics background switched off turns the shown drawing's background black at once.
+
+Exits 77 (skipped) when no X server can be started here or a tool is missing.
+"""
+import os
+import re
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop  # noqa: E402
+import first_session as fs  # noqa: E402
+import xsession  # noqa: E402
+
+SECOND = "second.len"
+
+
+def menu_paths(desk):
+    """The frame's menu items as the program lists them ("File/1 ..." and so on)."""
+    with desk.keru.lock:
+        start = len(desk.keru.output)
+    desk.run("\x1bmenus")
+    desk.run(fs.END_MARK)
+    lines = desk.until(lambda: [l for l in desk.keru.output[start:]],
+                       done=lambda lines: any(l.startswith(fs.END_MARK_LINE) for l in lines))
+    return [l[5:] for l in lines if l.startswith("menu ")]
+
+
+def tip_window(desk):
+    """The tip window's client rectangle on the screen, once it shows; None when it does not."""
+    found = desk.until(lambda: [w for w in fs.server_windows(desk.display).values()
+                                if w["name"] == "Tip of the Day" and w["parent"] is not None])
+    return found[0]["rect"] if found else None
+
+
+def box_ink(desk, name):
+    """How many dark pixels the tip's check box shows: its check mark's, none when clear. The
+    box stands at the tip window's lower left."""
+    rect = tip_window(desk)
+    path, _ = desk.shot(name)
+    if rect is None:
+        return None
+    x, y, w, h = rect
+    pixels = desk.crop(path, (x + 8, y + h - 46, 20, 20))
+    return sum(1 for k in range(0, len(pixels), 3) if max(pixels[k:k + 3]) < 70)
+
+
+def switch_shown(desk, line):
+    """The switch as the program shows it after the line (`shp stip2`): "On" or "Off"."""
+    desk.run(line)
+    text = desk.log.wait(r"stip2 = (On|Off)")
+    m = re.findall(r"stip2 = (On|Off)", text)
+    return m[-1] if m else None
+
+
+def tip_box_follows_switch(desk):
+    """Each state of the switch, the box shows it, and closing the tip keeps it."""
+    for state, checked in (("On", True), ("Off", False), ("On", True)):
+        desk.run(f"stp stip2 {state.lower()}")
+        desk.run("tip")
+        ink = desk.until(lambda: box_ink(desk, f"tip-{state.lower()}"), done=lambda n: n is not None)
+        if ink is None:
+            desk.problems.append("the tip command shows no window titled 'Tip of the Day'")
+            return
+        if (ink > 8) != checked:
+            desk.problems.append(f"with the switch {state} the tip's box shows {'checked' if ink > 8 else 'clear'} "
+                                 f"({ink} dark pixels)")
+        desk.key("Escape")
+        desk.until(lambda: tip_window(desk) is None or None, seconds=10)
+        shown = switch_shown(desk, "shp stip2")
+        if shown != state:
+            desk.problems.append(f"the tip opened and closed with the switch {state} left it {shown}")
+
+
+def recent_lenses(desk, first, second):
+    """The File menu lists the first start's two lenses, newest first; each opens from there."""
+    items = [i for i in menu_paths(desk) if re.match(r"File/\d ", i)]
+    wanted = [f"File/1 {second}", f"File/2 {first}"]
+    if items[:2] != wanted:
+        desk.problems.append(f"the File menu lists the recent lenses {items}, not {wanted}")
+    desk.key("alt+f")
+    desk.shot("file-menu")
+    desk.key("Escape")
+    for key, path in (("2", first), ("2", second)):
+        desk.key(f"alt+f {key}")
+        text = desk.log.wait(r"Lens opened from .*\.len")
+        if f"Lens opened from {path}." not in text:
+            desk.problems.append(f"File > {key} did not open {path}: {text.strip()[-200:]}")
+    desk.shot("recent-opened")
+
+
+def folders_kept(desk, lenses, texts):
+    """The folders the first start made current are current again."""
+    desk.run('printf "folders %s|%s\\n", str_pref(cdir), str_pref(ctex)')
+    text = desk.log.wait(r"^folders .*\|.*")
+    m = re.findall(r"^folders (.*)\|(.*)$", text, re.M)
+    if not m or m[-1] != (lenses, texts):
+        desk.problems.append(f"the current lens and text folders are not {lenses} and {texts} again: {m}")
+
+
+def dialog_above_frame(desk):
+    """Sag and normal's dialog, a click on the frame, and the item chosen again."""
+    def dialogs():
+        return [(n, w) for n, w in fs.server_windows(desk.display).items()
+                if w["name"] == "Sag and normal" and w["parent"] is not None]
+    desk.key("alt+l g")
+    shown = desk.until(dialogs)
+    if not shown:
+        desk.problems.append("Lens > Sag and normal shows no dialog")
+        return
+    number, dialog = shown[0]
+    before, _ = desk.shot("sag-open")
+    windows, client, _ = desk.report()
+    # The frame's empty client, right of text window 1 and below the drawing.
+    desk.click(client[0] + client[2] - 200, client[1] + client[3] - 150)
+    after, _ = desk.shot("sag-frame-clicked")
+    # The same dialog shows where it stood; only its fields' caret may blink meanwhile.
+    old, new = desk.crop(before, dialog["rect"]), desk.crop(after, dialog["rect"])
+    changed = sum(1 for k in range(0, len(old), 3) if old[k:k + 3] != new[k:k + 3])
+    if changed > len(old) // 3 // 50:
+        desk.problems.append(f"a click on the frame put the Sag and normal dialog behind it ({changed} pixels "
+                             "of it changed)")
+    desk.key("alt+l g")
+    time.sleep(0.5)
+    desk.shot("sag-chosen-again")
+    active = desk.until(lambda: fs.x_query(desk.display, "xdotool", "getactivewindow").strip(),
+                        done=lambda a: a == str(number))
+    if active != str(number):
+        desk.problems.append(f"Lens > Sag and normal chosen again does not bring its dialog forward (active {active})")
+    desk.key("Escape")
+
+
+def background_at_once(desk):
+    """`stp gwhi off` turns the drawing's background black without a new start."""
+    windows, _, _ = desk.report()
+    if 7 not in windows or not windows[7]["drawing"]:
+        desk.problems.append("no lens drawing shows in graphics window 1")
+        return
+    x, y, w, h = windows[7]["drawing"]
+    corner = (x + w - 12, y + h - 12, 6, 6)
+    desk.run("stp gwhi off")
+
+    def dark():
+        path, _ = desk.shot("background-off")
+        return all(v < 40 for v in desk.crop(path, corner))
+    if not desk.until(dark, seconds=10):
+        desk.problems.append("the drawing's background is not black after `stp gwhi off`")
+    desk.run("stp gwhi on")
+
+
+def first_start(desk, lenses, texts):
+    root = desk.root
+    for line in ("stp olog On", f"open lens private . {xsession.SAMPLE} yes",
+                 f"file_save_under lens private . {SECOND}"):
+        desk.run(line)
+    desk.log.wait("Lens saved as")
+    for kind, folder in ((1, lenses), (2, texts)):
+        os.makedirs(folder)
+        desk.run(f'cd {kind}, "{folder}"')
+        desk.log.wait(r"Current text directory is .*")
+        desk.key("Return")
+    desk.run("tip")
+    if tip_window(desk) is None:
+        desk.problems.append("first start: the tip command shows no window titled 'Tip of the Day'")
+    desk.shot("first-start-tip")
+    desk.run("quit")
+    desk.keru.process.wait(timeout=60)
+    return os.path.join(root, "private", xsession.SAMPLE), os.path.join(root, "private", SECOND)
+
+
+def main():
+    program, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    problems = []
+    with xsession.desktop(program, shots, "second_start") as (display, root, keru):
+        desk = desktop.Desk(keru, root, display, shots)
+        lenses, texts = os.path.join(root, "lenses"), os.path.join(root, "texts")
+        first, second = first_start(desk, lenses, texts)
+        again = desktop.Desk(fs.Program([program, "-S", "dde_server On"], root, keru.environment), root, display,
+                             shots)
+        again.shot_count = desk.shot_count
+        again.log.seen = os.path.getsize(again.log.path) if os.path.exists(again.log.path) else 0
+        try:
+            again.run("stp olog On")
+            again.run("dialog_once = 3; draw")
+            tip_box_follows_switch(again)
+            # Before a recent lens opens: it makes its own folder the current lens folder.
+            folders_kept(again, lenses, texts)
+            recent_lenses(again, first, second)
+            dialog_above_frame(again)
+            background_at_once(again)
+            again.run("quit")
+            again.keru.process.wait(timeout=60)
+        finally:
+            if again.keru.process.poll() is None:
+                again.keru.process.kill()
+                again.keru.process.wait()
+        problems += desk.problems + again.problems
+    return fs.reported(problems, "the workbench started a second time", shots)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
