@@ -70,13 +70,5 @@ def run(program, row):
     return []
 
 
-def main():
-    program = os.path.abspath(sys.argv[1])
-    failures = []
-    for row in ROWS:
-        failures += run(program, row)
-    return run_session.table_verdict(failures)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_session.run_rows(ROWS, run))

@@ -230,6 +230,13 @@ def table_verdict(failures):
     return 1 if failures else 0
 
 
+def run_rows(rows, run):
+    """A table script whose rows each run the program named by its first argument: the exit
+    status of run(program, row) over every row, each returning its failures."""
+    program = os.path.abspath(sys.argv[1])
+    return table_verdict([failure for row in rows for failure in run(program, row)])
+
+
 def ini_value(path, section, key):
     current = None
     if os.path.exists(path):
