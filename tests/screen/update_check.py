@@ -18,6 +18,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import first_session as fs  # noqa: E402
@@ -90,10 +91,18 @@ class Check:
             self.problems.append(f"{what}: the box is owned by {owner and hex(owner)}, not by the frame "
                                  f"{hex(self.frame)}")
         self.shot(re.sub(r"\W+", "-", what))
-        self.x("xdotool", "windowactivate", "--sync", str(box), "key", "Return")
+        self.enter(box)
         if fs.until(lambda: box in self.shown(), done=lambda shown: not shown):
             self.problems.append(f"{what}: Enter did not close the box")
         return box
+
+    def enter(self, window):
+        """Enter in the window once it has the keyboard: a dialog's keys go to it only after the
+        program has taken its activation, some time after the window manager's."""
+        self.x("xdotool", "windowactivate", "--sync", str(window))
+        fs.until(lambda: self.x("xdotool", "getwindowfocus").strip() == str(window))
+        time.sleep(0.3)
+        self.x("xdotool", "key", "Return")
 
     def choose_check(self):
         self.x("xdotool", "key", "--clearmodifiers", "alt+h")
@@ -104,11 +113,13 @@ class Check:
         self.x("xdotool", "key", "Return")
 
     def confirm_dialog(self, before):
-        """The offer's dialog: its text broken into lines that stand inside it (two bands of ink
+        """The offer's dialog, owned by the frame: its text broken into lines that stand inside it (two bands of ink
         at least above the check box, none at the dialog's right edge); then OK."""
         dialog = self.new_window(before, "Download KERU", "the confirm dialog")
         if dialog is None:
             return False
+        if self.owner(dialog) != self.frame:
+            self.problems.append(f"the confirm dialog is owned by {self.owner(dialog)}, not by the frame")
         path = self.shot("confirm-dialog")
         x, y, w, h = self.geometry(dialog)
         rows = subprocess.run(["convert", path, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-colorspace", "gray",
@@ -123,7 +134,7 @@ class Check:
             self.problems.append(f"the confirm dialog's offer stands on {bands} line(s): its question does not show")
         if right >= w - 8:
             self.problems.append("the confirm dialog's offer runs into its right edge: it is cut")
-        self.x("xdotool", "windowactivate", "--sync", str(dialog), "key", "Return")
+        self.enter(dialog)
         return True
 
 
