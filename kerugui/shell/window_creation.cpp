@@ -303,11 +303,14 @@ platform::Window create_control(platform::ControlKind kind, platform::Window par
   return platform::create_control(spec);
 }
 
+// Keys that type a character of their own.
+bool character_key(int key) { return (key >= '0' && key <= 'Z') || key >= 0xBA; }
+
 // Keys that change the command line's text: typing there takes over a cell's edit. Home
 // and End take the cell's value into the command line too, to edit it there.
 bool typing_key(int key) {
   return key == platform::key_backspace || key == platform::key_delete || key == platform::key_space ||
-         key == platform::key_home || key == platform::key_end || (key >= '0' && key <= 'Z') || key >= 0xBA;
+         key == platform::key_home || key == platform::key_end || character_key(key);
 }
 
 // Keys that move the caret without changing the text, which the edit text in a cell shows.
@@ -350,7 +353,9 @@ void build_command_area(window_slot& s) {
     if (mouse_capture_running() && m.param != platform::key_escape) return true;
     if (!route_help_key(m) && !route_list_key(m) && !route_sheet_key(m) && !route_command_line_key(m) &&
         !route_area_key(m)) {
-      if (typing_key(static_cast<int>(m.param))) sheet_typed_line_begins();
+      const int key = static_cast<int>(m.param);
+      if (typing_key(key) || caret_key(key)) sheet_key_on_offer(character_key(key));
+      if (typing_key(key)) sheet_typed_line_begins();
       if (m.param == platform::key_enter) {
         enter_command_line();
       } else if (m.param == platform::key_escape) {

@@ -11,6 +11,8 @@ the settings the first one wrote:
 - the tip's "Show tips at start" box shows the switch, checked while it is on and clear
   while it is off, and closing the tip leaves the switch as it was;
 - the File menu lists the two recent lenses, newest first, and each opens from there;
+- with a lens-sheet cell current, a command typed after a click into the command line (which
+  offers the cell's value) runs as typed and changes no value of the lens;
 - the current lens and text folders are the ones the first start set;
 - Lens > Sag and normal's dialog stays above the frame after a click on the frame, and
   comes forward when the item is chosen again;
@@ -114,6 +116,47 @@ def folders_kept(desk, lenses, texts):
         desk.problems.append(f"the current lens and text folders are not {lenses} and {texts} again: {m}")
 
 
+def lens_sheet(desk):
+    """The lens sheet as shown: its area and its rows' texts."""
+    area = desk.until(lambda: fs.parse_placement(desk.report("frames areas")[2])["areas"].get(3))
+    return area, [t for _, t in (area or {"rows": []})["rows"]]
+
+
+def typed_line_over_cell(desk):
+    """With a lens-sheet cell current the command line offers its value; a click into the
+    command line puts the caret at the offer's end, and a command typed there runs as typed
+    and changes no value of the lens."""
+    desk.key("alt+l l")
+    area, before = lens_sheet(desk)
+    rows = [(y, t) for y, t in (area or {"rows": []})["rows"] if "Entrance beam radius" in t]
+    if not rows:
+        desk.problems.append("Lens > Lens spreadsheet shows no row with the entrance beam radius")
+        return
+    y, text = rows[0]
+    ax, ay, _, _ = area["rect"]
+    cw, ch = area["cell"]
+    column = text.index("Entrance beam radius") + 26
+    desk.click(ax + int(area["margin"]) + column * cw + cw // 2, ay + y + ch // 2)
+    windows, _, _ = desk.report()
+    x, top, _, _ = windows[3]["rect"]
+    # The offer comes a moment after the cursor reached the cell.
+    time.sleep(0.5)
+    desk.click(x + 200, top + 40)
+    desk.shot("cell-offer-clicked")
+    desk.log.new_text()
+    desk.xdo("type", "--delay", "40", "draw_lens 5")
+    desk.key("Return")
+    log = desk.log.wait(r"^>> draw_lens 5$")
+    desk.shot("cell-command-typed")
+    _, after = lens_sheet(desk)
+    if not re.search(r"^>> draw_lens 5$", log, re.M) or re.search(r"[Ee]rror", log):
+        desk.problems.append(f"draw_lens 5 typed after a click into the cell's offer did not run as typed: {log}")
+    changed = [(a, b) for a, b in zip(before, after) if a != b]
+    if changed or len(before) != len(after):
+        desk.problems.append(f"a command typed with a cell current changed the lens: {changed[:3]}")
+    desk.key("ctrl+Return")
+
+
 def dialog_above_frame(desk):
     """Sag and normal's dialog, a click on the frame, and the item chosen again."""
     def dialogs():
@@ -202,6 +245,7 @@ def main():
             # Before a recent lens opens: it makes its own folder the current lens folder.
             folders_kept(again, lenses, texts)
             recent_lenses(again, first, second)
+            typed_line_over_cell(again)
             dialog_above_frame(again)
             background_at_once(again)
             again.run("quit")

@@ -297,7 +297,7 @@ void cell_edit_state(int n) {
   if (n <= 0) {
     spin_snap = 0;
     cell_edit_active = n;
-    if (old != 0 && n == 0) set_command_line(cell_command_text.data());
+    if (old != 0 && n == 0) offer_cell_value();
   } else {
     if (caret_placement == 0) caret_placement = 1;
     const bool spins = field_kind(current_cell.field_code) == kind_spin;
@@ -313,13 +313,13 @@ void cell_edit_state(int n) {
       } else {
         caret_placement = 0;
         cell_edit_active = 0;
-        if (old == 1) set_command_line(cell_command_text.data());
+        if (old == 1) offer_cell_value();
       }
     } else {
       spin_snap = 0;
       caret_placement = 0;
       cell_edit_active = 0;
-      set_command_line(cell_command_text.data());
+      offer_cell_value();
     }
   }
   if (cell_edit_active != 2) format_cell_value();
@@ -348,7 +348,7 @@ void settle_unchanged() {
   restore_entry_value();
   spin_snap = 0;
   cell_edit_active = 0;
-  if (was_editing) set_command_line(cell_command_text.data());
+  if (was_editing) offer_cell_value();
   show_entry_value();
   draw_current_cell(-1);
 }

@@ -184,7 +184,7 @@ void send_entered(cell_event_record& e) {
   cell_command_text[0] = '\0';
   e.value.p = cell_command_text.data();
   call_level(e);
-  if (cell_command_text[0] && !typed) set_command_line(cell_command_text.data());
+  if (cell_command_text[0] && !typed) offer_cell_value();
 }
 
 bool is_row_selector(const sheet_cell& c) {

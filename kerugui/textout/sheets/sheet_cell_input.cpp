@@ -171,7 +171,7 @@ bool sheet_show_kept_value() {
   const bool number = current_cell.value_type == 1 || current_cell.value_type == 2;
   if (!sheet_has_keyboard() || current_cell.field_code == 0 || !number || ccl_flag_test(flag_range_pick)) return false;
   settle_unchanged();
-  set_command_line(cell_command_text.data());
+  offer_cell_value();
   return true;
 }
 
@@ -201,6 +201,30 @@ bool sheet_enter_typed_line(const char* text) {
   }
   request(pending_cell_activation);
   return false;
+}
+
+namespace {
+
+// The offer stands in the command line as the cell put it there: no key has touched it since.
+bool offer_untouched = false;
+
+}  // namespace
+
+void offer_cell_value() {
+  set_command_line(cell_command_text.data());
+  offer_untouched = true;
+}
+
+void sheet_key_on_offer(bool character) {
+  const bool untouched = offer_untouched;
+  offer_untouched = false;
+  if (!character || !untouched || !sheet_has_keyboard() || current_cell.field_code == 0 ||
+      !textout_hooks.command_edit_text || !textout_hooks.set_command_edit)
+    return;
+  const std::string line = textout_hooks.command_edit_text(nullptr, nullptr);
+  if (cell_command_text[0] == '\0' || line != cell_command_text.data()) return;
+  // Selected whole, the offer gives way to the character as the edit control takes it.
+  textout_hooks.set_command_edit(line.c_str(), 0, static_cast<int>(line.size()));
 }
 
 void sheet_typed_line_begins() {

@@ -165,5 +165,12 @@ bool sheet_show_kept_value();
 // The user starts typing in the command line: a current cell's value is no longer edited
 // in place but typed.
 void sheet_typed_line_begins();
+// The current cell's value offered in the command line, selected whole: a line typed there
+// takes its place until a key edits it.
+void offer_cell_value();
+// A key pressed in the command line. While it holds the offer untouched (a click that put the
+// caret into it leaves it so), a character starts a line of the user's own in the offer's
+// place; an arrow, Home, End, Backspace or Delete on it edits the offer instead.
+void sheet_key_on_offer(bool character);
 // A level is open and the spreadsheet has the keyboard.
 bool sheet_has_keyboard();
