@@ -197,14 +197,17 @@ TEST_F(PreferenceFile, ValuesTheProgramCannotStartWithAreSaidAndTakeTheDefault) 
 }
 
 TEST_F(PreferenceFile, ATestGlassListThatCannotBeReadIsSaidAndKeptByName) {
-  write_file(ini_path(), "[Program]\nTest_glass_file=" + (folder_ / "absent.tgl").string() + "\n");
+  // A name of its own rather than one in the test's folder, which a long TMPDIR would take
+  // past the settings' 259 characters.
+  const std::string absent = "/nonexistent-keru-folder/absent.tgl";
+  write_file(ini_path(), "[Program]\nTest_glass_file=" + absent + "\n");
   recorded_output.clear();
   start_from(ini_path());
   EXPECT_TRUE(recorded_message("box", -477));
   EXPECT_EQ(test_glass_count, 0);
-  EXPECT_EQ(pref_string(pref_test_glass_file), (folder_ / "absent.tgl").string());
+  EXPECT_EQ(pref_string(pref_test_glass_file), absent);
   write_preferences(ini_path().c_str());
-  EXPECT_NE(read_file(ini_path()).find("Test_glass_file=" + (folder_ / "absent.tgl").string()), std::string::npos);
+  EXPECT_NE(read_file(ini_path()).find("Test_glass_file=" + absent), std::string::npos);
 }
 
 TEST_F(PreferenceFile, WrittenFileReadsBackToTheSameTable) {
