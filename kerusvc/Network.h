@@ -17,5 +17,6 @@ QNetworkReply* StartGet(const QUrl& url, int stallMs);
 void CloseConnections();
 
 // Runs the interface thread's events until done() is true. Esc, when onEscape is given,
-// calls it (the caller then makes done() come true).
+// calls it (the caller then makes done() come true); the look for Esc takes every key typed
+// meanwhile, so nothing that takes keys (a dialog of the program's own) may run inside it.
 void WaitInNestedLoop(const std::function<bool()>& done, const std::function<void()>& onEscape);

@@ -130,16 +130,19 @@ void RunUpdateCheck(std::shared_ptr<CQevUpdateCheckOptions> options) {
       reply->abort();
     }
   });
-  QObject::connect(fetch->reply, &QNetworkReply::finished, fetch->reply, [fetch, options, folderUrl] {
+  const auto finish = [fetch, options, folderUrl] {
+    RunInExportFrame(L"kerusvcDLL::KeruCheckForUpdatesDllApi", [&] { FinishUpdateCheck(options, *fetch, folderUrl); });
+    if (fetch->reply) fetch->reply->deleteLater();
+  };
+  QObject::connect(fetch->reply, &QNetworkReply::finished, fetch->reply, [fetch, quiet, finish] {
     QNetworkReply* reply = fetch->reply;
     if (!fetch->tooLarge && !fetch->cancelled && reply->isOpen()) {
       const QByteArray rest = reply->read(static_cast<qint64>(max_version_file_bytes + 1 - fetch->body.size()));
       fetch->body.append(rest.constData(), static_cast<size_t>(rest.size()));
       fetch->tooLarge = fetch->body.size() > max_version_file_bytes;
     }
-    RunInExportFrame(L"kerusvcDLL::KeruCheckForUpdatesDllApi", [&] { FinishUpdateCheck(options, *fetch, folderUrl); });
     fetch->complete = true;
-    reply->deleteLater();
+    if (quiet) finish();
   });
   if (quiet) return;
   WaitInNestedLoop([fetch] { return fetch->complete; },
@@ -147,6 +150,9 @@ void RunUpdateCheck(std::shared_ptr<CQevUpdateCheckOptions> options) {
                      fetch->cancelled = true;
                      if (fetch->reply) fetch->reply->abort();
                    });
+  // The result is shown once the wait has ended: while it runs, its look for Esc takes every
+  // key from the queue, and the offer's dialog would lose the keys typed into it.
+  finish();
 }
 
 std::pair<bool, bool> ConfirmDownload(const std::shared_ptr<CQevUpdateCheckOptions>& options,

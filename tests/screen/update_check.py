@@ -18,7 +18,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import first_session as fs  # noqa: E402
@@ -97,11 +96,10 @@ class Check:
         return box
 
     def enter(self, window):
-        """Enter in the window once it has the keyboard: a dialog's keys go to it only after the
-        program has taken its activation, some time after the window manager's."""
+        """Enter in the window as soon as it has the keyboard, as a quick user presses it: the
+        program must not lose a key typed while it still shows the result of the check."""
         self.x("xdotool", "windowactivate", "--sync", str(window))
         fs.until(lambda: self.x("xdotool", "getwindowfocus").strip() == str(window))
-        time.sleep(0.3)
         self.x("xdotool", "key", "Return")
 
     def choose_check(self):
