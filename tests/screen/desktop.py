@@ -858,16 +858,19 @@ def message_line_overflow(desk):
                 print(f"message line, {name}: shows whole")
             continue
         # The right arrow, clicked until the text moves no more, brings the message's end in.
+        # The click reaches the program through the X server and the report through its
+        # socket, so a loaded machine may answer before the click is taken: the text has
+        # moved no more only when it stays so for a while.
         x, y, w, h = bar
         shown, clicks = message_line(lines, shown=True), 0
         while clicks < 150:
-            desk.click(x + w - h // 2, y + h // 2, wait=0.05)
+            desk.click(x + w - h // 2, y + h // 2, wait=0)
             clicks += 1
-            lines = desk.report()[2]
-            if message_line(lines, shown=True) == shown:
+            now = desk.until(lambda: message_line(desk.report()[2], shown=True), 3, lambda now: now != shown)
+            if now == shown:
                 break
-            shown = message_line(lines, shown=True)
-        line = message_line_place(lines)[0]
+            shown = now
+        line = message_line_place(desk.report()[2])[0]
         path, _ = desk.shot("message-line-end-" + re.sub(r"\W+", "-", name.replace("+", "plus ")))
         if first[-8:] not in shown or ink_at_right_end(desk, path, line):
             desk.problems.append(f'message line, {name}: scrolled to its end it shows "{shown}"'
