@@ -65,10 +65,13 @@ struct fft_panel {
 // The FFT grid of the current field point, its central K x K window copied into the panel
 // rows from first on, lowest image y first. K and the patch width are shared by all panels:
 // a width fixed by the first panel limits the windows of the others.
-int psf_panel_fft(const fft_panel& f, double** panels, int first, double& width, int& points, panel& q,
-                  double& largest) {
+int psf_panel_fft(const fft_panel& f, double** panels, int first, double& width, int& points, panel& q, double& largest,
+                  int user_output) {
   double s = 0;
-  if (const int status = build_psf_grid(f.work, s, f.all, f.k, f.n, f.samples); status != 0) return status;
+  {
+    const user_listing verdict(user_output);
+    if (const int status = build_psf_grid(f.work, s, f.all, f.k, f.n, f.samples); status != 0) return status;
+  }
   measure(f.work, s, f.n, points, q);
   if (width > 1e-40 && std::fabs(s) > 1e-40)
     points = std::max(fewest_points,
@@ -85,13 +88,16 @@ int psf_panel_fft(const fft_panel& f, double** panels, int first, double& width,
 // The spread function by ray phasor sums on g x g points about the spot centroid, rows
 // following image y upward.
 int psf_panel_phasor(const spread_wavelength& w, double** panels, int first, double& width, int g, panel& q,
-                     double& largest) {
+                     double& largest, int user_output) {
   if (const int status = compute_spot_diagram(); status != 0) return status;
-  double cx = 0, cy = 0;
-  spot_centroid(w.index, cy, cx, 0);
   // A width fixed by an earlier panel is taken as it is; none asks for ten Airy radii.
   const double u = width != 0 ? 0.5 * width : spread_half_width(0, w);
   set_pref_real(pref_graphics_current_scale, 2 * u);
+  // The patch's corners are the farthest points the phasor sums are taken at.
+  spot_diffraction_lattice lattice(w.index, {0.0}, std::sqrt(2.0) * u);
+  if (lattice.status() != 0) return lattice.status();
+  double cx = 0, cy = 0;
+  spot_centroid(w.index, cy, cx, 0);
   double phase = 0;
   for (int r = 0; r < g; ++r)
     for (int c = 0; c < g; ++c)
@@ -103,7 +109,8 @@ int psf_panel_phasor(const spread_wavelength& w, double** panels, int first, dou
   q.centroid_y = -q.centroid_y;
   largest = std::max(largest, q.peak);
   width = 2 * u;
-  return 0;
+  const user_listing verdict(user_output);
+  return lattice.finish();
 }
 
 }  // namespace
@@ -187,9 +194,9 @@ int report_psf_maps() {
     if (q.failed) continue;
     if (fft) {
       if (w.all) f.k = chief_ray.wavelength;
-      status = psf_panel_fft(f, grid.m, i * m, width, points, q, largest);
+      status = psf_panel_fft(f, grid.m, i * m, width, points, q, largest, restore.user_output());
     } else {
-      status = psf_panel_phasor(w, grid.m, i * m, width, g, q, largest);
+      status = psf_panel_phasor(w, grid.m, i * m, width, g, q, largest, restore.user_output());
     }
   }
   if (status != 0) return reported(status);

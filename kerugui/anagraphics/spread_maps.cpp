@@ -92,8 +92,7 @@ int plot_spread_map() {
   n = std::max(2, n + n % 2);
   if (const int status = check_picture_grid(n, argument_int(5)); status != 0) return status;
   const double f = 2.0 / n;
-  double cx = 0, cy = 0, focus = argument_double(6);
-  spot_centroid(k, cy, cx, focus);
+  const double focus = argument_double(6);
   double e = 0.5 * argument_double(4);
   if (e == 0) {
     const double preset = pref_real(pref_graphics_scale);
@@ -109,6 +108,11 @@ int plot_spread_map() {
   set_pref_real(pref_graphics_current_scale, 2 * e);
   const owned_matrix<double> held(alloc_matrix<double>(n, n));
   if (!held.m) return status_no_room;
+  // The map's corners are the farthest points the phasor sums are taken at.
+  spot_diffraction_lattice lattice(k, {focus}, std::sqrt(2.0) * e);
+  if (lattice.status() != 0) return lattice.status();
+  double cx = 0, cy = 0;
+  spot_centroid(k, cy, cx, focus);
   double phase = 0;
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i)
@@ -123,7 +127,7 @@ int plot_spread_map() {
   const double outputs[][2] = {{4, 2 * e},        {8, g},       {9, peak.value}, {10, peak.x * s},
                                {11, -peak.y * s}, {12, gx * s}, {13, -gy * s}};
   for (const auto& [i, v] : outputs) set_output_double(static_cast<int>(i), v);
-  return 0;
+  return lattice.finish();
 }
 
 int plot_psf_display() {

@@ -52,9 +52,12 @@ int plot_spread_function() {
     if (ccl_value* v = builtin_argument_mut(2)) v->origin = -1;
   }
   const redraw_plan redraw = plan_redraw();
+  const double s = spread_half_width(width, w);
+  // The patch's corners are the farthest points the phasor sums are taken at.
+  spot_diffraction_lattice lattice(w.index, {focus}, std::sqrt(2.0) * s);
+  if (lattice.status() != 0) return lattice.status();
   double cx = 0, cy = 0;
   spot_centroid(w.index, cy, cx, focus);
-  const double s = spread_half_width(width, w);
 
   draw_analysis_frame(focus, cy, cx, pref_real(pref_graphics_current_scale), w.index);
   set_profile_stack_window();
@@ -85,6 +88,7 @@ int plot_spread_function() {
     sink::msg_format(status, {});
     status = status_prepared;
   }
+  if (const int back = lattice.finish(); status == 0) status = back;
   store_redraw(redraw, front_end_row, 13,
                {stored_int(1, 1), stored_int(2, 0), stored_int(4, w.all ? 1 : 0),
                 w.all ? stored_value{5, {}} : stored_int(5, w.index + 1), stored_double(8, focus),

@@ -86,9 +86,12 @@ int plot_spread_function_pts() {
 
   const bool all = r.wavelength.all;
   const int index = r.wavelength.index;
+  const double g = spread_half_width(r.length, r.wavelength);
+  // The profiles run along the axes through the centroid: their ends are the farthest points.
+  spot_diffraction_lattice lattice(index, {r.focus}, g);
+  if (lattice.status() != 0) return lattice.status();
   double cx = 0, cy = 0;
   spot_centroid(index, cy, cx, r.focus);
-  const double g = spread_half_width(r.length, r.wavelength);
   const int n = std::max(fewest_samples, r.samples + (r.samples % 2 == 0 ? 1 : 0));
 
   if (all) {
@@ -130,5 +133,6 @@ int plot_spread_function_pts() {
          stored_int(4, r.samples), stored_double(5, r.focus), stored_double(6, std::fabs(argument_double(5)))},
         title);
   }
-  return across_y.status != 0 ? across_y.status : across_x.status;
+  const int back = lattice.finish();
+  return across_y.status != 0 ? across_y.status : across_x.status != 0 ? across_x.status : back;
 }
