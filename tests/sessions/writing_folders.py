@@ -5,14 +5,20 @@ that name the folder, and nothing is written into it or where the link leads. Th
 folder, the movie folder, the private glass catalog's folder and the fonts file's folder, each
 planted both ways; the same writes into the folders as made afresh work.
 
+The tables name every source file that makes a folder or vets one: a new folder the program
+makes past the vetting, or a new vetted folder no test plants, fails the table.
+
 Usage: writing_folders.py <kerugui>
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(os.path.dirname(HERE))
+OWNER = {"Shared/Platform/user_folder.cpp", "Shared/Platform/UserFolder.h"}
 sys.path.insert(0, HERE)
 import run_session  # noqa: E402
 
@@ -28,6 +34,60 @@ ROWS = [
     ("private/bin/glc", "glass catalog folder", [GLASS], [], "Private glass MYGLASS    stored."),
     ("private/bin", "fonts folder", [b"font_report"], ["DejaVu Sans Mono,10", "DejaVu Sans,10"], ""),
 ]
+
+
+# Every source file that vets a folder it writes into, and the row or test that plants a link
+# and a folder others may write in its place.
+VETTED = {
+    "Shared/Platform/printing.cpp": "print folder",
+    "kerugui/graphics/movies.cpp": "movie folder",
+    "kerugui/lens/glass_catalog_file.cpp": "glass catalog folder",
+    "kerugui/shell/font_choice.cpp": "fonts folder",
+    "kerugui/optimize/slider_sets.cpp": "tests/sessions/graphics/slider_set_folder.session",
+    "kerugui/lensfiles/save_question.cpp": "a fresh folder of a name nobody else holds: vetted as it is made",
+    "kerusvc/DownloadUpdate.cpp": "tests/kerusvc/download_test.cpp, tests/sessions/updatecheck/updates_link.session",
+    "kerugui/ccl/recompile.cpp": "tests/kerugui/ccl/recompile_test.cpp",
+}
+VETTING = re.compile(r"\bwritable_user_folder\(")
+# Every source file that makes a folder past the vetting, and why it need not vet it.
+MAKERS = {
+    "Shared/Platform/socket_place.cpp": "the socket folder, closed to others altogether by the owner's own check",
+    "kerugui/lensfiles/save_question.cpp": "the undo folder under a fresh name, vetted as soon as it is made",
+    "kerugui/lensfiles/file_commands.cpp": "the command that makes the folder the user names, as the user asks",
+    "kerugui/shell/program_folders.cpp": "the private and per-user folders, which the user may have made links to "
+                                         "folders of the user's own",
+    "Shared/SysUtilities/KnownFolders.cpp": "the per-user settings folder, which the user may have made a link",
+    "kerugui/ccl/amo_writers.cpp": "compiled definitions written by tests and benchmarks only",
+    "tools/ccl/source_lines.cpp": "the build tool's output, whose private folder the program vets before the build",
+}
+MAKING = re.compile(r"\b(mkdir|mkdtemp|mkpath|create_directory|create_directories|MakeFolders)\(|"
+                    r"\bdetail::user_folder\(")
+
+
+def source_files(pattern):
+    found = set()
+    for top in ("kerugui", "Shared", "kerusvc", "kerucc", "tools"):
+        for folder, _, files in os.walk(os.path.join(SOURCE, top)):
+            for name in files:
+                relative = os.path.relpath(os.path.join(folder, name), SOURCE)
+                if name.endswith((".cpp", ".h")) and relative not in OWNER:
+                    with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
+                        if pattern.search(f.read()):
+                            found.add(relative)
+    return found
+
+
+def check_callers():
+    failures = []
+    for table, pattern, says in ((VETTED, VETTING, "vets a folder"), (MAKERS, MAKING, "makes a folder")):
+        found = source_files(pattern)
+        failures += [f"{path} {says} but is not in its table" for path in sorted(found - set(table))]
+        failures += [f"{path} is in the table but no longer {says}" for path in sorted(set(table) - found)]
+    rows = {row[1] for row in ROWS}
+    # A test named elsewhere holds a path or says why; anything else names a row here.
+    failures += [f"{path}: no row plants the {what}" for path, what in VETTED.items()
+                 if "/" not in what and ":" not in what and what not in rows]
+    return failures
 
 
 def run(program, row, plant):
@@ -84,7 +144,7 @@ def check(program):
 
 
 def main():
-    return run_session.table_verdict(check(os.path.abspath(sys.argv[1])))
+    return run_session.table_verdict(check_callers() + check(os.path.abspath(sys.argv[1])))
 
 
 if __name__ == "__main__":
