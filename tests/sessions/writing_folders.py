@@ -3,7 +3,9 @@
 symbolic link planted in its place, or a folder others may write into, is refused with words
 that name the folder, and nothing is written into it or where the link leads. The print
 folder, the movie folder, the private glass catalog's folder and the fonts file's folder, each
-planted both ways; the same writes into the folders as made afresh work.
+planted both ways; the same writes into the folders as made afresh work. The undo folder has a
+fresh name nobody else holds: a link or an open folder put in its place while the program runs
+is left alone, and the next undo copy goes into a fresh folder.
 
 The tables name every source file that makes a folder or vets one: a new folder the program
 makes past the vetting, or a new vetted folder no test plants, fails the table.
@@ -15,6 +17,7 @@ import re
 import shutil
 import subprocess
 import sys
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
@@ -44,7 +47,7 @@ VETTED = {
     "kerugui/lens/glass_catalog_file.cpp": "glass catalog folder",
     "kerugui/shell/font_choice.cpp": "fonts folder",
     "kerugui/optimize/slider_sets.cpp": "tests/sessions/graphics/slider_set_folder.session",
-    "kerugui/lensfiles/save_question.cpp": "a fresh folder of a name nobody else holds: vetted as it is made",
+    "kerugui/lensfiles/save_question.cpp": "undo folder",
     "kerusvc/DownloadUpdate.cpp": "tests/kerusvc/download_test.cpp, tests/sessions/updatecheck/updates_link.session",
     "kerugui/ccl/recompile.cpp": "tests/kerugui/ccl/recompile_test.cpp",
 }
@@ -83,7 +86,7 @@ def check_callers():
         found = source_files(pattern)
         failures += [f"{path} {says} but is not in its table" for path in sorted(found - set(table))]
         failures += [f"{path} is in the table but no longer {says}" for path in sorted(set(table) - found)]
-    rows = {row[1] for row in ROWS}
+    rows = {row[1] for row in ROWS} | {"undo folder"}
     # A test named elsewhere holds a path or says why; anything else names a row here.
     failures += [f"{path}: no row plants the {what}" for path, what in VETTED.items()
                  if "/" not in what and ":" not in what and what not in rows]
@@ -143,8 +146,71 @@ def check(program):
     return failures
 
 
+def files_in(folder):
+    """Each file of the folder with its bytes and the time it was last written."""
+    return {name: (open(os.path.join(folder, name), "rb").read(), os.stat(os.path.join(folder, name)).st_mtime_ns)
+            for name in os.listdir(folder)}
+
+
+def run_undo(program, plant):
+    """A new lens keeps its undo copy in the undo folder; the folder is then swapped for a link
+    or opened to others, and a second new lens keeps its copy. The files where the link leads
+    or in the opened folder before and after, and those of the undo folders the program then
+    holds besides."""
+    with run_session.run_folder("keru-undo-") as root:
+        config = run_session.first_start_folder(program, root)
+        environment = run_session.headless_environment(root, config)
+        environment["KERU_BOX_ANSWERS"] = "No"
+        log = os.path.join(root, "output.txt")
+        with open(log, "wb") as output:
+            child = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=output, stderr=subprocess.STDOUT,
+                                     cwd=root, env=environment)
+
+            def typed(line, mark):
+                child.stdin.write(line + b"\nprintf \"%s\\n\", \"" + mark + b"\"\n")
+                child.stdin.flush()
+                deadline = time.monotonic() + 120
+                while mark not in open(log, "rb").read() and child.poll() is None and time.monotonic() < deadline:
+                    time.sleep(0.05)
+
+            typed(b'new_from_template "one" 0 3 0 0 0', b"first copy kept")
+            slots = [os.path.join(root, name) for name in os.listdir(root) if name.startswith("keru-slots-")]
+            target = os.path.join(root, "elsewhere")
+            os.makedirs(target)
+            for folder in slots:
+                if plant == "link":
+                    shutil.rmtree(folder)
+                    os.symlink(target, folder)
+                else:
+                    os.chmod(folder, 0o777)
+                    target = folder
+            before = files_in(target)
+            typed(b'new_from_template "two" 0 3 0 0 0', b"second copy kept")
+            after = files_in(target)
+            fresh = {name: sorted(os.listdir(os.path.join(root, name))) for name in os.listdir(root)
+                     if name.startswith("keru-slots-") and os.path.join(root, name) not in slots}
+            child.stdin.write(b"quit\n")
+            child.stdin.close()
+            child.wait(timeout=120)
+        return len(slots), before, after, fresh, open(log, "rb").read().decode("utf-8", "backslashreplace")
+
+
+def check_undo(program):
+    failures = []
+    for plant in ("link", "open"):
+        slots, before, after, fresh, output = run_undo(program, plant)
+        if slots != 1 or (plant == "open" and not before):
+            failures.append(f"undo folder as {plant}: {slots} undo folders, {sorted(before)} in it\n{output}")
+        elif after != before:
+            failures.append(f"undo folder as {plant}: written into: {sorted(after)} after {sorted(before)}\n{output}")
+        elif list(fresh.values()) != [["undo_lens.len"]]:
+            failures.append(f"undo folder as {plant}: no fresh undo folder holds the copy: {fresh}\n{output}")
+    return failures
+
+
 def main():
-    return run_session.table_verdict(check_callers() + check(os.path.abspath(sys.argv[1])))
+    program = os.path.abspath(sys.argv[1])
+    return run_session.table_verdict(check_callers() + check_undo(program) + check(program))
 
 
 if __name__ == "__main__":
