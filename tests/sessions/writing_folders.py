@@ -46,7 +46,8 @@ VETTED = {
     "kerugui/graphics/movies.cpp": "movie folder",
     "kerugui/lens/glass_catalog_file.cpp": "glass catalog folder",
     "kerugui/shell/font_choice.cpp": "fonts folder",
-    "kerugui/optimize/slider_sets.cpp": "tests/sessions/graphics/slider_set_folder.session",
+    "kerugui/optimize/slider_sets.cpp": "tests/sessions/graphics/slider_set_folder.session, "
+                                        "tests/sessions/graphics/slider_set_open_folder.session",
     "kerugui/lensfiles/save_question.cpp": "undo folder",
     "kerusvc/DownloadUpdate.cpp": "tests/kerusvc/download_test.cpp, tests/sessions/updatecheck/updates_link.session",
     "kerugui/ccl/recompile.cpp": "tests/kerugui/ccl/recompile_test.cpp",
