@@ -5,7 +5,8 @@ that name the folder, and nothing is written into it or where the link leads. Th
 folder, the movie folder, the private glass catalog's folder and the fonts file's folder, each
 planted both ways; the same writes into the folders as made afresh work. The undo folder has a
 fresh name nobody else holds: a link or an open folder put in its place while the program runs
-is left alone, and the next undo copy goes into a fresh folder.
+is left alone, and the next undo copy goes into a fresh folder. The folders a first start makes
+in the private folder are vetted as the user's own under a umask that lets the group write.
 
 The tables name every source file that makes a folder or vets one: a new folder the program
 makes past the vetting, or a new vetted folder no test plants, fails the table.
@@ -209,9 +210,34 @@ def check_undo(program):
     return failures
 
 
+def check_first_start(program):
+    """A first start under umask 002 makes the private folder from the master copy; the fonts
+    file is then written into its bin, and no folder it made is open to others' writes."""
+    with run_session.run_folder("keru-first-") as root:
+        config = os.path.join(root, "config")
+        os.makedirs(os.path.join(config, run_session.MAKER_FOLDER))
+        session = run_session.Session()
+        session.ini_entries = [("Program", "Private_directory", "{root}/private")]
+        master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy", run_session.INI_NAME)
+        run_session.write_ini(os.path.join(config, run_session.MAKER_FOLDER, run_session.INI_NAME), master, session,
+                              root)
+        environment = run_session.headless_environment(root, config)
+        environment["KERU_DIALOG_ANSWERS"] = ";".join([root + "/private", "DejaVu Sans Mono,10", "DejaVu Sans,10"])
+        result = subprocess.run([program], input=b"font_report\nquit\n", stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, cwd=root, env=environment, timeout=120,
+                                preexec_fn=lambda: os.umask(0o002))
+        output = result.stdout.decode("utf-8", "backslashreplace").replace(root, "{root}")
+        open_folders = [os.path.relpath(folder, root) for folder, _, _ in os.walk(os.path.join(root, "private"))
+                        if os.stat(folder).st_mode & 0o022]
+        if open_folders or not os.path.exists(os.path.join(root, "private/bin/fonts.bin")):
+            return [f"first start under umask 002: {open_folders} open to others' writes\n{output}"]
+    return []
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
-    return run_session.table_verdict(check_callers() + check_undo(program) + check(program))
+    return run_session.table_verdict(check_callers() + check_first_start(program) + check_undo(program) +
+                                     check(program))
 
 
 if __name__ == "__main__":
