@@ -2,8 +2,8 @@
 
 #include "Platform/Dialog.h"
 #include "Platform/SaveFile.h"
+#include "Platform/UserFolder.h"
 #include "Platform/Window.h"
-#include "Platform/user_folder.h"
 #include "QevGlobals/QevErrors.h"
 #include "SysUtilities/KnownFolders.h"
 #include "SysUtilities/StringUtil.h"
@@ -21,9 +21,7 @@
 #include <QProgressBar>
 #include <QUrl>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fnmatch.h>
@@ -76,16 +74,9 @@ std::wstring GetInstallerFolder() {
   const std::wstring folder = GetProductDataFolder(true) + L"Updates";
   // Old installers are removed from it and a new one written: a link or a folder others
   // may write into would send both to a place the user did not choose.
-  switch (platform::detail::user_folder(ConvertToMultibyte(folder), 022)) {
-    case platform::detail::user_folder_state::usable: return folder + L"/";
-    case platform::detail::user_folder_state::unreadable:
-      ShowProductMessage(FormatResourceText(L"The installer folder %s cannot be made: %s.",
-                                            {folder, ConvertMultibytetoW(std::strerror(errno))}));
-      return {};
-    case platform::detail::user_folder_state::foreign: break;
-  }
-  ShowProductMessage(FormatResourceText(
-      L"The installer folder %s is not a folder of the user's own that only the user can write to.", {folder}));
+  std::string problem;
+  if (platform::writable_user_folder(ConvertToMultibyte(folder), "installer folder", problem)) return folder + L"/";
+  ShowProductMessage(ConvertMultibytetoW(problem));
   return {};
 }
 

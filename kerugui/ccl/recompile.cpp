@@ -5,6 +5,7 @@
 #include <fstream>
 #include <strings.h>
 
+#include "Platform/UserFolder.h"
 #include "base/base.h"
 #include "ccl/app_variables.h"
 #include "ccl/build_tool_run.h"
@@ -107,6 +108,13 @@ void ccl_classify_source(const char* path) {
 }
 
 int ccl_recompile() {
+  // Every build empties its log there and the private build writes its code there: a link
+  // planted in its place or a folder others may write would send both where the user did not
+  // choose.
+  if (std::string problem; !platform::writable_user_folder(private_directory + "/bin/amo", "compile folder", problem)) {
+    sink::text_box(problem.c_str());
+    return -1;
+  }
   const std::string log = ccl_compile_log_path();
   std::ofstream(log, std::ios::trunc).close();
   int kind = ccl_recompile_kind;

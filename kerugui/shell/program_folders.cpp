@@ -75,9 +75,11 @@ bool visible_entries(const fs::path& folder) {
   return false;
 }
 
+// The folders made are closed to others' writes whatever the umask: the program vets the ones
+// it later writes into (bin, bin/amo) and would refuse them.
 bool copy_folder_tree(const fs::path& source, const fs::path& target, bool exists) {
   std::error_code error;
-  if (!exists && !fs::create_directory(target, error)) return false;
+  if (!exists && ::mkdir(target.c_str(), 0755) != 0) return false;
   fs::directory_iterator it(source, error);
   if (error) return true;  // nothing to copy
   for (fs::directory_iterator end; it != end; it.increment(error)) {

@@ -45,7 +45,7 @@ class Session:
         self.own_folder = False
         self.own_public = False      # a public folder of the run, its stock-lens folder writable
         self.folders = []            # empty folders made in the run folder
-        self.specials = []           # (name, "fifo" or "zero-link") made in the run folder
+        self.specials = []           # (name, "fifo", "zero-link" or "open-folder") made in the run folder
         self.listings = []           # folders whose entries are shown after the run
         self.ini_checks = []         # (section, key) shown after the run
         self.scripts = []            # checks beside the session run after it, with arguments
@@ -103,7 +103,7 @@ def parse(path):
                     session.served = rest
                 elif word == "folder":
                     session.folders.append(rest)
-                elif word in ("fifo", "zero-link"):
+                elif word in ("fifo", "zero-link", "open-folder"):
                     session.specials.append((rest, word))
                 elif word == "after-ls":
                     session.listings.append(rest)
@@ -391,6 +391,9 @@ def main():
             os.makedirs(os.path.dirname(path), mode=0o700, exist_ok=True)
             if kind == "fifo":
                 os.mkfifo(path)
+            elif kind == "open-folder":
+                os.makedirs(path, exist_ok=True)
+                os.chmod(path, 0o777)
             else:
                 os.symlink("/dev/zero", path)
         if session.own_public:

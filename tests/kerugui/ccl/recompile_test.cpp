@@ -134,4 +134,43 @@ TEST_F(Recompile, ToolsSeeTheDataFolders) {
   EXPECT_EQ(read("environment"), "/data/public /data/private\n");
 }
 
+// A link planted in place of the compile folder, or a folder others may write into, is
+// refused in words before the log is emptied or a tool runs; nothing lands where the link
+// leads.
+TEST_F(Recompile, ACompileFolderNotTheUsersOwnIsRefused) {
+  static std::string shown;
+  record_text_boxes([](const char* text) {
+    shown += text;
+    return 0;
+  });
+  const fs::path amo = folder_ / "private/bin/amo";
+  const fs::path elsewhere = folder_ / "elsewhere";
+  for (const bool link : {true, false}) {
+    shown.clear();
+    fs::remove_all(amo);
+    fs::remove_all(elsewhere);
+    fs::remove(folder_ / "tools/calls");
+    fs::create_directories(elsewhere);
+    if (link) {
+      fs::create_directory_symlink(elsewhere, amo);
+    } else {
+      fs::create_directories(amo);
+      fs::permissions(amo, fs::perms::all);
+    }
+    ccl_recompile_kind = recompile_code;
+    ccl_recompile_private = 1;
+    EXPECT_EQ(ccl_recompile(), -1) << link;
+    EXPECT_EQ(shown, "The compile folder " + amo.string() +
+                         " is not a folder of the user's own that only the user can write to.");
+    EXPECT_FALSE(fs::exists(folder_ / "tools/calls")) << link;
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << link;
+    EXPECT_TRUE(link || fs::is_empty(amo));
+  }
+  fs::remove_all(amo);
+  ccl_recompile_kind = recompile_code;
+  ccl_recompile_private = 1;
+  EXPECT_EQ(ccl_recompile(), 0);
+  EXPECT_EQ(fs::status(amo).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
 }  // namespace
