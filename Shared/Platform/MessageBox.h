@@ -62,11 +62,11 @@ void set_scripted_answer_source(ScriptedAnswerSource source);
 // The answer a word names: ok, cancel, yes, no, retry, abort or ignore, in any case.
 std::optional<int> button_answer(const std::string& word);
 
-// The "do not show again" dialog: a message, one check box and OK, centred at `centre`
-// (screen coordinates). Returns 1 for OK with the box ticked, 0 for OK without it or for
-// Esc and the close box, -1 when the dialog could not be shown.
-int suppressible_dialog(const std::string& text, const std::string& caption, const std::string& check_text,
-                        Point centre);
+// The "do not show again" dialog of owner, as a message box's: a message, one check box and
+// OK, centred at `centre` (screen coordinates). Returns 1 for OK with the box ticked, 0 for
+// OK without it or for Esc and the close box, -1 when the dialog could not be shown.
+int suppressible_dialog(Window owner, const std::string& text, const std::string& caption,
+                        const std::string& check_text, Point centre);
 
 // The warning sound. Headless "Beep." goes to standard error instead.
 void beep();

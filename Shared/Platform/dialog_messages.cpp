@@ -28,7 +28,7 @@ bool CQevWin32DialogMessages::DisplaySuppressibleMessage(const wchar_t* text, co
   const platform::Rect ownerRect = owner ? platform::window_rect(owner) : platform::Rect{};
   const platform::Point centre =
       SuppressibleDialogCentre(ownerRect, kDialogWidth, kDialogHeight, platform::screen_rect());
-  const int result = platform::suppressible_dialog(Utf8(text), Utf8(caption), Utf8(checkText), centre);
+  const int result = platform::suppressible_dialog(owner, Utf8(text), Utf8(caption), Utf8(checkText), centre);
   if (result == 1) return true;
   if (result != 0) {
     std::wstring message = kSuppressibleFailed;

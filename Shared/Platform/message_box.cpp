@@ -163,14 +163,14 @@ int message_box(Window owner, const std::string& text, const std::string& captio
   return answers.size() == 1 ? answers.front() : answer_none;
 }
 
-int suppressible_dialog(const std::string& text, const std::string& caption, const std::string& check_text,
-                        Point centre) {
+int suppressible_dialog(Window owner, const std::string& text, const std::string& caption,
+                        const std::string& check_text, Point centre) {
   if (on_terminal()) {
     std::fprintf(stderr, "%s: %s [%s] -> OK\n", caption.c_str(), text.c_str(), check_text.c_str());
     std::fflush(stderr);
     return 0;
   }
-  QDialog dialog;
+  QDialog dialog(owner_widget(owner));
   dialog.setWindowTitle(QString::fromStdString(caption));
   dialog.setWindowFlags(dialog.windowFlags() | Qt::WindowStaysOnTopHint);
   auto* layout = new QVBoxLayout(&dialog);

@@ -1,10 +1,10 @@
 #include "pdf_printer.h"
 
 #include "Platform/SaveFile.h"
+#include "page_layout.h"
 
 #include <QBuffer>
 #include <QLocale>
-#include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 
@@ -23,11 +23,7 @@ class MemoryPdfPrinter : public PdfPrinter {
   MemoryPdfPrinter(const PrintSetup& setup, const std::string& document_name)
       : file_(setup.output_file), writer_(&buffer_) {
     buffer_.open(QIODevice::WriteOnly);
-    const QMarginsF mm(setup.margins.left / 100.0, setup.margins.top / 100.0, setup.margins.right / 100.0,
-                       setup.margins.bottom / 100.0);
-    writer_.setPageLayout(QPageLayout(
-        local_paper(), setup.orientation == Orientation::landscape ? QPageLayout::Landscape : QPageLayout::Portrait, mm,
-        QPageLayout::Millimeter));
+    writer_.setPageLayout(page_layout(setup, local_paper()));
     writer_.setTitle(QString::fromStdString(document_name));
     writer_.setCreator(QString::fromStdString(document_name));
   }

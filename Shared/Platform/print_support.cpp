@@ -1,5 +1,7 @@
 #include "print_support.h"
 
+#include "page_layout.h"
+
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -19,10 +21,11 @@ void to_printer(const PrintSetup& s, QPrinter& p) {
   } else if (!s.printer.empty()) {
     p.setPrinterName(QString::fromStdString(s.printer));
   }
-  p.setPageOrientation(s.orientation == Orientation::landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  // The printer keeps the paper it was set up with.
+  const QPageLayout layout = page_layout(s, p.pageLayout().pageSize());
+  p.setPageOrientation(layout.orientation());
   p.setCopyCount(s.copies);
-  const QMarginsF mm(s.margins.left / 100.0, s.margins.top / 100.0, s.margins.right / 100.0, s.margins.bottom / 100.0);
-  p.setPageMargins(mm, QPageLayout::Millimeter);
+  p.setPageMargins(layout.margins(), layout.units());
 }
 
 PrintSetup from_printer(PrintSetup s, const QPrinter& p) {

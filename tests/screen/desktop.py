@@ -1451,7 +1451,7 @@ def places_kept(program, first, problems):
     desk.__dict__.update(first.__dict__)
     desk.problems = problems
     desk.keru = fs.Program([program, "-S", "dde_server On"], first.root, first.keru.environment)
-    try:
+    with fs.ended(desk.keru):
         windows, client, _ = desk.report()
         path, _ = desk.shot("started-again")
         if 1 not in windows:
@@ -1471,10 +1471,6 @@ def places_kept(program, first, problems):
                             "window, where only the background should (text window 2, never opened?)")
         desk.run("quit")
         desk.keru.process.wait(timeout=60)
-    finally:
-        if desk.keru.process.poll() is None:
-            desk.keru.process.kill()
-            desk.keru.process.wait()
 
 
 def exit_with_editor_text(desk):

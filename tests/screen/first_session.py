@@ -22,6 +22,7 @@ of itself:
 
 Exits 77 (skipped) when no X server can be started here.
 """
+import contextlib
 import os
 import re
 import select
@@ -124,6 +125,18 @@ def stop(process):
     except subprocess.TimeoutExpired:
         process.kill()
         process.wait()
+
+
+@contextlib.contextmanager
+def ended(program):
+    """The block that runs the program: one it leaves running (it failed on the way, or a
+    question holds the program) is killed at its end."""
+    try:
+        yield program
+    finally:
+        if program.process.poll() is None:
+            program.process.kill()
+            program.process.wait()
 
 
 def run_request(line):
@@ -581,7 +594,7 @@ def main():
             environment.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "QT_USE_NATIVE_WINDOWS": "1",
                                 "KERU_BOX_ANSWERS": "ok;ok;ok;ok"})
             keru = Program([program, "-S", "dde_server On"], root, environment)
-            try:
+            with ended(keru):
                 for line in TRIPLET + LISTING:
                     keru.run(line)
                 keru.placement()  # the lines have run
@@ -594,11 +607,7 @@ def main():
                 try:
                     keru.process.wait(timeout=10)
                 except subprocess.TimeoutExpired:
-                    pass  # a question about the changed lens: the kill below answers it
-            finally:
-                if keru.process.poll() is None:
-                    keru.process.kill()
-                    keru.process.wait()
+                    pass  # a question about the changed lens: the kill at the block's end answers it
             with open(os.path.join(shots, "transcript.txt"), "w", encoding="utf-8") as f:
                 f.write("\n".join(keru.output) + "\n")
     finally:

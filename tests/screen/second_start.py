@@ -238,7 +238,7 @@ def main():
                              shots)
         again.shot_count = desk.shot_count
         again.log.seen = os.path.getsize(again.log.path) if os.path.exists(again.log.path) else 0
-        try:
+        with fs.ended(again.keru):
             again.run("stp olog On")
             again.run("dialog_once = 3; draw")
             tip_box_follows_switch(again)
@@ -250,10 +250,6 @@ def main():
             background_at_once(again)
             again.run("quit")
             again.keru.process.wait(timeout=60)
-        finally:
-            if again.keru.process.poll() is None:
-                again.keru.process.kill()
-                again.keru.process.wait()
         problems += desk.problems + again.problems
     return fs.reported(problems, "the workbench started a second time", shots)
 

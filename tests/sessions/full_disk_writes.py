@@ -21,7 +21,6 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 import run_session  # noqa: E402
 
@@ -114,18 +113,8 @@ RAW_WRITERS = {
 
 
 def writer_files(pattern=WRITING):
-    found = set()
-    for top in ("kerugui", "Shared", "kerusvc", "kerucc", "tools"):
-        for folder, _, files in os.walk(os.path.join(SOURCE, top)):
-            for name in files:
-                path = os.path.join(folder, name)
-                relative = os.path.relpath(path, SOURCE)
-                if not name.endswith(".cpp") or relative == "Shared/Platform/save_file.cpp":
-                    continue
-                with open(path, encoding="utf-8", errors="replace") as f:
-                    if pattern.search(f.read()):
-                        found.add(relative)
-    return found
+    return {path for path, text in run_session.source_files(("kerugui", "Shared", "kerusvc", "kerucc", "tools"))
+            if path != "Shared/Platform/save_file.cpp" and pattern.search(text)}
 
 
 def fill(folder):

@@ -23,7 +23,6 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE = os.path.join(HERE, "..", "..", "kerugui")
 sys.path.insert(0, HERE)
 import run_session  # noqa: E402
 
@@ -87,18 +86,13 @@ CALLERS = {
 
 def asking_files():
     found = set()
-    for folder, _, files in os.walk(SOURCE):
-        for name in files:
-            if not name.endswith(".cpp"):
+    for path, text in run_session.source_files(["kerugui"]):
+        for line in text.splitlines():
+            stripped = line.strip()
+            # Definitions and comments are not questions asked.
+            if stripped.startswith(("//", "int ")) or not ASKING.search(stripped):
                 continue
-            path = os.path.join(folder, name)
-            with open(path, encoding="utf-8") as f:
-                for line in f:
-                    stripped = line.strip()
-                    # Definitions and comments are not questions asked.
-                    if stripped.startswith(("//", "int ")) or not ASKING.search(stripped):
-                        continue
-                    found.add(os.path.relpath(path, SOURCE))
+            found.add(os.path.relpath(path, "kerugui"))
     return found
 
 

@@ -28,6 +28,8 @@ NUMBER = re.compile(r"[-+]?(?:\d+\.\d*|\.\d+|\d+)(?:[eE][-+]?\d+)?")
 # whatever TMPDIR says, so that their paths have one length and every run prints what the
 # transcripts hold.
 RUN_PARENT = "/tmp"
+# The repository, whose sources the tests that list a rule's callers read.
+SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
 class Session:
@@ -223,6 +225,23 @@ def run_typed(program, typed, fixtures, box_answers=None, read_back=()):
     return run.stdout, files
 
 
+def run_prepared(program, root, config, lines, box_answers=None, dialog_answers=(), command=None, **options):
+    """Runs the program headless once on the typed lines (bytes) in the run folder root made
+    by first_start_folder, whose config it returns; {root} in a line or a dialog answer is
+    the run folder. command runs in place of the program alone, options go to the run.
+    Returns the exit code and the output (standard error in it) with {root} for the folder."""
+    environment = headless_environment(root, config)
+    if box_answers:
+        environment["KERU_BOX_ANSWERS"] = box_answers
+    if dialog_answers:
+        environment["KERU_DIALOG_ANSWERS"] = ";".join(answer.replace("{root}", root) for answer in dialog_answers)
+    typed = [line.replace(b"{root}", root.encode()) for line in lines]
+    result = subprocess.run(command or [program], input=b"".join(line + b"\n" for line in typed),
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=root, env=environment, timeout=120,
+                            **options)
+    return result.returncode, result.stdout.replace(root.encode(), b"{root}")
+
+
 def table_verdict(failures):
     """A table script's exit status: each failed row printed, 1 when there is one."""
     for failure in failures:
@@ -282,6 +301,18 @@ def as_user(user, root, read_only, command):
     for folder in read_only:
         os.chmod(os.path.join(root, folder), 0o555)
     return ["setpriv", f"--reuid={entry.pw_uid}", f"--regid={entry.pw_gid}", "--clear-groups", "--"] + command
+
+
+def source_files(tops, endings=(".cpp",)):
+    """(path from the repository, text) of every source file below the repository's folders
+    tops whose name ends in one of endings: where a test looks for the callers of a rule."""
+    for top in tops:
+        for folder, _, names in os.walk(os.path.join(SOURCE_ROOT, top)):
+            for name in names:
+                if name.endswith(endings):
+                    path = os.path.join(folder, name)
+                    with open(path, encoding="utf-8", errors="replace") as f:
+                        yield os.path.relpath(path, SOURCE_ROOT), f.read()
 
 
 def public_folder(program, root):

@@ -11,7 +11,6 @@ Usage: shipped_file_questions.py <kerugui>
 """
 import os
 import shutil
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -79,15 +78,7 @@ def run(program, row, answer):
         with open(path, "rb") as f:
             old = f.read()
         old_inode = os.stat(path).st_ino
-        environment = run_session.headless_environment(root, config)
-        if answer:
-            environment["KERU_BOX_ANSWERS"] = answer
-        if dialogs:
-            environment["KERU_DIALOG_ANSWERS"] = ";".join(d.replace("{root}", root) for d in dialogs)
-        lines = [line.replace(b"{root}", root.encode()) for line in before + [write, b"quit"]]
-        result = subprocess.run([program], input=b"".join(line + b"\n" for line in lines), stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, cwd=root, env=environment, timeout=120)
-        output = result.stdout.replace(root.encode(), b"{root}")
+        _, output = run_session.run_prepared(program, root, config, before + [write, b"quit"], answer, dialogs)
         with open(path, "rb") as f:
             now = f.read()
         kept = now == old and os.stat(path).st_ino == old_inode

@@ -24,7 +24,6 @@ Usage: typed_replace_questions.py <kerugui>
 import os
 import resource
 import shutil
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -95,19 +94,15 @@ def run(program, lines, boxes, extension, fixtures=(), limit=None, shut=(), user
         prepare(root, extension)
         for name in shut:
             os.chmod(os.path.join(root, name), 0o444)
-        environment = run_session.headless_environment(root, config)
-        if boxes:
-            environment["KERU_BOX_ANSWERS"] = boxes
         command = [program] if user == "root" else run_session.as_user(user, root, ["ro"], [program])
         limited = (lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))) if limit else None
-        typed = [line.replace(b"{root}", root.encode()) for line in lines]
-        result = subprocess.run(command, input=b"".join(line + b"\n" for line in typed), stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, cwd=root, env=environment, timeout=120, preexec_fn=limited)
+        code, output = run_session.run_prepared(program, root, config, lines, boxes, command=command,
+                                                preexec_fn=limited)
         after = {b"triplet": open(os.path.join(root, "triplet.len"), "rb").read()}
         for _, _, disk, _, _ in TARGETS:
             path = os.path.join(root.encode(), disk + extension)
             after[disk] = "folder" if os.path.isdir(path) else open(path, "rb").read() if os.path.exists(path) else None
-        return result.returncode, result.stdout.replace(root.encode(), b"{root}"), after
+        return code, output, after
 
 
 def check_table(program):

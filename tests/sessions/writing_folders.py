@@ -16,7 +16,6 @@ Usage: writing_folders.py <kerugui>
 import os
 import re
 import shutil
-import subprocess
 import sys
 import time
 
@@ -118,14 +117,9 @@ def run(program, row, plant):
             shutil.rmtree(path)
         watched = target if plant == "link" else path
         before = sorted(os.listdir(watched)) if os.path.isdir(watched) else []
-        environment = run_session.headless_environment(root, config)
-        if dialogs:
-            environment["KERU_DIALOG_ANSWERS"] = ";".join(dialogs)
-        result = subprocess.run([program], input=b"".join(line + b"\n" for line in lines + [b"quit"]),
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=root, env=environment,
-                                timeout=120)
+        _, output = run_session.run_prepared(program, root, config, lines + [b"quit"], dialog_answers=dialogs)
         after = sorted(os.listdir(watched)) if os.path.isdir(watched) else []
-        return result.stdout.decode("utf-8", "backslashreplace").replace(root, "{root}"), before, after
+        return output.decode("utf-8", "backslashreplace"), before, after
 
 
 def check(program):

@@ -7,6 +7,7 @@
 #include "Platform/Application.h"
 #include "Platform/CommonDialogs.h"
 #include "Platform/Help.h"
+#include "screen_application.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -88,13 +88,7 @@ void press_help_then_cancel(Seen& seen, const int& helped, const BlockedWindows&
 }
 
 TEST(print_dialogs_on_screen, HelpButtonRunsTheHelpAndTheDialogGoesOn) {
-  unsetenv("KERU_HEADLESS");
-  setenv("DISPLAY", ":0", 1);
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  int argc = 1;
-  char name[] = "print_dialogs_screen_test";
-  char* argv[] = {name, nullptr};
-  const auto app = std::make_unique<Application>(argc, argv);
+  const auto app = screen_application("print_dialogs_screen_test");
   ASSERT_FALSE(is_headless());
   BlockedWindows windows;
   qApp->installEventFilter(&windows);
