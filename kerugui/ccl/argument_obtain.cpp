@@ -287,15 +287,19 @@ int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v)
       status = status_cancelled;
       break;
     }
-    // A command line given as the answer ends the question, said once and naming the line.
+    // A command line given as the answer ends the question, said once and naming the
+    // command; the line runs as typed when the command that asked has unwound, never inside
+    // it, so a line that asks the same question again is asked afresh, not answered here.
     if (answer_is_command_line(answer)) {
-      // The command named as typed: the rest of the line is not run.
       const std::size_t first = answer.find_first_not_of(' ');
       const std::size_t end = answer.find_first_not_of(
           "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_", first);
       ccl_error_subject = answer.substr(first, end == std::string::npos ? std::string::npos : end - first);
-      const reports_under_prompt under_prompt;
-      amo_report_error(status_answer_is_command);
+      {
+        const reports_under_prompt under_prompt;
+        amo_report_error(status_answer_is_command);
+      }
+      if (ccl_host.run_answer_after_command) ccl_host.run_answer_after_command();
       status = status_cancelled;
       break;
     }

@@ -33,6 +33,9 @@ struct ccl_runtime_host {
   bool (*main_loop_running)() = nullptr;
   // Answers come as lines without keys (headless): no Esc can end a question.
   bool (*answers_without_keys)() = nullptr;
+  // The last question's answer was a command line: the line as typed runs once the
+  // command that asked has ended, before the lines that came after it; null drops it.
+  void (*run_answer_after_command)() = nullptr;
   // Where a report goes: the message line while the main loop runs, else the report sink's
   // plain box.
   void (*show_message_line)(int level, const char* text) = nullptr;

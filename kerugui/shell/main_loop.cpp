@@ -67,6 +67,9 @@ constexpr int other_program_reader = 2;
 
 // Lines of another program that a question passed over, in the order they came.
 std::deque<platform::Message> kept_other_program_lines;
+// Command lines given as answers, in the order they were typed: each runs once the command
+// that asked has ended.
+std::deque<std::string> lines_after_command;
 
 constexpr int message_quit_line = -57;
 constexpr int message_ends_unsaved = -3972;
@@ -79,6 +82,8 @@ constexpr int message_start_procedure = -72;
 void echo_typed_line(const std::string& line) { platform::console_output("> " + line); }
 
 void keep_line_from_another_program(const platform::Message& line) { kept_other_program_lines.push_back(line); }
+
+void run_after_command(const std::string& line) { lines_after_command.push_back(line); }
 
 namespace {
 
@@ -101,6 +106,20 @@ void take_clicked_messages() {
     clicked_messages.push_back(m);
 }
 
+// A typed line, echoed already, ends at Enter in the command line: with a cell current it
+// may only end the cell's edit, or become the cell's value; a row skipped up to its END is
+// neither.
+void take_typed_line(const std::string& line, int reader) {
+  if (!lens_rows_wait_for_end(reader)) {
+    sheet_typed_line_begins();
+    if (sheet_enter_typed_line(line.c_str())) return;
+  }
+  // Typed lines are echoed above their output and kept in the history.
+  submit_command_line(line.c_str());
+  pending_command = line;
+  pending_line_reader = reader;
+}
+
 void take_message() {
   if (input_ended) {
     // Only a refused exit comes back here: what a question's Cancel kept is lost now, said so
@@ -111,6 +130,13 @@ void take_message() {
     return;
   }
   platform::delete_destroyed_windows();
+  if (!lines_after_command.empty()) {
+    const std::string line = lines_after_command.front();
+    lines_after_command.pop_front();
+    // Headless it was a line of the program's input; on screen, typed into the command line.
+    take_typed_line(line, platform::is_headless() ? program_input_reader : 0);
+    return;
+  }
   platform::Message message;
   if (!clicked_messages.empty()) {
     message = clicked_messages.front();
@@ -135,17 +161,8 @@ void take_message() {
   }
   if (message.code == platform::msg_console_line) {
     echo_typed_line(message.text);
-    const int reader = message.param != line_from_another_program ? program_input_reader : other_program_reader;
-    // A typed line ends at Enter in the command line: with a cell current it may only end
-    // the cell's edit, or become the cell's value; a row skipped up to its END is neither.
-    if (!lens_rows_wait_for_end(reader)) {
-      sheet_typed_line_begins();
-      if (sheet_enter_typed_line(message.text.c_str())) return;
-    }
-    // Typed lines are echoed above their output and kept in the history.
-    submit_command_line(message.text.c_str());
-    pending_command = message.text;
-    pending_line_reader = reader;
+    take_typed_line(message.text,
+                    message.param != line_from_another_program ? program_input_reader : other_program_reader);
     return;
   }
   if (message.window == main_window && route_frame_key(message)) return;
@@ -473,6 +490,7 @@ void reset_main_loop() {
   input_ended = false;
   clicked_messages.clear();
   kept_other_program_lines.clear();
+  lines_after_command.clear();
   interaction_active = 0;
   pending_command.reset();
   set_auto_confirm_mode(0);

@@ -30,6 +30,10 @@ constexpr std::uintptr_t line_from_another_program = 1;
 // it runs after the question, before the lines that came after it.
 void keep_line_from_another_program(const platform::Message& line);
 
+// A typed line that answered a question as a command: it runs as typed once the command
+// that asked has ended, before the lines that came after it.
+void run_after_command(const std::string& line);
+
 // Headless sessions press keys and choose menu items through input lines that begin with
 // an escape character and "key " or "menu "; true when the line was one of those.
 bool injected_input(const std::string& line);

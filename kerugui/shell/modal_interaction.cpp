@@ -32,6 +32,10 @@ namespace {
 // Where the question is put, in the order in which the situations claim it.
 enum class asked_in { window_menu, bar_menu, cell_menu, input_box, list_window, command_line };
 
+// The last question's answer as typed, before its blanks and enclosing quotes were taken
+// off; a menu's or a box's answer as given.
+std::string answer_as_typed;
+
 asked_in where_asked() {
   if (window_menu_active()) return asked_in::window_menu;
   if (bar_question_wanted()) return asked_in::bar_menu;
@@ -87,6 +91,7 @@ int typed_answer(const std::string& prompt, bool answer_wanted, const char* defa
   for (;;) {
     std::string typed;
     if (wait_for_line(typed) <= 0) return status_cancelled;
+    answer_as_typed = typed;
     given = whole_line ? trim_blanks(typed) : trim_input_line(typed);
     if (!answer_wanted || !given.empty() || empty_allowed) return 0;
     // A required answer was left empty: the question stands.
@@ -140,6 +145,8 @@ void cancel_question() {
   ccl_dialog_once = 0;
 }
 
+void run_answer_after_command() { run_after_command(answer_as_typed); }
+
 int modal_interaction_loop(const std::string& prompt, std::string* answer, const char* default_answer, int flags) {
   const int outer_interaction = interaction_active;
   if (interaction_active == 0) interaction_active = 1;
@@ -156,6 +163,7 @@ int modal_interaction_loop(const std::string& prompt, std::string* answer, const
   const bool empty_allowed = (flags & question_empty_allowed) && !(flags & question_required);
   const bool whole_line = (flags & question_whole_line) != 0;
   std::string given;
+  answer_as_typed.clear();
   int result = status_cancelled;
   switch (where) {
     case asked_in::command_line:
@@ -174,6 +182,7 @@ int modal_interaction_loop(const std::string& prompt, std::string* answer, const
     case asked_in::input_box: result = box_answer(prompt, default_answer, given); break;
     default: result = menu_answer(where, prompt, given); break;
   }
+  if (answer_as_typed.empty()) answer_as_typed = given;
   // A dismissed pop-up or box is the question's Cancel; Esc in the command line has done it.
   if (result != 0 && (where != asked_in::command_line && where != asked_in::list_window)) cancel_question();
   interaction_active = outer_interaction;

@@ -79,6 +79,7 @@ void install_shell_services() {
   ccl_host.app_prefix = program_hooks.app_prefix;
   ccl_host.main_loop_running = loop_running;
   ccl_host.answers_without_keys = platform::is_headless;
+  ccl_host.run_answer_after_command = run_answer_after_command;
   ccl_host.show_message_line = show_message_line;
   ccl_host.close_splash = close_splash;
   ccl_host.interaction_active = &interaction_active;

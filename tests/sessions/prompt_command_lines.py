@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """Headless, where lines come without keys, a command line given as the answer to any
 question ends the question: said once, naming the command, the command that asked is
-cancelled and the line is not run, and every line after it runs as typed. So a script that
-leaves out an argument is not swallowed, quit included, and no file is written under the
-name of the next line.
+cancelled, and the line runs as typed once that command has ended, before the line after
+it. So a script that leaves out an argument loses no line, quit included, and no file is
+written under the name of the next line.
 
 Each row is one kind of question (a number, a text, a choice, a catalog, a file name, the
 yes/no of open), asked by a command typed without the value, answered with each command
-line of ANSWERS. The row holds when the prompt is put once, the message stands once, the
-answered line's own output does not show, the next line's does, and no file is named after
-the answer.
+line of ANSWERS and then followed by NEXT. A row holds when the message stands once per
+command line answered, and the lines run in order: the answer's output (6*7 printed as 42),
+then the next line's; quit ends the run there, the next line unread; the asking command
+itself as the answer asks once more, and that question ends at NEXT in turn, so the line
+runs once and never answers the question that it ended.
 
 Every question reaches the user through ccl_obtain_argument, which owns the rule; CALLERS
 lists each source file that asks, so that a new way of asking shows up here and gets a row.
@@ -39,13 +41,23 @@ ROWS = [
     ("file name", [OPEN], "file_save_under lens current .", "file name: "),
     ("ask", [], "open lens current . triplet.len", "ask: "),
 ]
-# (the answer, its command's name, what its output would be)
-ANSWERS = [
-    ('printf "answered line ran\\n"', "printf", "answered line ran"),
-    ("quit", "quit", None),
-]
+# The answers: a line whose output is known (6*7 = 42), quit, and the asking command itself
+# (None below), which asks again and is answered by NEXT.
+ANSWERS = ["prt 6*7", "quit", None]
 NEXT = 'printf "next line ran\\n"'
-MESSAGE = "{name} is a command, not an answer: the command that asked is cancelled, and this line is not run."
+MESSAGE = "{name} is a command, not an answer: the command that asked is cancelled, and this line runs as typed."
+
+
+def command_name(line):
+    return re.match(r"\s*(\w+)", line).group(1)
+
+
+def prints_42(line):
+    try:
+        return float(line) == 6 * 7
+    except ValueError:
+        return False
+
 
 # Each source file that asks a question, and how: the raw question (ccl_prompt_function,
 # modal_interaction_loop) only where the rule is kept or a command line is the answer wanted;
@@ -96,7 +108,8 @@ def asking_files():
     return found
 
 
-def check_row(program, kind, before, command, prompt, answer, name, output_text):
+def check_row(program, kind, before, command, prompt, answer):
+    answer = answer or command
     typed = before + [command, answer, NEXT]
     with run_session.run_folder("keru-prompts-") as root:
         config = run_session.first_start_folder(program, root)
@@ -105,21 +118,33 @@ def check_row(program, kind, before, command, prompt, answer, name, output_text)
         run = subprocess.run([program], input="".join(line + "\n" for line in typed), stdout=subprocess.PIPE,
                              stderr=subprocess.STDOUT, cwd=root, env=environment, text=True, errors="replace",
                              timeout=240)
-        on_disk = [n for _, _, files in os.walk(root) for n in files if name in n]
+        on_disk = [n for _, _, files in os.walk(root) for n in files if os.path.splitext(n)[0] in (answer, NEXT)]
     output = run.stdout
-    lines = output.splitlines()
+    lines = [line.strip() for line in output.splitlines()]
+    again = answer == command
+    # The asking command as its own answer asks again, and NEXT ends that question too.
+    answered = [answer, NEXT] if again else [answer]
     failures = []
-    if output.count(prompt) != 1:
+    if output.count(prompt) != len(answered):
         failures.append(f"the prompt {prompt!r} put {output.count(prompt)} times")
-    message = MESSAGE.format(name=name)
-    if output.count(message) != 1:
-        failures.append(f"the message stands {output.count(message)} times")
-    if output_text and output_text in lines:
-        failures.append("the answered line ran")
-    if "next line ran" not in lines:
-        failures.append("the line after the answer did not run")
+    messages = [MESSAGE.format(name=command_name(line)) for line in answered]
+    for message in set(messages):
+        if lines.count(message) != messages.count(message):
+            failures.append(f"{message!r} stands {lines.count(message)} times")
+    first = lines.index(messages[0]) if messages[0] in lines else len(lines)
+    after = lines[first + 1:]
+    if answer.startswith("prt"):
+        # 42 printed once, after the message and before the next line's output.
+        printed = [n for n, line in enumerate(after) if prints_42(line)]
+        if len(printed) != 1 or "next line ran" not in after or printed[0] > after.index("next line ran"):
+            failures.append("the answered line did not run once before the next line")
+    if answer == "quit":
+        if "next line ran" in lines:
+            failures.append("the line after quit ran")
+    elif lines.count("next line ran") != 1 or "next line ran" not in after:
+        failures.append("the line after the answer did not run once after the message")
     if on_disk:
-        failures.append(f"files named after the answer: {on_disk}")
+        failures.append(f"files named after an answer: {on_disk}")
     if run.returncode != 0:
         failures.append(f"exit code {run.returncode}")
     return [f"{kind}, answered {answer!r}: {'; '.join(failures)}\n{output}"] if failures else []
@@ -134,8 +159,8 @@ def main():
     for path in sorted(set(CALLERS) - found):
         failures.append(f"{path} no longer asks: take it out of CALLERS")
     for kind, before, command, prompt in ROWS:
-        for answer, name, output_text in ANSWERS:
-            failures += check_row(program, kind, before, command, prompt, answer, name, output_text)
+        for answer in ANSWERS:
+            failures += check_row(program, kind, before, command, prompt, answer)
     return run_session.table_verdict(failures)
 
 
