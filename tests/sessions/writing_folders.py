@@ -16,6 +16,7 @@ Usage: writing_folders.py <kerugui>
 import os
 import re
 import shutil
+import subprocess
 import sys
 import time
 
