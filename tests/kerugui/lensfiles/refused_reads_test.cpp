@@ -147,7 +147,9 @@ TEST_F(refused_reads, RowsNamingWhatTheSurfaceLacksRefuseTheFile) {
     EXPECT_NE(run("open lens current . lacks.len no"), 0) << c.name;
     // The file and line (with the reason where the message stand-ins pass it on), and the reason.
     EXPECT_TRUE(reported("formatted", -3768) || reported("formatted", -3786)) << c.name << recorded_output;
-    if (c.reason) EXPECT_TRUE(reported("formatted", c.reason)) << c.name << recorded_output;
+    if (c.reason) {
+      EXPECT_TRUE(reported("formatted", c.reason)) << c.name << recorded_output;
+    }
     EXPECT_TRUE(whole() == before) << c.name;
   }
   // A special-aperture entry the surface does not have is said in a box and changes nothing;

@@ -209,7 +209,9 @@ TEST_F(stored_texts_test, EveryByteInEveryTextFieldReadsBackOrIsRefusedAtOnce) {
     SCOPED_TRACE("byte " + std::to_string(byte));
     // A line refused keeps the lens's form through the same line with a plain text.
     const auto line = [](const std::string& hostile, const std::string& plain) {
-      if (run(hostile) != 0) ASSERT_EQ(run(plain), 0) << plain << printed();
+      if (run(hostile) != 0) {
+        ASSERT_EQ(run(plain), 0) << plain << printed();
+      }
     };
     line("LEN NEW " + q(t), "LEN NEW \"p\"");
     type({"WV 0.58756 0.48613 0.65627"});
