@@ -72,11 +72,15 @@ bool command_line_typing(const platform::Message& m) {
          m.character != 0x7f;
 }
 
-// A shown item text without its mnemonic mark and shortcut.
+// A shown item text without its mnemonic mark and shortcut; "&&" shows one '&'.
 std::string plain_text(std::string text) {
   if (const auto tab = text.find('\t'); tab != std::string::npos) text.resize(tab);
-  std::erase(text, '&');
-  return text;
+  std::string plain;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (text[k] == '&' && ++k == text.size()) break;
+    plain += text[k];
+  }
+  return plain;
 }
 
 }  // namespace

@@ -39,6 +39,7 @@
 #include "shell/pending_actions.h"
 #include "shell/shell_windows.h"
 #include "shell/slot_windows.h"
+#include "shell/tip_window.h"
 #include "shell/tool_buttons.h"
 #include "shell/window_placement.h"
 #include "shell/status_bar.h"
@@ -315,10 +316,7 @@ void start_loop(void (*start_callback)()) {
   const std::string start_procedure = msg_text(message_start_procedure);
   if (find_name_id(ccl_name_index, start_procedure.c_str()) >= 0) pending_command = start_procedure;
   if (start_callback) start_callback();
-  if (!startup_argument_given && pref_bool(pref_program_startup_command)) {
-    const std::string command = msg_text(message_startup_command);
-    if (ccl_find_command(command.c_str()) >= 0) ccl_execute_string(command.c_str(), 0);
-  }
+  if (!startup_argument_given) greet_at_start();
 }
 
 // What a user would paste, for a session to read back: its lines after "| ".

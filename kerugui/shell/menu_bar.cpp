@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 
 #include "base/base.h"
 #include "ccl/ccl.h"
+#include "shell/recent_file_item.h"
 #include "shell/switch_preferences.h"
 #include "shell/tool_buttons.h"
 #include "textout/textout.h"
@@ -81,12 +81,6 @@ item_name parse_item_name(std::string name, bool pull_down) {
 std::string without_marks(std::string text) {
   std::erase(text, '&');
   return text;
-}
-
-std::string recent_slot_text(int slot, const char* file_name) {
-  char text[16];
-  std::snprintf(text, sizeof text, "&%1d ", slot + 1);
-  return text + std::string(file_name ? file_name : "");
 }
 
 // The text a slot shows: what update_recent_file_menu stored, or only its number.
@@ -225,7 +219,7 @@ void build_menu(platform::Menu menu, int list, int parent, bool is_frame) {
       ++menu_command_count;
       if (recent_file_slots.size() >= recent_file_slot_count) continue;
       const int slot = static_cast<int>(recent_file_slots.size());
-      if (recent_texts[slot].empty()) recent_texts[slot] = recent_slot_text(slot, "");
+      if (recent_texts[slot].empty()) recent_texts[slot] = recent_file_item_text(slot, "");
       recent_file_slots.push_back({static_cast<std::uint32_t>(id), menu, recent_texts[slot], recent_empty[slot]});
       platform::append_item(menu, id, recent_texts[slot], recent_empty[slot] ? std::uint32_t{platform::item_grey} : 0u);
     } else {
@@ -284,7 +278,7 @@ void rebuild_menu_bar() {
 
 void update_recent_file_menu(const char* file_name, int slot) {
   if (slot < 0 || slot >= recent_file_slot_count) return;
-  recent_texts[slot] = recent_slot_text(slot, file_name);
+  recent_texts[slot] = recent_file_item_text(slot, file_name ? file_name : "");
   recent_empty[slot] = !file_name || !*file_name;
   if (slot >= static_cast<int>(recent_file_slots.size())) return;
   recent_file_slot& s = recent_file_slots[slot];

@@ -63,6 +63,12 @@ void next_tip() {
   show_current();
 }
 
+void run_startup_command() {
+  if (!pref_bool(pref_program_startup_command)) return;
+  const char* command = msg_text(message_startup_command);
+  if (ccl_find_command(command) >= 0) ccl_execute_string(command, 0);
+}
+
 void close_tip_window() {
   if (!tip.window) return;
   const bool checked = platform::is_item_checked(tip.window, id_show_at_start);
@@ -72,10 +78,7 @@ void close_tip_window() {
   tip.window = platform::no_window;
   tip.tips.clear();
   start_tip_number = tip.current + 1;
-  if (tip.at_startup && pref_bool(pref_program_startup_command)) {
-    const char* command = msg_text(message_startup_command);
-    if (ccl_find_command(command) >= 0) ccl_execute_string(command, 0);
-  }
+  if (tip.at_startup) run_startup_command();
 }
 
 std::intptr_t tip_procedure(platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t) {
@@ -171,6 +174,12 @@ void open_tip_window(bool at_startup) {
   if (main_window) platform::enable_window(main_window, false);
   show_current();
   if (platform::is_headless()) answer_headless();
+}
+
+void greet_at_start() {
+  // Headless there is no window to show a tip in, nor anybody to close it.
+  if (pref_bool(pref_show_tips_at_startup) && !platform::is_headless()) open_tip_window(true);
+  else run_startup_command();
 }
 
 int tip_command() {

@@ -19,6 +19,10 @@ int first_tip(int start_number, int count);
 // takes one scripted dialog answer: ','-separated "next", "check" and "close" (no answer
 // closes it).
 void open_tip_window(bool at_startup);
+// At a start that named neither a lens nor a start-up command: the tip window when the
+// tips-at-start switch is on and there is a desktop to show it on, else the stored start-up
+// command.
+void greet_at_start();
 // Built-in of the tip command.
 int tip_command();
 void reset_tip_window();

@@ -257,3 +257,44 @@ TEST_F(UpdateCheckTest, NoServerSetSendsNothing) {
 }
 
 }  // namespace
+
+// The installer's name comes from the server and becomes a file in the download folder and
+// the program run: only a plain name of letters, digits, '.', '_' and '-' that does not
+// start with a dot is taken.
+TEST(InstallerNameTest, OnlyPlainFileNamesAreTaken) {
+  const struct {
+    std::wstring name;
+    bool safe;
+  } cases[] = {
+      {L"KeruSetupInstaller.run", true},
+      {L"keru_22.3-1.run", true},
+      {L"", false},
+      {L".hidden.run", false},
+      {L".", false},
+      {L"..", false},
+      {L"../KeruSetup.run", false},
+      {L"sub/KeruSetup.run", false},
+      {L"/tmp/KeruSetup.run", false},
+      {L"..\\KeruSetup.run", false},
+      {L"C:KeruSetup.run", false},
+      {L"Keru Setup.run", false},
+      {L"Keru&Setup.run", false},
+      {L"Keru;rm -rf ~.run", false},
+      {L"$(reboot).run", false},
+      {L"`id`.run", false},
+      {L"-rf", true},  // only ever written after the download folder, never an option of a program
+      {L"Keru\tSetup.run", false},
+      {L"Keru\nSetup.run", false},
+      {L"Keru\rSetup.run", false},
+      {L"Keru\x1b[2JSetup.run", false},
+      {std::wstring(L"Keru\0Setup.run", 15), false},
+      {L"Ker\u00fcSetup.run", false},
+      {L"Keru\u202eSetup.run", false},
+      {L"Keru\uff0eSetup.run", false},
+      {L"Keru*.run", false},
+      {L"%2e%2e%2fKeruSetup.run", false},
+      {L"KeruSetup.run#x", false},
+      {L"Keru?.run", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsSafeInstallerName(c.name), c.safe) << ConvertToMultibyte(c.name);
+}

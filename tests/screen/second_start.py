@@ -18,16 +18,23 @@ the settings the first one wrote:
   comes forward when the item is chosen again;
 - the graphics background switched off turns the shown drawing's background black at once.
 
+Then two starts with neither a lens nor a start-up command named, each on the settings the
+start before wrote: the tip shows by itself while the switch is on, its box checked; closed
+as it is, the switch stays on; its box cleared and closed, the switch is off for the next
+start.
+
 Exits 77 (skipped) when no X server can be started here or a tool is missing.
 """
 import os
 import re
+import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop  # noqa: E402
 import first_session as fs  # noqa: E402
+import run_session  # noqa: E402
 import xsession  # noqa: E402
 
 SECOND = "second.len"
@@ -207,6 +214,68 @@ def background_at_once(desk):
     desk.run("stp gwhi on")
 
 
+class BareStart(fs.Program):
+    """The program started with neither a lens nor a start-up command, as from a desktop's
+    icon: nothing starts its server, so it is used by its windows alone."""
+
+    def _connect(self, path):
+        return None
+
+    def ask(self, verb, payload):
+        if self.connection is not None:
+            super().ask(verb, payload)
+
+
+def stored_switch(root):
+    """The tips-at-start switch as the settings file holds it."""
+    for folder, _, files in os.walk(root):
+        if run_session.INI_NAME in files:
+            with open(os.path.join(folder, run_session.INI_NAME), encoding="utf-8", errors="replace") as f:
+                m = re.findall(r"^Show_tips_at_startup=(\w*)", f.read(), re.M)
+                return m[-1] if m else None
+    return None
+
+
+def bare_start(program, root, environment, display, shots, shot_count, clear_box):
+    """One start without a lens or a start-up command: the tip shows by itself with its box
+    checked, as the switch the start before left on; closed (its box cleared first when
+    clear_box), the program ends by a typed quit. The problems found, and the shot count."""
+    desk = desktop.Desk(BareStart([program], root, environment), root, display, shots)
+    desk.shot_count = shot_count
+    name = "bare-start-clear" if clear_box else "bare-start"
+    try:
+        ink = desk.until(lambda: box_ink(desk, name), done=lambda n: n is not None)
+        if ink is None:
+            desk.problems.append(f"{name}: a start with neither a lens nor a start-up command and the tips "
+                                 "switch on shows no tip window")
+            return desk.problems, desk.shot_count
+        if ink <= 8:
+            desk.problems.append(f"{name}: with the switch on the tip's box shows clear ({ink} dark pixels)")
+        if clear_box:
+            x, y, _, h = tip_window(desk)
+            desk.click(x + 18, y + h - 36)
+            if box_ink(desk, name + "-cleared") > 8:
+                desk.problems.append(f"{name}: a click on the tip's box does not clear it")
+        desk.key("Escape")
+        if desk.until(lambda: tip_window(desk) is None or None, seconds=10) is None:
+            desk.problems.append(f"{name}: Esc does not close the tip shown at start")
+        desk.shot(name + "-closed")
+        # The keyboard is the command line's again once the tip has gone.
+        desk.xdo("type", "--delay", "40", "quit")
+        desk.key("Return")
+        desk.keru.process.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        desk.problems.append(f"{name}: quit typed after the tip closed did not end the program")
+    finally:
+        if desk.keru.process.poll() is None:
+            desk.keru.process.kill()
+            desk.keru.process.wait()
+    wanted = "Off" if clear_box else "On"
+    if stored_switch(root) != wanted:
+        desk.problems.append(f"{name}: the settings hold Show_tips_at_startup={stored_switch(root)}, not {wanted}")
+    return desk.problems, desk.shot_count
+
+
 def first_start(desk, lenses, texts):
     root = desk.root
     for line in ("stp olog On", f"open lens private . {xsession.SAMPLE} yes",
@@ -251,6 +320,10 @@ def main():
             again.run("quit")
             again.keru.process.wait(timeout=60)
         problems += desk.problems + again.problems
+        shot_count = again.shot_count
+        for clear_box in (False, True):
+            found, shot_count = bare_start(program, root, keru.environment, display, shots, shot_count, clear_box)
+            problems += found
     return fs.reported(problems, "the workbench started a second time", shots)
 
 

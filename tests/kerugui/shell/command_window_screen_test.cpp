@@ -58,11 +58,13 @@ std::string prepare_run_folder() {
   std::string line;
   while (std::getline(in, line)) {
     if (line.starts_with("Private_directory=") || line.starts_with("Public_directory=")) continue;
-    if (line.starts_with("Output_echo=")) continue;
+    if (line.starts_with("Output_echo=") || line.starts_with("Show_tips_at_startup=")) continue;
     ini << line << "\n";
     if (line == "[Program]") {
       // The outcome of a question is echoed into the text window.
       ini << "Output_echo=On\n";
+      // Keys go to the command line from the start, not to the tip a start would show.
+      ini << "Show_tips_at_startup=Off\n";
       ini << "Private_directory=" << (root / "private").string() << "\n";
       ini << "Public_directory=" << (fs::path(KERU_BIN_DIR) / "public").string() << "\n";
     }

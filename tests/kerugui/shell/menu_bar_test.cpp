@@ -188,6 +188,57 @@ TEST_F(menu_bar, TheTwentyFirstRecentItemGetsAnIdButNoItem) {
   EXPECT_EQ(platform::item_count(recent), 21);
 }
 
+// The settings file a recent lens's name comes from may have been written by another program
+// or damaged: each name shows as plain text, on one line, of a length a menu can show.
+TEST_F(menu_bar, RecentLensNamesShowAsPlainText) {
+  const platform::Menu recent = submenu(3);
+  const std::string long_folder = "/data/" + std::string(100, 'f') + "/designs/cooke.len";
+  std::string accented;
+  for (int k = 0; k < 2000; ++k) accented += "\xc3\xa9";
+  std::string shown_accented;
+  for (int k = 0; k < 34; ++k) shown_accented += "\xc3\xa9";
+  std::string shown_escapes;
+  for (int k = 0; k < 17; ++k) shown_escapes += "\\x1B";
+  const struct {
+    std::string name;
+    int slot;
+    std::string shown;
+  } rows[] = {
+      {"", 0, "&1 "},
+      {"lens.len", 0, "&1 lens.len"},
+      {"/home/user/lenses/cooke.len", 0, "&1 /home/user/lenses/cooke.len"},
+      {"x.len", 11, "&12 x.len"},
+      // '&' would mark the item's key and vanish.
+      {"R&D.len", 0, "&1 R&&D.len"},
+      {"&&&", 1, "&2 &&&&&&"},
+      // A tab would begin the shortcut's text, a line end or an escape break the item.
+      {"a\tb.len", 0, "&1 a\\x09b.len"},
+      {"a\nb.len", 0, "&1 a\\x0Ab.len"},
+      {"a\rb.len", 0, "&1 a\\x0Db.len"},
+      {"\x1b]0;owned\x07\x1b[2J.len", 0, "&1 \\x1B]0;owned\\x07\\x1B[2J.len"},
+      {"\xc2\x9b"
+       "1m.len",
+       0, "&1 \\xC2\\x9B1m.len"},
+      {"del\x7f.len", 0, "&1 del\\x7F.len"},
+      // A byte that is no UTF-8, and a letter that is.
+      {"lat\xe9.len", 0, "&1 lat\\xE9.len"},
+      {"caf\xc3\xa9.len", 0, "&1 caf\xc3\xa9.len"},
+      // Too long: the start gives way, at a folder boundary where one is left, never within
+      // a character or an escaped byte.
+      {long_folder, 0, "&1 .../designs/cooke.len"},
+      {std::string(3000, 'x') + ".len", 0, "&1 ..." + std::string(65, 'x') + ".len"},
+      {accented, 0, "&1 ..." + shown_accented},
+      {std::string(1000, '\x1b'), 0, "&1 ..." + shown_escapes},
+  };
+  for (const auto& row : rows) {
+    update_recent_file_menu(row.name.c_str(), row.slot);
+    const int position = row.slot + 1;
+    EXPECT_EQ(platform::item_text(recent, position, platform::By::position), row.shown) << row.shown;
+    EXPECT_EQ(platform::item_state(recent, position, platform::By::position).grey, row.name.empty()) << row.shown;
+    EXPECT_EQ(platform::item_count(recent), 21) << row.shown;
+  }
+}
+
 TEST_F(menu_bar, ASubmenuWhoseItemsAreAllDisabledIsGreyed) {
   ccl_flag_clear(flag_text_has_lines);
   ccl_menus_stale = 1;
