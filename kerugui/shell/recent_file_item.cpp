@@ -1,6 +1,6 @@
 #include "shell/recent_file_item.h"
 
-#include "ccl/shown_text.h"
+#include "ccl/ccl.h"
 
 namespace {
 

@@ -146,7 +146,6 @@ const std::multimap<std::string, std::string>& listed_runs() {
       {"kerugui/lensfiles/file_commands.cpp", "text.c_str()"},
       {"kerugui/shell/shell_builtins.cpp", "command_line_options.startup_command.c_str()"},
       // The program's own texts: its messages, menus, dialog buttons and procedures.
-      {"kerugui/shell/main_loop.cpp", "command.c_str()"},
       {"kerugui/shell/tip_window.cpp", "command"},
       {"kerugui/shell/shell_builtins.cpp", "procedure.c_str()"},
       {"kerugui/shell/menu_commands.cpp", "part.c_str()"},
