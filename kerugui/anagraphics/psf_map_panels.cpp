@@ -65,13 +65,10 @@ struct fft_panel {
 // The FFT grid of the current field point, its central K x K window copied into the panel
 // rows from first on, lowest image y first. K and the patch width are shared by all panels:
 // a width fixed by the first panel limits the windows of the others.
-int psf_panel_fft(const fft_panel& f, double** panels, int first, double& width, int& points, panel& q, double& largest,
-                  int user_output) {
+int psf_panel_fft(const fft_panel& f, double** panels, int first, double& width, int& points, panel& q,
+                  double& largest) {
   double s = 0;
-  {
-    const user_listing verdict(user_output);
-    if (const int status = build_psf_grid(f.work, s, f.all, f.k, f.n, f.samples); status != 0) return status;
-  }
+  if (const int status = build_psf_grid(f.work, s, f.all, f.k, f.n, f.samples); status != 0) return status;
   measure(f.work, s, f.n, points, q);
   if (width > 1e-40 && std::fabs(s) > 1e-40)
     points = std::max(fewest_points,
@@ -88,7 +85,7 @@ int psf_panel_fft(const fft_panel& f, double** panels, int first, double& width,
 // The spread function by ray phasor sums on g x g points about the spot centroid, rows
 // following image y upward.
 int psf_panel_phasor(const spread_wavelength& w, double** panels, int first, double& width, int g, panel& q,
-                     double& largest, int user_output) {
+                     double& largest) {
   if (const int status = compute_spot_diagram(); status != 0) return status;
   // A width fixed by an earlier panel is taken as it is; none asks for ten Airy radii.
   const double u = width != 0 ? 0.5 * width : spread_half_width(0, w);
@@ -109,7 +106,6 @@ int psf_panel_phasor(const spread_wavelength& w, double** panels, int first, dou
   q.centroid_y = -q.centroid_y;
   largest = std::max(largest, q.peak);
   width = 2 * u;
-  const user_listing verdict(user_output);
   return lattice.finish();
 }
 
@@ -194,9 +190,9 @@ int report_psf_maps() {
     if (q.failed) continue;
     if (fft) {
       if (w.all) f.k = chief_ray.wavelength;
-      status = psf_panel_fft(f, grid.m, i * m, width, points, q, largest, restore.user_output());
+      status = psf_panel_fft(f, grid.m, i * m, width, points, q, largest);
     } else {
-      status = psf_panel_phasor(w, grid.m, i * m, width, g, q, largest, restore.user_output());
+      status = psf_panel_phasor(w, grid.m, i * m, width, g, q, largest);
     }
   }
   if (status != 0) return reported(status);

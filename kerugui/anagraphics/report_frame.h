@@ -62,8 +62,6 @@ class report_page {
   // True when Esc was pressed and the user answered Cancel.
   bool cancelled();
   int status() const { return status_; }
-  // The listing switch as the report found it.
-  int user_output() const { return restore_.user_output(); }
 
  private:
   report_state_scope restore_;

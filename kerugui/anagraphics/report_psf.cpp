@@ -173,11 +173,7 @@ int report_psf() {
   if (page.cancelled()) return page.status();
   if (!page.reference_ray(0.0)) return page.status();
   double dx0 = 0;
-  int status = 0;
-  {
-    const user_listing verdict(page.user_output());
-    status = build_psf_grid(grid, dx0, polychromatic, chief_ray.wavelength, n, samples);
-  }
+  int status = build_psf_grid(grid, dx0, polychromatic, chief_ray.wavelength, n, samples);
   double radius = a.radius_scale;
   if (radius < 1e-40) radius = axis_nice_scale((g - 1) * 0.5 * dx0, 2);
   else set_pref_real(pref_graphics_current_scale, radius);
@@ -200,7 +196,6 @@ int report_psf() {
     if (f.fraction != 0.0) {
       if (page.cancelled()) return page.status();
       if (!page.reference_ray(f.fraction)) return page.status();
-      const user_listing verdict(page.user_output());
       status = build_psf_grid(grid, dx, polychromatic, chief_ray.wavelength, n, samples);
     }
     report_page::viewport(f.x0, f.x0 + 0.5, f.y0, f.y0 + 0.45, 1);

@@ -11,6 +11,7 @@ report_state_scope::report_state_scope()
       axes_(pref_bool(pref_graphics_axes)),
       labels_(pref_bool(pref_graphics_labels)),
       autoclear_(pref_bool(pref_graphics_autoclear)),
+      verdict_(output_),
       scale_(pref_real(pref_graphics_scale)),
       opd_in_waves_(opd_in_waves),
       aperture_check_(aperture_check),

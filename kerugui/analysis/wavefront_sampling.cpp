@@ -163,6 +163,33 @@ spot_diffraction_lattice::spot_diffraction_lattice(int k, const std::vector<doub
   }
 }
 
+namespace {
+
+// The listing switch as the user had it while a report holds the listing off; -1 otherwise.
+int held_user_listing = -1;
+
+// While it lives the listing is as the user had it, inside a report too.
+class verdict_listing {
+ public:
+  verdict_listing() : kept_(pref_bool(pref_output_enabled)) {
+    if (held_user_listing >= 0) set_pref_bool(pref_output_enabled, held_user_listing);
+  }
+  ~verdict_listing() { set_pref_bool(pref_output_enabled, kept_); }
+  verdict_listing(const verdict_listing&) = delete;
+  verdict_listing& operator=(const verdict_listing&) = delete;
+
+ private:
+  int kept_;
+};
+
+}  // namespace
+
+verdict_listing_hold::verdict_listing_hold(int user_listing) : previous_(held_user_listing) {
+  if (previous_ < 0) held_user_listing = user_listing;
+}
+
+verdict_listing_hold::~verdict_listing_hold() { held_user_listing = previous_; }
+
 double spot_diffraction_lattice::judge() const {
   double largest = 0;
   for (const double z : foci_) largest = std::max(largest, spot_lattice_step(k_, z, reach_));
@@ -172,18 +199,21 @@ double spot_diffraction_lattice::judge() const {
 int spot_diffraction_lattice::finish() {
   if (finished_) return 0;
   finished_ = true;
-  if (refined_ != divisions_) {
-    sink::msg_print(msg_lattice_refined, refined_);
-    sink::print_newline();
-  }
-  if (step_ > limit_) {
-    // Past the finest refined lattice the wavefront's turn between neighbours falls in step
-    // with the spacing: the rays already stand within a hundredth of the pupil of the rim.
-    const double held = largest_held_divisions();
-    const double count = std::ceil(refined_ * step_ / (0.9 * limit_));
-    if (count <= held) sink::msg_print(msg_lattice_under_samples, step_, count);
-    else sink::msg_print(msg_lattice_beyond_store, step_, held);
-    sink::print_newline();
+  {
+    const verdict_listing listing;
+    if (refined_ != divisions_) {
+      sink::msg_print(msg_lattice_refined, refined_);
+      sink::print_newline();
+    }
+    if (step_ > limit_) {
+      // Past the finest refined lattice the wavefront's turn between neighbours falls in step
+      // with the spacing: the rays already stand within a hundredth of the pupil of the rim.
+      const double held = largest_held_divisions();
+      const double count = std::ceil(refined_ * step_ / (0.9 * limit_));
+      if (count <= held) sink::msg_print(msg_lattice_under_samples, step_, count);
+      else sink::msg_print(msg_lattice_beyond_store, step_, held);
+      sink::print_newline();
+    }
   }
   return refined_ != divisions_ ? regenerate_spot_diagram(divisions_) : 0;
 }
@@ -201,6 +231,7 @@ void report_pupil_grid_sampling(bool polychromatic, int k, int n, int m, double 
     wanted = static_cast<int>(std::ceil(wanted * at / (0.9 * wavefront_step_limit)));
     if (wanted <= largest_fft_grid / 2) at = psf_pupil_step(polychromatic, k, wanted);
   }
+  const verdict_listing listing;
   if (at > wavefront_step_limit || wanted > largest_fft_grid / 2) {
     sink::msg_print(msg_pupil_grid_beyond_largest, step, largest_fft_grid, largest_fft_grid / 2);
   } else {

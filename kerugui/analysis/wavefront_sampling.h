@@ -96,6 +96,20 @@ class spot_diffraction_lattice {
   bool finished_ = false;
 };
 
+// A report turns the listing off while it draws through other commands; what the verdict says
+// about a picture is still for the user to read. While a hold lives, the verdict lists as the
+// user had the listing (the outermost report's, where reports draw inside reports).
+class verdict_listing_hold {
+ public:
+  explicit verdict_listing_hold(int user_listing);
+  ~verdict_listing_hold();
+  verdict_listing_hold(const verdict_listing_hold&) = delete;
+  verdict_listing_hold& operator=(const verdict_listing_hold&) = delete;
+
+ private:
+  int previous_;
+};
+
 // The verdict on an FFT point-spread grid of n samples with m pupil samples across for
 // wavelength k or the weighted mix, whose pupil lattice turned the wavefront by step waves
 // between neighbours: nothing when it samples the wavefront and the image, else the warning

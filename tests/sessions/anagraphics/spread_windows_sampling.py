@@ -66,6 +66,7 @@ GRID_CALLERS = {
 GRID_OWNERS = {"kerugui/analysis/psf_grid.cpp", "kerugui/analysis/psf_grid.h"}
 GRID_CALL = re.compile(r"\bbuild_psf_grid\s*\(")
 LISTING_OFF = re.compile(r"set_pref_bool\(pref_output_enabled, 0\)|report_page\b")
+REPORT_SCOPE = re.compile(r"\breport_state_scope\b|\breport_page\b")
 
 SINGLET = ['LEN NEW "singlet F/6"', "WV 0.58756", "EBR 8", "NXT", "RD 100", "TH 5", "GLA DSP 1.5168", "NXT",
            "RD -100", "TH 90", "PY 0", "END 3"]
@@ -117,8 +118,9 @@ def caller_problems():
             if GRID_CALL.search(text) and path not in GRID_OWNERS:
                 if path not in GRID_CALLERS:
                     problems.append(f"{path} builds the FFT point-spread grid but is not a listed caller")
-                elif LISTING_OFF.search(text) and "user_listing" not in text:
-                    problems.append(f"{path} turns the listing off around the FFT grid's verdict")
+                elif LISTING_OFF.search(text) and not REPORT_SCOPE.search(text):
+                    problems.append(f"{path} turns the listing off around the FFT grid's verdict outside a report's "
+                                    "scope, which hands the verdict the user's listing")
     for path in sorted(set(PHASOR_CALLERS) | GRID_CALLERS):
         if not os.path.exists(os.path.join(ROOT, path)):
             problems.append(f"{path} is listed but gone: update the list")
