@@ -21,7 +21,6 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE = os.path.dirname(os.path.dirname(HERE))
 OWNER = {"Shared/Platform/user_folder.cpp", "Shared/Platform/UserFolder.h"}
 sys.path.insert(0, HERE)
 import run_session  # noqa: E402
@@ -70,16 +69,9 @@ MAKING = re.compile(r"\b(mkdir|mkdtemp|mkpath|create_directory|create_directorie
 
 
 def source_files(pattern):
-    found = set()
-    for top in ("kerugui", "Shared", "kerusvc", "kerucc", "tools"):
-        for folder, _, files in os.walk(os.path.join(SOURCE, top)):
-            for name in files:
-                relative = os.path.relpath(os.path.join(folder, name), SOURCE)
-                if name.endswith((".cpp", ".h")) and relative not in OWNER:
-                    with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
-                        if pattern.search(f.read()):
-                            found.add(relative)
-    return found
+    return {path for path, text in run_session.source_files(("kerugui", "Shared", "kerusvc", "kerucc", "tools"),
+                                                            (".cpp", ".h"))
+            if path not in OWNER and pattern.search(text)}
 
 
 def check_callers():

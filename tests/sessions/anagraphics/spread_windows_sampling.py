@@ -103,24 +103,18 @@ WINDOWS = [
 
 def caller_problems():
     problems = []
-    for folder, _, names in os.walk(os.path.join(ROOT, "kerugui")):
-        for name in names:
-            if not name.endswith((".cpp", ".h")):
-                continue
-            path = os.path.relpath(os.path.join(folder, name), ROOT)
-            with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
-                text = f.read()
-            if PHASOR_CALL.search(text) and path not in PHASOR_OWNERS:
-                if path not in PHASOR_CALLERS:
-                    problems.append(f"{path} sums the spot rays' phasors but is not a listed caller")
-                elif "spot_diffraction_lattice" not in text:
-                    problems.append(f"{path} ({PHASOR_CALLERS[path]}) takes no lattice from spot_diffraction_lattice")
-            if GRID_CALL.search(text) and path not in GRID_OWNERS:
-                if path not in GRID_CALLERS:
-                    problems.append(f"{path} builds the FFT point-spread grid but is not a listed caller")
-                elif LISTING_OFF.search(text) and not REPORT_SCOPE.search(text):
-                    problems.append(f"{path} turns the listing off around the FFT grid's verdict outside a report's "
-                                    "scope, which hands the verdict the user's listing")
+    for path, text in run_session.source_files(["kerugui"], (".cpp", ".h")):
+        if PHASOR_CALL.search(text) and path not in PHASOR_OWNERS:
+            if path not in PHASOR_CALLERS:
+                problems.append(f"{path} sums the spot rays' phasors but is not a listed caller")
+            elif "spot_diffraction_lattice" not in text:
+                problems.append(f"{path} ({PHASOR_CALLERS[path]}) takes no lattice from spot_diffraction_lattice")
+        if GRID_CALL.search(text) and path not in GRID_OWNERS:
+            if path not in GRID_CALLERS:
+                problems.append(f"{path} builds the FFT point-spread grid but is not a listed caller")
+            elif LISTING_OFF.search(text) and not REPORT_SCOPE.search(text):
+                problems.append(f"{path} turns the listing off around the FFT grid's verdict outside a report's "
+                                "scope, which hands the verdict the user's listing")
     for path in sorted(set(PHASOR_CALLERS) | GRID_CALLERS):
         if not os.path.exists(os.path.join(ROOT, path)):
             problems.append(f"{path} is listed but gone: update the list")

@@ -45,14 +45,9 @@ def caller_problems():
         with open(os.path.join(ROOT, path), encoding="utf-8") as f:
             if "link_row" not in f.read():
                 problems.append(f"{path} ({way}) does not go through the table")
-    for folder, _, names in os.walk(os.path.join(ROOT, "kerugui")):
-        for name in names:
-            path = os.path.relpath(os.path.join(folder, name), ROOT)
-            if not name.endswith((".cpp", ".h")) or path in KEEPERS or path in CALLERS:
-                continue
-            with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
-                if "edge_thickness" in f.read():
-                    problems.append(f"{path} names the ET values outside the table")
+    for path, text in run_session.source_files(["kerugui"], (".cpp", ".h")):
+        if path not in KEEPERS and path not in CALLERS and "edge_thickness" in text:
+            problems.append(f"{path} names the ET values outside the table")
     return problems
 
 
