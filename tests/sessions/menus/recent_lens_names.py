@@ -55,6 +55,12 @@ ROWS = [
     # reads as the Latin-1 letter, and the slot names that file.
     ("byte that is not UTF-8", [b"{root}/lat\xe9.len"], [(b"lat\xe9.len", "lens"), (b"lat\xc3\xa9.len", "lens")], 2,
      "{root}/lat\u00e9.len", rb"Lens opened from {root}/lat\xc3\xa9\.len\.", "{root}/lat\u00e9.len"),
+    # Quotes, a command separator and a comment mark are characters of the name, not of a
+    # command line; a doubled slash names the same file.
+    ("quotes and command separators", [b'{root}/a" ; quit ; ".len'], [(b'a" ; quit ; ".len', "lens")], 2, None,
+     rb'Lens opened from {root}/a" ; quit ; "\.len\.', True),
+    ("comment mark", [b"{root}//cm.len"], [(b"cm.len", "lens")], 2, None, rb"Lens opened from {root}/cm\.len\.",
+     "{root}/cm.len"),
     ("UTF-8 letters", [b"{root}/caf\xc3\xa9.len"], [(b"caf\xc3\xa9.len", "lens")], 2, None,
      rb"Lens opened from {root}/caf\xc3\xa9\.len\.", True),
     # A line end ends the setting: its second half is a line of its own that no key names.
