@@ -88,6 +88,11 @@ class Desk:
     def xdo(self, *words):
         subprocess.run(["xdotool", *words], env=dict(os.environ, DISPLAY=self.display), check=True, timeout=30)
 
+    def focused(self):
+        """The window that has the keyboard, by id."""
+        return int(subprocess.run(["xdotool", "getwindowfocus"], env=dict(os.environ, DISPLAY=self.display),
+                                  stdout=subprocess.PIPE, text=True, timeout=30).stdout.strip() or 0)
+
     def key(self, name, wait=0.15):
         """A key (or keys, one after the other); what it does is waited for by the caller,
         the short pause only lets the program take it before the next."""
@@ -729,6 +734,10 @@ def opened_from_folders(desk):
         if not desk.until(lambda: desk.new_windows(before)):
             desk.problems.append(f"Ctrl+O for {name}: no window opens")
             continue
+        # The name is typed once the dialog has the keyboard, as a user who sees it does; on a
+        # loaded machine the window manager may hand it over some time after the window shows.
+        opened = {n for n in fs.server_windows(desk.display) if n not in before}
+        desk.until(lambda: desk.focused() in opened)
         desk.xdo("type", "--delay", "5", path)
         desk.key("Return")
         text = desk.log.wait(r"Lens opened from")
