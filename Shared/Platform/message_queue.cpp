@@ -31,7 +31,17 @@ bool take_posted(Message& out, Window w, std::uint32_t first, std::uint32_t last
   for (auto it = s.posted.begin(); it != s.posted.end(); ++it) {
     if ((w && it->window != w) || !in_range(it->code, first, last)) continue;
     out = *it;
-    if (remove) s.posted.erase(it);
+    if (!remove) return true;
+    s.posted.erase(it);
+    // The modifiers read while an input message is handled are those held when it was
+    // made, as the desktop's own key state follows the queue: a Ctrl+Home typed while a
+    // long command runs arrives with the release of Ctrl behind it, and would else be
+    // handled as a bare Home.
+    if (in_range(out.code, msg_key_first, msg_key_last) || in_range(out.code, msg_mouse_first, msg_mouse_last)) {
+      s.shift = (out.modifiers & modifier_shift) != 0;
+      s.control = (out.modifiers & modifier_control) != 0;
+      s.alt = (out.modifiers & modifier_alt) != 0;
+    }
     return true;
   }
   // The quit message comes when nothing else the caller asked for is queued.

@@ -170,7 +170,12 @@ class Desk:
             escapes += 1
         lines = self.keru.report_lines(start, self.keru.mark())
         if lines is None:
-            sys.exit("no placement report")
+            # What the test saw up to here tells where it lost the program.
+            self.shot("no-report")
+            with self.keru.lock:
+                last = self.keru.output[-20:]
+            sys.exit("\n".join(["no placement report; found before:"] + self.problems +
+                               ["the program's last output:"] + last))
         windows = {}
         for line in lines:
             m = WINDOW_LINE.match(line)

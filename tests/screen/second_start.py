@@ -59,15 +59,26 @@ def tip_window(desk):
 
 
 def box_ink(desk, name):
-    """How many dark pixels the tip's check box shows: its check mark's, none when clear. The
-    box stands at the tip window's lower left."""
+    """How many dark pixels the tip's check box shows: its check mark's, none when clear;
+    None while no tip window shows, or its box is not painted yet (a loaded machine maps the
+    window some time before it paints it, and the bare grey then would read as a clear
+    box). The box stands at the tip window's lower left, its face white."""
     rect = tip_window(desk)
     path, _ = desk.shot(name)
     if rect is None:
         return None
     x, y, w, h = rect
     pixels = desk.crop(path, (x + 8, y + h - 46, 20, 20))
-    return sum(1 for k in range(0, len(pixels), 3) if max(pixels[k:k + 3]) < 70)
+    colours = [pixels[k:k + 3] for k in range(0, len(pixels), 3)]
+    if not any(min(c) > 230 for c in colours):
+        return None
+    return sum(1 for c in colours if max(c) < 70)
+
+
+def box_shown(desk, name, checked):
+    """The tip's box once it shows checked as wanted, else as it shows after a while (None
+    when never painted): what a user sees once the click or the start has been taken."""
+    return desk.until(lambda: box_ink(desk, name), done=lambda n: n is not None and (n > 8) == checked)
 
 
 def switch_shown(desk, line):
@@ -83,9 +94,9 @@ def tip_box_follows_switch(desk):
     for state, checked in (("On", True), ("Off", False), ("On", True)):
         desk.run(f"stp stip2 {state.lower()}")
         desk.run("tip")
-        ink = desk.until(lambda: box_ink(desk, f"tip-{state.lower()}"), done=lambda n: n is not None)
+        ink = box_shown(desk, f"tip-{state.lower()}", checked)
         if ink is None:
-            desk.problems.append("the tip command shows no window titled 'Tip of the Day'")
+            desk.problems.append("the tip command shows no window titled 'Tip of the Day', or never paints it")
             return
         if (ink > 8) != checked:
             desk.problems.append(f"with the switch {state} the tip's box shows {'checked' if ink > 8 else 'clear'} "
@@ -244,17 +255,17 @@ def bare_start(program, root, environment, display, shots, shot_count, clear_box
     desk.shot_count = shot_count
     name = "bare-start-clear" if clear_box else "bare-start"
     try:
-        ink = desk.until(lambda: box_ink(desk, name), done=lambda n: n is not None)
+        ink = box_shown(desk, name, True)
         if ink is None:
             desk.problems.append(f"{name}: a start with neither a lens nor a start-up command and the tips "
-                                 "switch on shows no tip window")
+                                 "switch on shows no tip window, or never paints it")
             return desk.problems, desk.shot_count
         if ink <= 8:
             desk.problems.append(f"{name}: with the switch on the tip's box shows clear ({ink} dark pixels)")
         if clear_box:
             x, y, _, h = tip_window(desk)
             desk.click(x + 18, y + h - 36)
-            if box_ink(desk, name + "-cleared") > 8:
+            if (box_shown(desk, name + "-cleared", False) or 0) > 8:
                 desk.problems.append(f"{name}: a click on the tip's box does not clear it")
         desk.key("Escape")
         if desk.until(lambda: tip_window(desk) is None or None, seconds=10) is None:

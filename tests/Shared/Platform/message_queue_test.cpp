@@ -80,6 +80,41 @@ TEST_F(MessageQueueTest, AltKeysAreSystemKeysAndModifiersAreKept) {
   EXPECT_EQ(received()[1], (Received{msg_system_key_up, key_f11, 1}));
 }
 
+// Keys typed while the program is busy wait in the queue with the releases of their
+// modifiers behind them: each is handled with the modifiers held when it was typed.
+TEST_F(MessageQueueTest, KeysTypedAheadKeepTheirModifiers) {
+  struct Seen {
+    std::uintptr_t key;
+    bool control, shift;
+    bool operator==(const Seen&) const = default;
+  };
+  static std::vector<Seen> seen;
+  seen.clear();
+  register_class({"modifier reader", [](Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t extra) {
+                    if (code == msg_key_down && param != key_control && param != key_shift)
+                      seen.push_back({param, control_down(), shift_down()});
+                    return default_window_procedure(w, code, param, extra);
+                  }});
+  const Window w = create_window({"modifier reader", "Reader", style_visible, rect_of_size(10, 10, 200, 100)});
+  QWidget* widget = qt_widget(w);
+  ASSERT_NE(widget, nullptr);
+  const auto send = [widget](QEvent::Type type, int key, Qt::KeyboardModifiers mods) {
+    QKeyEvent e(type, key, mods);
+    QCoreApplication::sendEvent(widget, &e);
+  };
+  send(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+  press_key(widget, Qt::Key_Home, "", Qt::ControlModifier);
+  send(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+  send(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+  press_key(widget, Qt::Key_End, "", Qt::ShiftModifier);
+  send(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+  press_key(widget, Qt::Key_PageDown, "");
+  drain_messages();
+  const std::vector<Seen> expected = {{key_home, true, false}, {key_end, false, true}, {key_page_down, false, false}};
+  EXPECT_EQ(seen, expected);
+  EXPECT_FALSE(control_down() || shift_down()) << "the releases are taken too";
+}
+
 TEST_F(MessageQueueTest, PeekByRangeWithAndWithoutRemoval) {
   const Window w = make_recording_window();
   post_message(w, msg_user + 1);
