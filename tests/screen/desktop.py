@@ -736,8 +736,12 @@ def opened_from_folders(desk):
         before = set(fs.server_windows(desk.display))
         desk.log.new_text()
         desk.key("ctrl+o")
-        if not desk.until(lambda: desk.new_windows(before)):
-            desk.problems.append(f"Ctrl+O for {name}: no window opens")
+        # The first file dialog of a run reads the icon theme and the MIME types: under the
+        # sanitizers on a loaded machine that takes a while.
+        if not desk.until(lambda: desk.new_windows(before), 3 * fs.PATIENCE):
+            desk.shot("ctrl-o-" + name.replace(" ", "-"))
+            desk.problems.append(f"Ctrl+O for {name}: no window opens; the windows shown: " +
+                                 ", ".join(sorted({w["name"] for w in fs.server_windows(desk.display).values()})))
             continue
         # The name is typed once the dialog has the keyboard, as a user who sees it does; on a
         # loaded machine the window manager may hand it over some time after the window shows.
@@ -747,7 +751,10 @@ def opened_from_folders(desk):
         desk.key("Return")
         text = desk.log.wait(r"Lens opened from")
         if "Lens opened from" not in text:
+            desk.shot("ctrl-o-not-opened")
             desk.problems.append(f"Ctrl+O and {path}: the lens is not opened: " + text[-300:])
+            # A dialog left open would hold up every later line.
+            closed_by_escape(desk, lambda: desk.new_windows(before), "the open dialog does not close on Esc")
             continue
         latest_output_shown(desk, r"\.len\.\s*$", f"the lens opened from {name}")
         lines = desk.report()[2]
