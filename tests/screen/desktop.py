@@ -747,9 +747,22 @@ def opened_from_folders(desk):
         # loaded machine the window manager may hand it over some time after the window shows.
         opened = {n for n in fs.server_windows(desk.display) if n not in before}
         desk.until(lambda: desk.focused() in opened)
-        desk.xdo("type", "--delay", "5", path)
-        desk.key("Return")
-        text = desk.log.wait(r"Lens opened from")
+        for attempt in range(2):
+            # The name field offers the lens's own name: it is selected whole and typed over.
+            desk.key("ctrl+a")
+            desk.xdo("type", "--delay", "5", path)
+            desk.key("Return")
+            text = desk.log.wait(r"Lens opened from")
+            if "Lens opened from" in text or attempt:
+                break
+            # The dialog reads its folder after it shows, and then selects the offered name's
+            # stem; keys typed meanwhile on a loaded machine are mixed with it, and a box says
+            # that the mixed name is not found. A user closes the box and types the name again.
+            desk.shot("ctrl-o-typed-again")
+            print(f"Ctrl+O for {name}: the name typed a second time")
+            shown = len(desk.new_windows(before))
+            desk.key("Escape")
+            desk.until(lambda: len(desk.new_windows(before)) < shown, 10)
         if "Lens opened from" not in text:
             desk.shot("ctrl-o-not-opened")
             desk.problems.append(f"Ctrl+O and {path}: the lens is not opened: " + text[-300:])
