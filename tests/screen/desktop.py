@@ -736,8 +736,8 @@ def opened_from_folders(desk):
         before = set(fs.server_windows(desk.display))
         desk.log.new_text()
         desk.key("ctrl+o")
-        # The first file dialog of a run reads the icon theme and the MIME types: under the
-        # sanitizers on a loaded machine that takes a while.
+        # A loaded machine under the sanitizers may take a while to show a run's first file
+        # dialog.
         if not desk.until(lambda: desk.new_windows(before), 3 * fs.PATIENCE):
             desk.shot("ctrl-o-" + name.replace(" ", "-"))
             desk.problems.append(f"Ctrl+O for {name}: no window opens; the windows shown: " +
