@@ -11,6 +11,7 @@
 #include "analysis/spot_phasor.h"
 #include "analysis/spot_store.h"
 #include "base/base.h"
+#include "ccl/ccl.h"
 #include "lens/lens.h"
 
 lattice_wavefront::lattice_wavefront(long first_column, long first_row, long columns, long rows)
@@ -113,6 +114,51 @@ double sufficient_divisions(double step, double count, double limit, double most
 
 namespace {
 
+// The foci a verdict judges among those a result takes. The step between neighbouring rays at
+// a focus is the largest of the changes between them, each the change of the path difference
+// plus the focus term's weight times the change of the ray's focus path, less their mean:
+// a convex function of that weight. Over a set of foci it is therefore largest at the one of
+// the least weight or of the greatest, for each wavelength. A reach adds a tilt term of its
+// own at each focus, and then every focus is judged.
+std::vector<double> judged_foci(int k, const std::vector<double>& foci, double reach) {
+  if (foci.size() <= 2 || reach != 0.0) return foci;
+  const auto weight = [](const spot_focus_path& f) { return f.sphere ? f.t : f.n * f.zf / f.r; };
+  std::vector<double> judged;
+  const auto judge_wavelength = [&](int i) {
+    std::size_t least = 0, greatest = 0;
+    double low = HUGE_VAL, high = -HUGE_VAL;
+    for (std::size_t j = 0; j < foci.size(); ++j) {
+      const double w = weight(spot_focus_path_at(i, foci[j]));
+      if (!std::isfinite(w)) {
+        judged = foci;
+        return false;
+      }
+      if (w < low) low = w, least = j;
+      if (w > high) high = w, greatest = j;
+    }
+    for (const std::size_t j : {least, greatest})
+      if (std::find(judged.begin(), judged.end(), foci[j]) == judged.end()) judged.push_back(foci[j]);
+    return true;
+  };
+  if (spot_wavelength_slot(k)) {
+    judge_wavelength(k);
+  } else {
+    for (int i = 0; i < spot_wavelength_loop_count(); ++i)
+      if (spot_counts[i] > 0 && !judge_wavelength(i)) break;
+  }
+  return judged;
+}
+
+}  // namespace
+
+double spot_lattice_largest_step(int k, const std::vector<double>& foci, double reach) {
+  double largest = 0;
+  for (const double z : judged_foci(k, foci, reach)) largest = std::max(largest, spot_lattice_step(k, z, reach));
+  return largest;
+}
+
+namespace {
+
 // The finest lattice a result refines to: 128 divisions trace some 13,000 rays a wavelength.
 constexpr double most_refined_divisions = 128;
 // Each pass traces the spot diagram again; a lattice still too coarse after the last is
@@ -130,6 +176,44 @@ double largest_held_divisions() {
   return std::floor(0.95 * std::sqrt(max_spot_ray_capacity / per_ray));
 }
 
+// What was found for the user's spot diagram of a serial: the verdicts of the results asked
+// of it, and the finer diagrams they were worked out on. A result asked again of the same
+// diagram (the same lens, object point, wavelengths and settings) takes both as they are
+// instead of judging and tracing again; a new diagram makes them all stale.
+struct kept_verdict {
+  std::uint64_t serial;
+  int k;
+  std::vector<double> foci;
+  double reach, limit, fewest, refined, step;
+};
+struct kept_lattice {
+  std::uint64_t serial;
+  double divisions;
+  held_spot_diagram diagram;
+};
+std::vector<kept_verdict> kept_verdicts;
+std::vector<kept_lattice> kept_lattices;  // the latest last
+// A few results of one diagram ask for different lattices (a table against frequency and one
+// through focus); each finer diagram holds a store's capacity of rays.
+constexpr std::size_t most_kept_lattices = 3;
+constexpr std::size_t most_kept_verdicts = 16;
+// Lattices standing in for the user's diagram: one result may be asked inside another's.
+int standing_lattices = 0;
+
+// Forgets what belongs to other diagrams than the user's: none of them comes back.
+void forget_other_diagrams(std::uint64_t serial) {
+  std::erase_if(kept_verdicts, [serial](const kept_verdict& v) { return v.serial != serial; });
+  std::erase_if(kept_lattices, [serial](const kept_lattice& l) { return l.serial != serial; });
+}
+
+kept_lattice* kept_lattice_for(std::uint64_t serial, double divisions) {
+  for (kept_lattice& l : kept_lattices)
+    if (l.serial == serial && l.divisions == divisions) return &l;
+  return nullptr;
+}
+
+void erase_kept(const kept_lattice* l) { kept_lattices.erase(kept_lattices.begin() + (l - kept_lattices.data())); }
+
 }  // namespace
 
 spot_diffraction_lattice::spot_diffraction_lattice(int k, std::initializer_list<double> foci, double reach,
@@ -138,9 +222,26 @@ spot_diffraction_lattice::spot_diffraction_lattice(int k, std::initializer_list<
 
 spot_diffraction_lattice::spot_diffraction_lattice(int k, const std::vector<double>& foci, double reach, double limit,
                                                    double fewest)
-    : k_(k), foci_(foci), reach_(reach), limit_(limit), divisions_(spot_grid_divisions), refined_(spot_grid_divisions) {
+    : k_(k),
+      foci_(foci),
+      reach_(reach),
+      limit_(limit),
+      divisions_(spot_grid_divisions),
+      refined_(spot_grid_divisions),
+      serial_(spot_store_serial) {
   if (foci_.empty()) foci_.push_back(0.0);
-  step_ = judge();
+  if (standing_lattices == 0) forget_other_diagrams(serial_);
+  const auto same = [&](const kept_verdict& v) {
+    return v.serial == serial_ && v.k == k_ && v.foci == foci_ && v.reach == reach_ && v.limit == limit_ &&
+           v.fewest == fewest;
+  };
+  if (const auto v = std::find_if(kept_verdicts.begin(), kept_verdicts.end(), same); v != kept_verdicts.end()) {
+    refined_ = v->refined;
+    step_ = v->step;
+    if (refined_ != divisions_) give_up_on(stand_in(refined_));
+    return;
+  }
+  step_ = spot_lattice_largest_step(k_, foci_, reach_);
   // Each pass aims a tenth below the limit, so that a step just over it does not creep up a
   // division a pass.
   const auto wanted = [&] {
@@ -150,17 +251,65 @@ spot_diffraction_lattice::spot_diffraction_lattice(int k, const std::vector<doub
   if (extended_aperture_mode) next = refined_;
   for (int pass = 0; next != refined_ && pass < most_refinement_passes; ++pass) {
     refined_ = next;
-    if (const int status = regenerate_spot_diagram(refined_); status != 0) {
-      // The user's lattice back, whatever the refined one left behind.
-      regenerate_spot_diagram(divisions_);
-      refined_ = divisions_;
-      finished_ = true;
-      status_ = status;
-      return;
-    }
-    step_ = judge();
+    if (give_up_on(stand_in(refined_))) return;
+    step_ = spot_lattice_largest_step(k_, foci_, reach_);
     next = wanted();
   }
+  if (kept_verdicts.size() >= most_kept_verdicts) kept_verdicts.erase(kept_verdicts.begin());
+  kept_verdicts.push_back({serial_, k_, foci_, reach_, limit_, fewest, refined_, step_});
+}
+
+int spot_diffraction_lattice::stand_in(double divisions) {
+  kept_lattice* kept = kept_lattice_for(serial_, divisions);
+  const bool traced = kept != nullptr;
+  if (users_.empty()) {
+    if (kept) {
+      users_ = std::move(kept->diagram);
+      erase_kept(kept);
+    }
+    if (users_.exchange() != 0) {
+      sink::msg_format(status_no_room, {});
+      return status_prepared;
+    }
+    ++standing_lattices;
+  } else if (kept) {
+    // The diagram of an earlier pass gives way to it.
+    kept->diagram.exchange();
+    erase_kept(kept);
+  }
+  if (!traced) {
+    if (const int status = regenerate_spot_diagram(divisions); status != 0) return status;
+  }
+  standing_serial_ = spot_store_serial;
+  return 0;
+}
+
+bool spot_diffraction_lattice::give_up_on(int status) {
+  if (status == 0) return false;
+  // The user's diagram back, whatever the finer one left behind: it was valid when the
+  // result began.
+  give_back(false);
+  ccl_flag_set(flag_spot_diagram_valid);
+  refined_ = divisions_;
+  finished_ = true;
+  status_ = status;
+  return true;
+}
+
+void spot_diffraction_lattice::give_back(bool keep) {
+  if (users_.empty()) return;
+  // Something that traced the store again while the result ran (a chief ray traced anew)
+  // leaves a diagram that is neither the finer one nor the user's: neither is kept, and the
+  // next result traces the user's again.
+  const bool intact = spot_store_serial == standing_serial_ && ccl_flag_test(flag_spot_diagram_valid);
+  users_.exchange();
+  --standing_lattices;
+  if (keep && intact) {
+    if (kept_lattices.size() >= most_kept_lattices) kept_lattices.erase(kept_lattices.begin());
+    kept_lattices.push_back({serial_, refined_, std::move(users_)});
+  }
+  users_ = held_spot_diagram();
+  if (!intact) ccl_flag_clear(flag_spot_diagram_valid);
 }
 
 namespace {
@@ -190,14 +339,9 @@ verdict_listing_hold::verdict_listing_hold(int user_listing) : previous_(held_us
 
 verdict_listing_hold::~verdict_listing_hold() { held_user_listing = previous_; }
 
-double spot_diffraction_lattice::judge() const {
-  double largest = 0;
-  for (const double z : foci_) largest = std::max(largest, spot_lattice_step(k_, z, reach_));
-  return largest;
-}
 
-int spot_diffraction_lattice::finish() {
-  if (finished_) return 0;
+void spot_diffraction_lattice::finish() {
+  if (finished_) return;
   finished_ = true;
   {
     const verdict_listing listing;
@@ -215,12 +359,10 @@ int spot_diffraction_lattice::finish() {
       sink::print_newline();
     }
   }
-  return refined_ != divisions_ ? regenerate_spot_diagram(divisions_) : 0;
+  give_back(true);
 }
 
-spot_diffraction_lattice::~spot_diffraction_lattice() {
-  if (!finished_ && refined_ != divisions_) regenerate_spot_diagram(divisions_);
-}
+spot_diffraction_lattice::~spot_diffraction_lattice() { give_back(false); }
 
 void report_pupil_grid_sampling(bool polychromatic, int k, int n, int m, double step) {
   if (!(step > wavefront_step_limit) && m >= fewest_sampled_pupil_samples && 2 * m <= n) return;

@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <vector>
+
+#include "analysis/spot_store.h"
 
 constexpr int msg_lattice_under_samples = -2449;      // spot-ray lattice: grid divisions
 constexpr int msg_lattice_beyond_store = -2999;       // no lattice the store holds would do
@@ -50,6 +53,8 @@ class lattice_wavefront {
 // neighbouring rays apart too, and where it turns them by half a wave the spread function's
 // next alias falls on that point.
 double spot_lattice_step(int k, double z = 0.0, double reach = 0.0);
+// The largest of spot_lattice_step over the foci, judged at only those foci that can hold it.
+double spot_lattice_largest_step(int k, const std::vector<double>& foci, double reach = 0.0);
 
 // The largest lattice step at which the transfer function's interpolation between the
 // rays holds it within 0.01 of an independent pupil integration: the wavefront's steepest
@@ -65,12 +70,15 @@ double sufficient_divisions(double step, double count, double limit, double most
 // The lattice a diffraction result from the stored spot rays is worked out on, and its
 // verdict. The result names its wavelength (or the mix) and the focus shifts it is worked
 // out at; where the spot diagram's lattice turns the wavefront there by more than the limit
-// between neighbouring rays, the spot diagram is made again on a finer one, judged again on
-// its own rays (a coarse lattice's rays stop short of the rim, where the wavefront turns
-// fastest), up to 128 divisions. finish() prints what was done: the lattice refined, or the
-// warning with a count of grid divisions that samples the wavefront, and puts the user's
-// lattice back. Every such result takes its lattice from here, so that one physical state
-// gets one answer: a focus shift is judged as the same defocus made by moving the image.
+// between neighbouring rays, a spot diagram on a finer one stands in for the user's while the
+// result is worked out, judged again on its own rays (a coarse lattice's rays stop short of
+// the rim, where the wavefront turns fastest), up to 128 divisions. finish() prints what was
+// done: the lattice refined, or the warning with a count of grid divisions that samples the
+// wavefront, and gives the user's diagram back. Every such result takes its lattice from
+// here, so that one physical state gets one answer: a focus shift is judged as the same
+// defocus made by moving the image. The verdict and the finer diagram are kept while the
+// user's diagram stays the same (its serial): asked again with the same wavelength, foci and
+// reach, a result is worked out on them as they stand.
 class spot_diffraction_lattice {
  public:
   spot_diffraction_lattice(int k, std::initializer_list<double> foci, double reach = 0.0,
@@ -84,14 +92,22 @@ class spot_diffraction_lattice {
   // 0, or the reported status of a spot diagram that could not be made on the finer lattice
   // (the user's is back then).
   int status() const { return status_; }
-  // After the result: its note and the user's lattice back; 0 or the status of that.
-  int finish();
+  // After the result: its note and the user's diagram back.
+  void finish();
 
  private:
-  double judge() const;
+  // The diagram on the given divisions in the store, the user's held: 0 or the status of a
+  // generation that failed.
+  int stand_in(double divisions);
+  // A failed stand-in ends the verdict with the user's diagram back: whether status is one.
+  bool give_up_on(int status);
+  // The user's diagram back in the store; the finer one kept when keep is set.
+  void give_back(bool keep);
   int k_;
   std::vector<double> foci_;
   double reach_, limit_, divisions_, refined_, step_ = 0;
+  std::uint64_t serial_, standing_serial_ = 0;
+  held_spot_diagram users_;
   int status_ = 0;
   bool finished_ = false;
 };

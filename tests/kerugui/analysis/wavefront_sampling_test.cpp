@@ -2,10 +2,14 @@
 // function's finer lattice are judged by.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
+#include "analysis/spot_store.h"
 #include "analysis/wavefront_sampling.h"
+#include "spot_fixture.h"
 
 namespace {
 
@@ -58,6 +62,92 @@ TEST(wavefront_sampling, sufficient_divisions_scale_the_count_by_the_step) {
   EXPECT_EQ(sufficient_divisions(1.17, 17.03, wavefront_step_limit, 1e9), 40);
   EXPECT_EQ(sufficient_divisions(0.4, 17.03, wavefront_step_limit, 1e9), 17.03);
   EXPECT_EQ(sufficient_divisions(6.52, 64, transfer_step_limit, 128), 128);
+}
+
+class spot_lattice_test : public spot_test {
+ protected:
+  // The diagram a result stands on while it lives, and whether the user's came back after.
+  struct stood {
+    double divisions;
+    std::uint64_t serial;
+  };
+  stood ask(int k, std::vector<double> foci) {
+    spot_diffraction_lattice lattice(k, foci);
+    EXPECT_EQ(lattice.status(), 0);
+    const stood on{spot_grid_divisions, spot_store_serial};
+    lattice.finish();
+    return on;
+  }
+};
+
+TEST_F(spot_lattice_test, the_largest_step_over_foci_is_the_largest_at_any_one_of_them) {
+  // The mirror 3 mm inside its focus has some six waves of defocus: a scan through focus
+  // passes through a perfect wavefront at +3, so the step falls and rises again over it. On
+  // the reference sphere and on the flat reference, one wavelength and two mixed.
+  struct foci_case {
+    const char* what;
+    std::vector<double> foci;
+  };
+  const foci_case cases[] = {
+      {"a scan through the best focus", {-1, 0, 1, 2, 3, 4, 5, 6, 7}},
+      {"a scan on one side", {-4, -3, -2, -1, 0}},
+      {"a scan ending at the best focus", {0, 0.75, 1.5, 2.25, 3}},
+      {"foci out of order", {5, -2, 3, 9, 0.5}},
+      {"two foci", {-1, 7}},
+  };
+  for (const bool sphere : {true, false}) {
+    for (const bool two : {false, true}) {
+      paraboloid(-3);
+      if (two) type({"WV 0.58756 0.48613", "WW 1 1"});
+      ASSERT_EQ(compute(17.03), 0);
+      ref_sphere_mode = sphere;
+      ccl_flag_clear(flag_spot_diagram_valid);
+      ASSERT_EQ(compute_spot_diagram(), 0);
+      const int k = two ? spot_wavelength_slots : 0;
+      for (const foci_case& c : cases) {
+        double largest = 0;
+        for (const double z : c.foci) largest = std::max(largest, spot_lattice_step(k, z));
+        EXPECT_NEAR(spot_lattice_largest_step(k, c.foci), largest, 1e-9 * largest)
+            << c.what << (sphere ? ", reference sphere" : ", flat reference") << (two ? ", two wavelengths" : "");
+      }
+    }
+  }
+}
+
+TEST_F(spot_lattice_test, a_refined_lattice_stands_in_again_until_the_diagram_or_the_focus_changes) {
+  // Some six waves of defocus step by more than a wave between neighbours on 17.03 divisions.
+  paraboloid(-3);
+  ASSERT_EQ(compute(17.03), 0);
+  const std::uint64_t users = spot_store_serial;
+  const stood first = ask(0, {0.0});
+  ASSERT_GT(first.divisions, 40.0);
+  ASSERT_NE(first.serial, users);
+  // The user's diagram is back as it was, not traced again.
+  EXPECT_EQ(spot_grid_divisions, 17.03);
+  EXPECT_EQ(spot_store_serial, users);
+  EXPECT_TRUE(ccl_flag_test(flag_spot_diagram_valid));
+
+  // Asked again, the finer diagram stands in as it was traced.
+  const stood again = ask(0, {0.0});
+  EXPECT_EQ(again.divisions, first.divisions);
+  EXPECT_EQ(again.serial, first.serial);
+  EXPECT_EQ(spot_store_serial, users);
+
+  // At the best focus the wavefront is flat: the user's lattice does, whatever was kept.
+  const stood focused = ask(0, {3.0});
+  EXPECT_EQ(focused.divisions, 17.03);
+  EXPECT_EQ(focused.serial, users);
+
+  // A new diagram of the same lens (the object point set again) is traced on anew.
+  ASSERT_EQ(compute(17.03), 0);
+  const stood retraced = ask(0, {0.0});
+  EXPECT_EQ(retraced.divisions, first.divisions);
+  EXPECT_NE(retraced.serial, first.serial);
+
+  // Another lens asks for its own lattice.
+  paraboloid(-6);
+  ASSERT_EQ(compute(17.03), 0);
+  EXPECT_GT(ask(0, {0.0}).divisions, first.divisions);
 }
 
 }  // namespace
