@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "analysis/psf_grid.h"
@@ -36,76 +37,156 @@ double lattice_wavefront::largest_change() const {
   return largest;
 }
 
-double lattice_wavefront::largest_step() const {
-  // The tilt is the mean change between neighbours along the rows and along the columns (the
-  // mean slope, which is where the image moves): the largest step about it is the larger of
-  // the largest change above the mean and the largest below it, so one pass finds both. A
-  // place without a point holds NaN, whose changes no sum or bound takes.
+lattice_changes lattice_wavefront::changes() const {
+  // A change to or from NaN, a place without a point, is passed over.
   const std::size_t columns = static_cast<std::size_t>(columns_), rows = static_cast<std::size_t>(rows_);
-  struct changes {
-    double sum = 0, count = 0, high = -HUGE_VAL, low = HUGE_VAL;
-    void add(double d) {
-      if (std::isnan(d)) return;
-      sum += d;
-      count += 1;
-      high = std::max(high, d);
-      low = std::min(low, d);
-    }
-    double largest() const {
-      if (count < 1) return 0.0;
-      const double mean = sum / count;
-      return std::max(high - mean, mean - low);
-    }
-  } along_rows, along_columns;
+  lattice_changes out;
+  const auto take = [](std::vector<double>& to, double change) {
+    if (!std::isnan(change)) to.push_back(change);
+  };
   for (std::size_t r = 0; r < rows; ++r) {
     const double* line = waves_.data() + r * columns;
-    for (std::size_t j = 0; j + 1 < columns; ++j) along_rows.add(line[j + 1] - line[j]);
+    for (std::size_t j = 0; j + 1 < columns; ++j) take(out.rows, line[j + 1] - line[j]);
     if (r + 1 < rows)
-      for (std::size_t j = 0; j < columns; ++j) along_columns.add(line[j + columns] - line[j]);
+      for (std::size_t j = 0; j < columns; ++j) take(out.columns, line[j + columns] - line[j]);
   }
-  return std::max(along_rows.largest(), along_columns.largest());
+  return out;
 }
 
-double spot_lattice_step(int k, double z, double reach) {
+double largest_step(const lattice_changes& path, const lattice_changes& focus, double weight) {
+  // The tilt is the mean change between neighbours along the rows and along the columns (the
+  // mean slope, which is where the image moves): the largest step about it is the larger of
+  // the largest change above the mean and the largest below it, so one pass finds both. The
+  // pass takes two changes at a time in the baseline instruction set's registers: a verdict at
+  // another focus is this pass alone.
+  using two = double __attribute__((vector_size(16)));
+  const auto along = [weight](const std::vector<double>& a, const std::vector<double>& b) {
+    const std::size_t n = a.size();
+    if (n == 0) return 0.0;
+    two sum = {0, 0}, high = {-HUGE_VAL, -HUGE_VAL}, low = {HUGE_VAL, HUGE_VAL};
+    const two w = {weight, weight};
+    const auto take = [&](two d) {
+      sum += d;
+      high = d > high ? d : high;
+      low = d < low ? d : low;
+    };
+    const auto at = [](const std::vector<double>& v, std::size_t i) {
+      two d;
+      std::memcpy(&d, v.data() + i, sizeof d);
+      return d;
+    };
+    const std::size_t whole = n - n % 2;
+    if (b.empty()) {
+      for (std::size_t i = 0; i < whole; i += 2) take(at(a, i));
+    } else {
+      for (std::size_t i = 0; i < whole; i += 2) take(at(a, i) + w * at(b, i));
+    }
+    double total = sum[0] + sum[1], top = std::max(high[0], high[1]), bottom = std::min(low[0], low[1]);
+    if (whole < n) {
+      const double d = b.empty() ? a[whole] : a[whole] + weight * b[whole];
+      total += d;
+      top = std::max(top, d);
+      bottom = std::min(bottom, d);
+    }
+    const double mean = total / static_cast<double>(n);
+    return std::max(top - mean, mean - bottom);
+  };
+  return std::max(along(path.rows, focus.rows), along(path.columns, focus.columns));
+}
+
+namespace {
+
+// The neighbouring rays of one wavelength's lattice in the store, as every verdict on it takes
+// them at any focus: between each pair of neighbours the change of the path difference and the
+// change of the focus path per unit of its weight (spot_focus_path: |p|^2 on the reference
+// sphere, p_z on the plane), both in waves. Kept while the store holds the same rays, so that
+// a verdict at another focus or reach is one pass over the pairs.
+struct lattice_neighbours {
+  std::uint64_t serial;
+  int k;
+  bool sphere;
+  lattice_changes path, focus;
+  double spacing;  // the pupil spacing of neighbouring places
+};
+std::vector<lattice_neighbours> kept_neighbours;
+// A result and the finer diagram standing in for it, a few wavelengths each.
+constexpr std::size_t most_kept_neighbours = 8;
+
+const lattice_neighbours* neighbours_of(int k, bool sphere) {
+  for (const lattice_neighbours& n : kept_neighbours)
+    if (n.serial == spot_store_serial && n.k == k && n.sphere == sphere) return &n;
   spot_lattice lattice{};
-  if (!spot_lattice_for(spot_grid_divisions, lattice) || extended_aperture_mode) return 0.0;
-  const int slots = spot_wavelength_loop_count();
-  if (!spot_wavelength_slot(k)) {
-    double largest = 0;
-    for (int i = 0; i < slots; ++i)
-      if (spot_counts[i] > 0) largest = std::max(largest, spot_lattice_step(i, z, reach));
-    return largest;
-  }
+  if (!spot_lattice_for(spot_grid_divisions, lattice)) return nullptr;
   const double waves = 1000 * lens_unit_mm / wavelength_table[k].wavelength;
-  const spot_focus_path focus = spot_focus_path_at(k, z);
-  // Lattice places are odd multiples of half a step: (place / half step - 1) / 2 numbers them.
-  const auto place = [&](std::int32_t v) { return static_cast<long>(std::floor((v / lattice.half_step - 1) / 2.0)); };
+  // Lattice places are odd multiples of half a step: (place / half step - 1) / 2 numbers them,
+  // rounded down.
+  const std::int64_t h = lattice.half_step;
+  const auto place = [h](std::int64_t v) {
+    const std::int64_t d = v - h;
+    return static_cast<long>(d >= 0 ? d / (2 * h) : -((-d + 2 * h - 1) / (2 * h)));
+  };
   const spot_ray* rays = spot_rays + spot_run_start(k);
-  // The box of places the rays take, mirrored ones too, and the pupil spacing of neighbouring
-  // rays from its span in places and in pupil.
+  const int count = spot_counts[k];
+  // The places the rays take, and the box of them, mirrored ones too; the pupil spacing of
+  // neighbouring rays from the box's span in places and in pupil.
+  struct placed {
+    long column, mirrored, row;
+  };
+  std::vector<placed> places(static_cast<std::size_t>(std::max(count, 0)));
   long first = LONG_MAX, last = LONG_MIN, top = LONG_MAX, bottom = LONG_MIN;
   double lo = HUGE_VAL, hi = -HUGE_VAL;
-  for (int i = 0; i < spot_counts[k]; ++i) {
+  for (int i = 0; i < count; ++i) {
     const spot_ray& r = rays[i];
-    const long column = place(r.lattice_x), row = place(r.lattice_y);
-    const long mirrored = spot_half_pupil ? place(-r.lattice_x) : column;
-    first = std::min({first, column, mirrored});
-    last = std::max({last, column, mirrored});
-    top = std::min(top, row);
-    bottom = std::max(bottom, row);
+    placed& p = places[static_cast<std::size_t>(i)];
+    p = {place(r.lattice_x), spot_half_pupil ? place(-static_cast<std::int64_t>(r.lattice_x)) : 0, place(r.lattice_y)};
+    if (!spot_half_pupil) p.mirrored = p.column;
+    first = std::min({first, p.column, p.mirrored});
+    last = std::max({last, p.column, p.mirrored});
+    top = std::min(top, p.row);
+    bottom = std::max(bottom, p.row);
     lo = std::min(lo, spot_half_pupil ? -std::fabs(r.pupil_x) : r.pupil_x);
     hi = std::max(hi, spot_half_pupil ? std::fabs(r.pupil_x) : r.pupil_x);
   }
-  if (first > last) return 0.0;
-  lattice_wavefront front(first, top, last - first + 1, bottom - top + 1);
-  for (int i = 0; i < spot_counts[k]; ++i) {
+  if (first > last) return nullptr;
+  lattice_wavefront path(first, top, last - first + 1, bottom - top + 1);
+  lattice_wavefront focus(first, top, last - first + 1, bottom - top + 1);
+  for (int i = 0; i < count; ++i) {
     const spot_ray& r = rays[i];
-    const double w = (r.opd + focus.of(r)) * waves;
-    front.add(place(r.lattice_x), place(r.lattice_y), w);
-    if (spot_half_pupil) front.add(place(-r.lattice_x), place(r.lattice_y), w);
+    const placed& p = places[static_cast<std::size_t>(i)];
+    const double a = r.opd * waves;
+    const double b = (sphere ? r.pupil_x * r.pupil_x + r.pupil_y * r.pupil_y + r.pupil_z * r.pupil_z : r.pupil_z) * waves;
+    path.add(p.column, p.row, a);
+    focus.add(p.column, p.row, b);
+    if (spot_half_pupil) {
+      path.add(p.mirrored, p.row, a);
+      focus.add(p.mirrored, p.row, b);
+    }
   }
-  const double spacing = last > first ? (hi - lo) / static_cast<double>(last - first) : 0.0;
-  return front.largest_step() + std::fabs(reach * focus.offset) * spacing * waves;
+  if (kept_neighbours.size() >= most_kept_neighbours) kept_neighbours.erase(kept_neighbours.begin());
+  kept_neighbours.push_back({spot_store_serial, k, sphere, path.changes(), focus.changes(),
+                             last > first ? (hi - lo) / static_cast<double>(last - first) : 0.0});
+  return &kept_neighbours.back();
+}
+
+// The weight of the focus path at a focus: the path it adds to a ray is this times the ray's
+// |p|^2 on the reference sphere, its p_z on the plane.
+double focus_weight(const spot_focus_path& f) { return f.sphere ? f.t : f.n * f.zf / f.r; }
+
+}  // namespace
+
+double spot_lattice_step(int k, double z, double reach) {
+  if (extended_aperture_mode) return 0.0;
+  if (!spot_wavelength_slot(k)) {
+    double largest = 0;
+    for (int i = 0; i < spot_wavelength_loop_count(); ++i)
+      if (spot_counts[i] > 0) largest = std::max(largest, spot_lattice_step(i, z, reach));
+    return largest;
+  }
+  const spot_focus_path focus = spot_focus_path_at(k, z);
+  const lattice_neighbours* n = neighbours_of(k, focus.sphere);
+  if (n == nullptr) return 0.0;
+  const double waves = 1000 * lens_unit_mm / wavelength_table[k].wavelength;
+  return largest_step(n->path, n->focus, focus_weight(focus)) + std::fabs(reach * focus.offset) * n->spacing * waves;
 }
 
 double sufficient_divisions(double step, double count, double limit, double most) {
@@ -122,13 +203,12 @@ namespace {
 // own at each focus, and then every focus is judged.
 std::vector<double> judged_foci(int k, const std::vector<double>& foci, double reach) {
   if (foci.size() <= 2 || reach != 0.0) return foci;
-  const auto weight = [](const spot_focus_path& f) { return f.sphere ? f.t : f.n * f.zf / f.r; };
   std::vector<double> judged;
   const auto judge_wavelength = [&](int i) {
     std::size_t least = 0, greatest = 0;
     double low = HUGE_VAL, high = -HUGE_VAL;
     for (std::size_t j = 0; j < foci.size(); ++j) {
-      const double w = weight(spot_focus_path_at(i, foci[j]));
+      const double w = focus_weight(spot_focus_path_at(i, foci[j]));
       if (!std::isfinite(w)) {
         judged = foci;
         return false;

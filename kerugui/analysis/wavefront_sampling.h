@@ -22,6 +22,19 @@ constexpr int msg_lattice_refined = -2427;
 // take as sampled (waves).
 constexpr double wavefront_step_limit = 0.5;
 
+// The changes of a wavefront between the neighbouring points of a lattice, along the rows and
+// then along the columns, in an order that depends only on where the points are: the changes
+// of two wavefronts on the same points pair up.
+struct lattice_changes {
+  std::vector<double> rows, columns;
+};
+
+// The largest step of the wavefront path + weight x focus, from their changes between the same
+// neighbours (focus empty: none): the largest change between neighbours along the rows and
+// columns once the wavefront's tilt (its mean slope along each) is taken off, as the tilt
+// only moves the image.
+double largest_step(const lattice_changes& path, const lattice_changes& focus, double weight);
+
 // The points of a square lattice (whole-number places, neighbours a place apart) and the
 // wavefront there in waves. The places are laid out in a box given beforehand, so that adding
 // a point is a store: the FFT grid judges every one of its pupil samples.
@@ -34,9 +47,10 @@ class lattice_wavefront {
     waves_[static_cast<std::size_t>(row - r0_) * static_cast<std::size_t>(columns_) +
            static_cast<std::size_t>(column - c0_)] = waves;
   }
-  // The largest change between neighbours along the rows and columns once the wavefront's
-  // tilt (its mean slope along each) is taken off: the tilt only moves the image.
-  double largest_step() const;
+  // The changes between neighbours that both hold a point.
+  lattice_changes changes() const;
+  // The largest step of this wavefront alone.
+  double largest_step() const { return ::largest_step(changes(), {}, 0.0); }
   // The same with the tilt left on: where the picture is centred on the chief ray's image
   // point, as an FFT grid is, the tilt moves the spread function towards the grid's edge.
   double largest_change() const;
