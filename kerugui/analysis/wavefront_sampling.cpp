@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "analysis/psf_grid.h"
 #include "analysis/spot_compute.h"
@@ -37,22 +38,6 @@ double lattice_wavefront::largest_change() const {
   return largest;
 }
 
-lattice_changes lattice_wavefront::changes() const {
-  // A change to or from NaN, a place without a point, is passed over.
-  const std::size_t columns = static_cast<std::size_t>(columns_), rows = static_cast<std::size_t>(rows_);
-  lattice_changes out;
-  const auto take = [](std::vector<double>& to, double change) {
-    if (!std::isnan(change)) to.push_back(change);
-  };
-  for (std::size_t r = 0; r < rows; ++r) {
-    const double* line = waves_.data() + r * columns;
-    for (std::size_t j = 0; j + 1 < columns; ++j) take(out.rows, line[j + 1] - line[j]);
-    if (r + 1 < rows)
-      for (std::size_t j = 0; j < columns; ++j) take(out.columns, line[j + columns] - line[j]);
-  }
-  return out;
-}
-
 double largest_step(const lattice_changes& path, const lattice_changes& focus, double weight) {
   // The tilt is the mean change between neighbours along the rows and along the columns (the
   // mean slope, which is where the image moves): the largest step about it is the larger of
@@ -60,38 +45,45 @@ double largest_step(const lattice_changes& path, const lattice_changes& focus, d
   // pass takes two changes at a time in the baseline instruction set's registers: a verdict at
   // another focus is this pass alone.
   using two = double __attribute__((vector_size(16)));
-  const auto along = [weight](const std::vector<double>& a, const std::vector<double>& b) {
+  const auto along = [weight](const std::vector<double>& a, const std::vector<double>& b, bool mirrored) {
     const std::size_t n = a.size();
     if (n == 0) return 0.0;
-    two sum = {0, 0}, high = {-HUGE_VAL, -HUGE_VAL}, low = {HUGE_VAL, HUGE_VAL};
+    // Two vectors of sums and bounds, so that each waits on its own last result only.
+    two sum[2] = {{0, 0}, {0, 0}}, high[2], low[2];
+    high[0] = high[1] = two{-HUGE_VAL, -HUGE_VAL};
+    low[0] = low[1] = two{HUGE_VAL, HUGE_VAL};
     const two w = {weight, weight};
-    const auto take = [&](two d) {
-      sum += d;
-      high = d > high ? d : high;
-      low = d < low ? d : low;
+    const auto take = [&](int lane, two d) {
+      sum[lane] += d;
+      high[lane] = d > high[lane] ? d : high[lane];
+      low[lane] = d < low[lane] ? d : low[lane];
     };
     const auto at = [](const std::vector<double>& v, std::size_t i) {
       two d;
       std::memcpy(&d, v.data() + i, sizeof d);
       return d;
     };
-    const std::size_t whole = n - n % 2;
-    if (b.empty()) {
-      for (std::size_t i = 0; i < whole; i += 2) take(at(a, i));
-    } else {
-      for (std::size_t i = 0; i < whole; i += 2) take(at(a, i) + w * at(b, i));
+    const auto change = [&](std::size_t i) { return b.empty() ? at(a, i) : at(a, i) + w * at(b, i); };
+    const std::size_t whole = n - n % 4;
+    for (std::size_t i = 0; i < whole; i += 4) {
+      take(0, change(i));
+      take(1, change(i + 2));
     }
-    double total = sum[0] + sum[1], top = std::max(high[0], high[1]), bottom = std::min(low[0], low[1]);
-    if (whole < n) {
-      const double d = b.empty() ? a[whole] : a[whole] + weight * b[whole];
+    const two total2 = sum[0] + sum[1];
+    double total = total2[0] + total2[1];
+    double top = std::max({high[0][0], high[0][1], high[1][0], high[1][1]});
+    double bottom = std::min({low[0][0], low[0][1], low[1][0], low[1][1]});
+    for (std::size_t i = whole; i < n; ++i) {
+      const double d = b.empty() ? a[i] : a[i] + weight * b[i];
       total += d;
       top = std::max(top, d);
       bottom = std::min(bottom, d);
     }
-    const double mean = total / static_cast<double>(n);
+    // Mirrored, the changes come with their negations, whose mean is 0.
+    const double mean = mirrored ? 0.0 : total / static_cast<double>(n);
     return std::max(top - mean, mean - bottom);
   };
-  return std::max(along(path.rows, focus.rows), along(path.columns, focus.columns));
+  return std::max(along(path.rows, focus.rows, path.rows_mirrored), along(path.columns, focus.columns, false));
 }
 
 namespace {
@@ -106,66 +98,122 @@ struct lattice_neighbours {
   int k;
   bool sphere;
   lattice_changes path, focus;
-  double spacing;  // the pupil spacing of neighbouring places
 };
 std::vector<lattice_neighbours> kept_neighbours;
 // A result and the finer diagram standing in for it, a few wavelengths each.
 constexpr std::size_t most_kept_neighbours = 8;
+std::size_t next_kept_neighbours = 0;  // the oldest, once all are taken
 
 const lattice_neighbours* neighbours_of(int k, bool sphere) {
   for (const lattice_neighbours& n : kept_neighbours)
     if (n.serial == spot_store_serial && n.k == k && n.sphere == sphere) return &n;
   spot_lattice lattice{};
-  if (!spot_lattice_for(spot_grid_divisions, lattice)) return nullptr;
-  const double waves = 1000 * lens_unit_mm / wavelength_table[k].wavelength;
-  // Lattice places are odd multiples of half a step: (place / half step - 1) / 2 numbers them,
-  // rounded down.
-  const std::int64_t h = lattice.half_step;
-  const auto place = [h](std::int64_t v) {
-    const std::int64_t d = v - h;
-    return static_cast<long>(d >= 0 ? d / (2 * h) : -((-d + 2 * h - 1) / (2 * h)));
-  };
+  const int count = spot_wavelength_slot(k) ? spot_counts[k] : 0;
+  if (!spot_lattice_for(spot_grid_divisions, lattice) || count <= 0) return nullptr;
+  const std::size_t size = static_cast<std::size_t>(count);
   const spot_ray* rays = spot_rays + spot_run_start(k);
-  const int count = spot_counts[k];
-  // The places the rays take, and the box of them, mirrored ones too; the pupil spacing of
-  // neighbouring rays from the box's span in places and in pupil.
-  struct placed {
-    long column, mirrored, row;
+  // The rays in lattice order, line by line and each line along x: the generation stores them
+  // so, and any other order is sorted into it.
+  const auto in_order = [](const spot_ray& a, const spot_ray& b) {
+    return a.lattice_y != b.lattice_y ? a.lattice_y < b.lattice_y : a.lattice_x < b.lattice_x;
   };
-  std::vector<placed> places(static_cast<std::size_t>(std::max(count, 0)));
-  long first = LONG_MAX, last = LONG_MIN, top = LONG_MAX, bottom = LONG_MIN;
-  double lo = HUGE_VAL, hi = -HUGE_VAL;
-  for (int i = 0; i < count; ++i) {
-    const spot_ray& r = rays[i];
-    placed& p = places[static_cast<std::size_t>(i)];
-    p = {place(r.lattice_x), spot_half_pupil ? place(-static_cast<std::int64_t>(r.lattice_x)) : 0, place(r.lattice_y)};
-    if (!spot_half_pupil) p.mirrored = p.column;
-    first = std::min({first, p.column, p.mirrored});
-    last = std::max({last, p.column, p.mirrored});
-    top = std::min(top, p.row);
-    bottom = std::max(bottom, p.row);
-    lo = std::min(lo, spot_half_pupil ? -std::fabs(r.pupil_x) : r.pupil_x);
-    hi = std::max(hi, spot_half_pupil ? std::fabs(r.pupil_x) : r.pupil_x);
+  std::vector<spot_ray> sorted;
+  if (!std::is_sorted(rays, rays + size, in_order)) {
+    sorted.assign(rays, rays + size);
+    std::sort(sorted.begin(), sorted.end(), in_order);
+    rays = sorted.data();
   }
-  if (first > last) return nullptr;
-  lattice_wavefront path(first, top, last - first + 1, bottom - top + 1);
-  lattice_wavefront focus(first, top, last - first + 1, bottom - top + 1);
-  for (int i = 0; i < count; ++i) {
+  // Each ray's path difference and focus path.
+  const double waves = 1000 * lens_unit_mm / wavelength_table[k].wavelength;
+  const std::unique_ptr<double[]> path(new double[size]), focus(new double[size]);
+  for (std::size_t i = 0; i < size; ++i) {
     const spot_ray& r = rays[i];
-    const placed& p = places[static_cast<std::size_t>(i)];
-    const double a = r.opd * waves;
-    const double b = (sphere ? r.pupil_x * r.pupil_x + r.pupil_y * r.pupil_y + r.pupil_z * r.pupil_z : r.pupil_z) * waves;
-    path.add(p.column, p.row, a);
-    focus.add(p.column, p.row, b);
-    if (spot_half_pupil) {
-      path.add(p.mirrored, p.row, a);
-      focus.add(p.mirrored, p.row, b);
+    path[i] = r.opd * waves;
+    focus[i] = (sphere ? r.pupil_x * r.pupil_x + r.pupil_y * r.pupil_y + r.pupil_z * r.pupil_z : r.pupil_z) * waves;
+  }
+  // Once all are taken, the oldest kept place is taken over with the room its changes had.
+  lattice_neighbours* taken = nullptr;
+  if (kept_neighbours.size() < most_kept_neighbours) {
+    taken = &kept_neighbours.emplace_back();
+  } else {
+    taken = &kept_neighbours[next_kept_neighbours];
+    next_kept_neighbours = (next_kept_neighbours + 1) % most_kept_neighbours;
+  }
+  lattice_neighbours& n = *taken;
+  n.serial = spot_store_serial;
+  n.k = k;
+  n.sphere = sphere;
+  for (std::vector<double>* v : {&n.path.rows, &n.focus.rows, &n.path.columns, &n.focus.columns}) {
+    v->clear();
+    v->reserve(size);
+  }
+  // In half-pupil mode the untraced half mirrors the traced one about x = 0: each pair along a
+  // line comes again, turned round, its change negated; each pair across the lines comes again
+  // as it is, which moves none of the figures the step is taken from; and the points next to
+  // the axis pair with their own mirrors, a change of 0, which moves none either.
+  n.path.rows_mirrored = n.focus.rows_mirrored = spot_half_pupil != 0;
+  // Line by line: the pairs along it, and the pairs across from the line before when that is
+  // the lattice's next. A line without a gap (most are) has its pairs one after another, and
+  // two such lines pair by a shift in the store; others are walked point by point.
+  const std::int32_t step = lattice.step;
+  const auto x = [rays](std::size_t i) { return rays[i].lattice_x; };
+  const auto take = [&](lattice_changes& paths, lattice_changes& foci, bool along, std::size_t i, std::size_t j) {
+    (along ? paths.rows : paths.columns).push_back(path[j] - path[i]);
+    (along ? foci.rows : foci.columns).push_back(focus[j] - focus[i]);
+  };
+  std::size_t prior = 0, prior_end = 0;  // the line before: its first point and its end
+  bool prior_whole = false;
+  for (std::size_t start = 0, end = 0; start < size; prior = start, prior_end = end, start = end) {
+    const std::int32_t y = rays[start].lattice_y;
+    end = start + 1;
+    while (end < size && rays[end].lattice_y == y) ++end;
+    const bool whole = x(end - 1) - x(start) == static_cast<std::int32_t>(end - 1 - start) * step;
+    for (std::size_t i = start; i + 1 < end; ++i)
+      if (whole || x(i + 1) - x(i) == step) take(n.path, n.focus, true, i, i + 1);
+    if (start == 0 || y - rays[prior].lattice_y != step) {
+      prior_whole = whole;
+      continue;
     }
+    if (whole && prior_whole) {
+      const std::int32_t first = std::max(x(prior), x(start)), last = std::min(x(prior_end - 1), x(end - 1));
+      const std::size_t p = prior + static_cast<std::size_t>((first - x(prior)) / step);
+      const std::size_t q = start + static_cast<std::size_t>((first - x(start)) / step);
+      for (std::size_t j = 0; first + static_cast<std::int32_t>(j) * step <= last; ++j)
+        take(n.path, n.focus, false, p + j, q + j);
+    } else {
+      for (std::size_t p = prior, q = start; p < prior_end && q < end;) {
+        if (x(p) == x(q)) take(n.path, n.focus, false, p, q);
+        const std::int32_t xp = x(p), xq = x(q);
+        p += xp <= xq;
+        q += xq <= xp;
+      }
+    }
+    prior_whole = whole;
   }
-  if (kept_neighbours.size() >= most_kept_neighbours) kept_neighbours.erase(kept_neighbours.begin());
-  kept_neighbours.push_back({spot_store_serial, k, sphere, path.changes(), focus.changes(),
-                             last > first ? (hi - lo) / static_cast<double>(last - first) : 0.0});
-  return &kept_neighbours.back();
+  return &n;
+}
+
+// The pupil spacing of the neighbouring places of wavelength k's lattice, from the span of its
+// rays (and their mirrors in half-pupil mode) in places and in pupil.
+double pupil_spacing(int k) {
+  spot_lattice lattice{};
+  if (!spot_lattice_for(spot_grid_divisions, lattice)) return 0.0;
+  const spot_ray* rays = spot_rays + spot_run_start(k);
+  std::int32_t least_x = INT32_MAX, most_x = INT32_MIN;
+  double lo = HUGE_VAL, hi = -HUGE_VAL;
+  for (int i = 0; i < spot_counts[k]; ++i) {
+    least_x = std::min(least_x, rays[i].lattice_x);
+    most_x = std::max(most_x, rays[i].lattice_x);
+    lo = std::min(lo, rays[i].pupil_x);
+    hi = std::max(hi, rays[i].pupil_x);
+  }
+  if (spot_half_pupil) {
+    hi = std::max(std::fabs(lo), std::fabs(hi));
+    lo = -hi;
+    least_x = -most_x;
+  }
+  const double places = (static_cast<double>(most_x) - least_x) / lattice.step;
+  return places > 0 ? (hi - lo) / places : 0.0;
 }
 
 // The weight of the focus path at a focus: the path it adds to a ray is this times the ray's
@@ -186,7 +234,8 @@ double spot_lattice_step(int k, double z, double reach) {
   const lattice_neighbours* n = neighbours_of(k, focus.sphere);
   if (n == nullptr) return 0.0;
   const double waves = 1000 * lens_unit_mm / wavelength_table[k].wavelength;
-  return largest_step(n->path, n->focus, focus_weight(focus)) + std::fabs(reach * focus.offset) * n->spacing * waves;
+  const double step = largest_step(n->path, n->focus, focus_weight(focus));
+  return reach == 0.0 ? step : step + std::fabs(reach * focus.offset) * pupil_spacing(k) * waves;
 }
 
 double sufficient_divisions(double step, double count, double limit, double most) {

@@ -27,6 +27,9 @@ constexpr double wavefront_step_limit = 0.5;
 // of two wavefronts on the same points pair up.
 struct lattice_changes {
   std::vector<double> rows, columns;
+  // The lattice is mirrored about a line across the rows: each change along them comes again
+  // negated, and only one of the two is held.
+  bool rows_mirrored = false;
 };
 
 // The largest step of the wavefront path + weight x focus, from their changes between the same
@@ -35,9 +38,9 @@ struct lattice_changes {
 // only moves the image.
 double largest_step(const lattice_changes& path, const lattice_changes& focus, double weight);
 
-// The points of a square lattice (whole-number places, neighbours a place apart) and the
-// wavefront there in waves. The places are laid out in a box given beforehand, so that adding
-// a point is a store: the FFT grid judges every one of its pupil samples.
+// The points of a square lattice and the wavefront there in waves, laid out in a box given
+// beforehand, so that adding a point is a store: the FFT grid judges every one of its pupil
+// samples.
 class lattice_wavefront {
  public:
   // The box of columns x rows places whose first place is (first_column, first_row).
@@ -47,12 +50,9 @@ class lattice_wavefront {
     waves_[static_cast<std::size_t>(row - r0_) * static_cast<std::size_t>(columns_) +
            static_cast<std::size_t>(column - c0_)] = waves;
   }
-  // The changes between neighbours that both hold a point.
-  lattice_changes changes() const;
-  // The largest step of this wavefront alone.
-  double largest_step() const { return ::largest_step(changes(), {}, 0.0); }
-  // The same with the tilt left on: where the picture is centred on the chief ray's image
-  // point, as an FFT grid is, the tilt moves the spread function towards the grid's edge.
+  // The largest change between neighbours along the rows and columns with the tilt left on:
+  // where the picture is centred on the chief ray's image point, as an FFT grid is, the tilt
+  // moves the spread function towards the grid's edge.
   double largest_change() const;
 
  private:

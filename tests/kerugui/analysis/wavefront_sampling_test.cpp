@@ -5,8 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <random>
+#include <utility>
 #include <vector>
 
+#include "analysis/spot_generation.h"
+#include "analysis/spot_phasor.h"
 #include "analysis/spot_store.h"
 #include "analysis/wavefront_sampling.h"
 #include "spot_fixture.h"
@@ -21,14 +26,22 @@ struct step_case {
 
 // A square lattice of spacing 0.1 over the unit disc, points at the odd multiples of 0.05.
 double lattice_step(const step_case& c) {
-  lattice_wavefront front(-10, -10, 20, 20);
+  const auto inside = [](int i, int j) {
+    const double x = 0.05 + 0.1 * i, y = 0.05 + 0.1 * j;
+    return x * x + y * y <= 1;
+  };
+  const auto wave = [&c](int i, int j) {
+    const double x = 0.05 + 0.1 * i, y = 0.05 + 0.1 * j;
+    return c.tilt_x * x + c.tilt_y * y + c.defocus * (x * x + y * y);
+  };
+  lattice_changes changes;
   for (int i = -10; i < 10; ++i)
     for (int j = -10; j < 10; ++j) {
-      const double x = 0.05 + 0.1 * i, y = 0.05 + 0.1 * j;
-      if (x * x + y * y > 1) continue;
-      front.add(i, j, c.tilt_x * x + c.tilt_y * y + c.defocus * (x * x + y * y));
+      if (!inside(i, j)) continue;
+      if (inside(i + 1, j)) changes.rows.push_back(wave(i + 1, j) - wave(i, j));
+      if (inside(i, j + 1)) changes.columns.push_back(wave(i, j + 1) - wave(i, j));
     }
-  return front.largest_step();
+  return largest_step(changes, {}, 0.0);
 }
 
 TEST(wavefront_sampling, tilt_only_moves_the_image_and_defocus_steps_most_at_the_rim) {
@@ -42,19 +55,6 @@ TEST(wavefront_sampling, tilt_only_moves_the_image_and_defocus_steps_most_at_the
       {"defocus under a tilt", 7, 3, 1, 0.1 * (2 * 0.85 + 0.1)},
   };
   for (const step_case& c : cases) EXPECT_NEAR(lattice_step(c), c.expected, 1e-9) << c.what;
-}
-
-TEST(wavefront_sampling, only_neighbours_count) {
-  // A wave that rises and falls again along a row: no plane takes it off, and the step counts
-  // only between points one place apart, not across a gap of a missing point.
-  for (const int apart : {1, 2}) {
-    lattice_wavefront front(0, 0, 2 * apart + 1, 3);
-    front.add(0, 0, 0.0);
-    front.add(apart, 0, 0.5);
-    front.add(2 * apart, 0, 0.0);
-    front.add(0, 2, 0.0);
-    EXPECT_NEAR(front.largest_step(), apart == 1 ? 0.5 : 0.0, 1e-12) << apart;
-  }
 }
 
 TEST(wavefront_sampling, sufficient_divisions_scale_the_count_by_the_step) {
@@ -79,6 +79,64 @@ class spot_lattice_test : public spot_test {
     return on;
   }
 };
+
+// The step of the stored rays' wavefront at focus z as a box of lattice places sees it, apart
+// from the walk along the store that the verdict takes: each ray, and its mirror in half-pupil
+// mode, at its place with its path difference and the focus term, neighbours one place apart
+// along the lines and across them.
+double boxed_step(int k, double z) {
+  spot_lattice lattice{};
+  EXPECT_TRUE(spot_lattice_for(spot_grid_divisions, lattice));
+  const double h = lattice.half_step, waves = 1000 * lens_unit_mm / wavelength_table[k].wavelength;
+  const spot_focus_path focus = spot_focus_path_at(k, z);
+  std::map<std::pair<long, long>, double> at;
+  const spot_ray* rays = spot_rays + spot_run_start(k);
+  for (int i = 0; i < spot_counts[k]; ++i) {
+    const spot_ray& r = rays[i];
+    const long column = std::lround((r.lattice_x / h - 1) / 2), row = std::lround((r.lattice_y / h - 1) / 2);
+    const double w = (r.opd + focus.of(r)) * waves;
+    at[{column, row}] = w;
+    if (spot_half_pupil) at[{-column - 1, row}] = w;
+  }
+  lattice_changes changes;
+  for (const auto& [place, w] : at) {
+    if (const auto right = at.find({place.first + 1, place.second}); right != at.end())
+      changes.rows.push_back(right->second - w);
+    if (const auto below = at.find({place.first, place.second + 1}); below != at.end())
+      changes.columns.push_back(below->second - w);
+  }
+  return largest_step(changes, {}, 0.0);
+}
+
+TEST_F(spot_lattice_test, the_pairs_of_neighbours_are_the_lattices_whatever_the_store_holds) {
+  // The mirror 3 mm inside its focus, traced whole and in half-pupil mode; the store as traced,
+  // with gaps in its lines (every third ray taken out), with a gap between lines (the middle
+  // line taken out), and in no order.
+  enum class store { as_traced, with_gaps, without_a_line, shuffled };
+  for (const bool half : {false, true}) {
+    for (const store kind : {store::as_traced, store::with_gaps, store::without_a_line, store::shuffled}) {
+      paraboloid(-3);
+      ASSERT_EQ(compute(17.03, half), 0);
+      ASSERT_EQ(spot_half_pupil != 0, half);
+      std::vector<spot_ray> kept(spot_rays, spot_rays + spot_counts[0]);
+      const std::int32_t middle = kept[kept.size() / 2].lattice_y;
+      if (kind == store::with_gaps)
+        std::erase_if(kept, [&kept](const spot_ray& r) { return (&r - kept.data()) % 3 == 1; });
+      if (kind == store::without_a_line)
+        std::erase_if(kept, [middle](const spot_ray& r) { return r.lattice_y == middle; });
+      if (kind == store::shuffled) std::shuffle(kept.begin(), kept.end(), std::mt19937(7));
+      std::copy(kept.begin(), kept.end(), spot_rays);
+      spot_counts[0] = spot_ray_count = static_cast<std::int32_t>(kept.size());
+      // Other rays under the same serial would be taken for the ones judged before.
+      spot_store_serial += 1000000;
+      for (const double z : {0.0, 1.5, 4.0}) {
+        const double expected = boxed_step(0, z);
+        EXPECT_NEAR(spot_lattice_step(0, z), expected, 1e-9 * expected)
+            << (half ? "half pupil, " : "whole pupil, ") << static_cast<int>(kind) << ", focus " << z;
+      }
+    }
+  }
+}
 
 TEST_F(spot_lattice_test, the_largest_step_over_foci_is_the_largest_at_any_one_of_them) {
   // The mirror 3 mm inside its focus has some six waves of defocus: a scan through focus
