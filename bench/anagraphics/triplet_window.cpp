@@ -28,7 +28,7 @@ bool bring_up_triplet_window(const char* name, double field_fraction, double div
   if (!type_lens({"LEN NEW \"triplet\"", "EBR 5", "ANG 10",    "WV 0.58756", "NXT",  "RD 21.48", "TH 2",
                   "GLA G1 1.6204",       "NXT",   "RD -124.1", "TH 5.26",    "NXT",  "RD -19.1", "TH 1.25",
                   "GLA G2 1.62",         "NXT",   "RD 22",     "TH 4.69",    "NXT",  "RD 328.9", "TH 2.25",
-                  "GLA G3 1.6204",       "NXT",   "RD -16.7",  "TH 43",      "END 7"}))
+                  "GLA G3 1.6204",       "NXT",   "RD -16.7",  "TH 43",      "NXT",  "END"}))
     return false;
   ref_ray_settings[1] = field_fraction;
   spot_settings_in_force().grid_divisions = divisions;
@@ -80,5 +80,5 @@ int run_window_benchmarks(int argc, char** argv, double recorded_limit, double p
   reporter.print_ratio("recorded / compute_only", "recorded", "compute_only", recorded_limit);
   reporter.print_ratio("painted / compute_only", "painted", "compute_only", painted_limit);
   benchmark::Shutdown();
-  return 0;
+  return bench_status(0);
 }
