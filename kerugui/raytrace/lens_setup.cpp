@@ -153,12 +153,15 @@ class stop_held_for_entry {
 
 }  // namespace
 
+std::uint64_t lens_setup_count = 0;
+
 int lens_setup() {
   if (ccl_flag_test(flag_setup_suspended)) return 0;
   if (ccl_flag_test(flag_full_setup_running)) {
     incremental_special_data();
     return 0;
   }
+  ++lens_setup_count;
   ccl_flag_set(flag_full_setup_running);
   const stop_held_for_entry held;
 

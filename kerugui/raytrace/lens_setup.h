@@ -3,6 +3,8 @@
 // coordinate records and the ray-aiming mode.
 #pragma once
 
+#include <cstdint>
+
 #include "lens/lens.h"
 
 // Message numbers of the setup.
@@ -31,6 +33,10 @@ enum lens_setup_message : int {
 // cannot be resolved (setup_surface is that surface; the indices stay due). A non-zero
 // result means the derived data are not current.
 int lens_setup();
+// The set-ups run so far: every change of the optics is set up before anything is worked out
+// from it, so a picture that keeps the count it was drawn at can tell that the lens may have
+// changed since without comparing the lens itself.
+extern std::uint64_t lens_setup_count;
 
 // Copies the shape of source into target for a PK CV or PK CVM pickup; 0 or -405.
 int surface_pickup_curvature(const surface_record& source, surface_record& target);
