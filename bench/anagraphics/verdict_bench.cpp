@@ -37,15 +37,13 @@ extern "C" {
 void __real__ZN24spot_diffraction_latticeC1EiSt16initializer_listIdEddd(void* self, int k,
                                                                         std::initializer_list<double> foci,
                                                                         double reach, double limit, double fewest);
-void __real__ZN24spot_diffraction_latticeC1EiRKSt6vectorIdSaIdEEddd(void* self, int k,
-                                                                     const std::vector<double>& foci, double reach,
-                                                                     double limit, double fewest);
+void __real__ZN24spot_diffraction_latticeC1EiRKSt6vectorIdSaIdEEddd(void* self, int k, const std::vector<double>& foci,
+                                                                    double reach, double limit, double fewest);
 void __wrap__ZN24spot_diffraction_latticeC1EiSt16initializer_listIdEddd(void* self, int k,
                                                                         std::initializer_list<double> foci,
                                                                         double reach, double limit, double fewest);
-void __wrap__ZN24spot_diffraction_latticeC1EiRKSt6vectorIdSaIdEEddd(void* self, int k,
-                                                                     const std::vector<double>& foci, double reach,
-                                                                     double limit, double fewest);
+void __wrap__ZN24spot_diffraction_latticeC1EiRKSt6vectorIdSaIdEEddd(void* self, int k, const std::vector<double>& foci,
+                                                                    double reach, double limit, double fewest);
 }
 
 namespace {
@@ -83,14 +81,12 @@ void timed_verdict(Call call) {
 void __wrap__ZN24spot_diffraction_latticeC1EiSt16initializer_listIdEddd(void* self, int k,
                                                                         std::initializer_list<double> foci,
                                                                         double reach, double limit, double fewest) {
-  timed_verdict([&] {
-    __real__ZN24spot_diffraction_latticeC1EiSt16initializer_listIdEddd(self, k, foci, reach, limit, fewest);
-  });
+  timed_verdict(
+      [&] { __real__ZN24spot_diffraction_latticeC1EiSt16initializer_listIdEddd(self, k, foci, reach, limit, fewest); });
 }
 
-void __wrap__ZN24spot_diffraction_latticeC1EiRKSt6vectorIdSaIdEEddd(void* self, int k,
-                                                                     const std::vector<double>& foci, double reach,
-                                                                     double limit, double fewest) {
+void __wrap__ZN24spot_diffraction_latticeC1EiRKSt6vectorIdSaIdEEddd(void* self, int k, const std::vector<double>& foci,
+                                                                    double reach, double limit, double fewest) {
   timed_verdict(
       [&] { __real__ZN24spot_diffraction_latticeC1EiRKSt6vectorIdSaIdEEddd(self, k, foci, reach, limit, fewest); });
 }
@@ -105,11 +101,11 @@ struct result {
   double divisions;
 };
 // One point-spread map panel on the axis of the window, summed from the phasors.
-#define PANEL                                                                                                         \
-  "batch_x[0] = 0; batch_y[0] = 0; work_ints[0] = 0; table_x[0] = 0; table_y[0] = 0; batch_z[0] = %s; batch_k[0] = " \
-  "0; report_psf_maps 0, 1, 1, &batch_x, &batch_y, &work_ints, &table_x, &table_y, &batch_z, &batch_k, 0, "          \
-  "&result_double, &result_double_2, 0, 64, 32, 31, 16, &script_value_1, &work_doubles, &work_doubles_2, &batch_l, " \
-  "&batch_m, &batch_intensity"
+constexpr char panel[] =
+    "batch_x[0] = 0; batch_y[0] = 0; work_ints[0] = 0; table_x[0] = 0; table_y[0] = 0; batch_z[0] = %s; batch_k[0] = "
+    "0; report_psf_maps 0, 1, 1, &batch_x, &batch_y, &work_ints, &table_x, &table_y, &batch_z, &batch_k, 0, "
+    "&result_double, &result_double_2, 0, 64, 32, 31, 16, &script_value_1, &work_doubles, &work_doubles_2, &batch_l, "
+    "&batch_m, &batch_intensity";
 const result results[] = {
     {"point_spread", "point_spread 0 0 0 0 0 %s", 64},
     {"spread_profiles", "spread_profiles 0 1 0 21 %s", 64},
@@ -126,9 +122,8 @@ const result results[] = {
      "&script_value_3, &script_value_4, &script_value_5, &result_double_2",
      64},
     {"spread_profiles_window", "plot_spread_profiles 0 1 0 21 %s 0", 64},
-    {"psf_map_panels", PANEL, 64},
+    {"psf_map_panels", panel, 64},
 };
-#undef PANEL
 
 enum way : int { again, new_focus, new_rays };
 constexpr const char* way_names[] = {"again", "new_focus", "new_rays"};
@@ -181,9 +176,10 @@ void verdict_share(benchmark::State& state, const result& r, way w) {
 [[maybe_unused]] const bool registered = [] {
   for (const result& r : results)
     for (const way w : {again, new_focus, new_rays})
-      benchmark::RegisterBenchmark((std::string(r.name) + "/" + way_names[w]).c_str(),
-                                   [&r, w](benchmark::State& state) { verdict_share(state, r, w); })
-          ->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark((std::string(r.name) + "/" + way_names[w]).c_str(), [&r,
+                                                                                        w](benchmark::State& state) {
+        verdict_share(state, r, w);
+      })->Unit(benchmark::kMicrosecond);
   return true;
 }();
 

@@ -226,9 +226,9 @@ held_spot_diagram& held_spot_diagram::operator=(held_spot_diagram&& other) noexc
 }
 
 void held_spot_diagram::release() {
-  for (void* p : std::initializer_list<void*>{rays_, sort_index_, path_before_image_, last_segment_, image_dz_,
-                                              counts_, wavelength_sums_, airy_radius_, wavelength_moments_, cutoff_x_,
-                                              cutoff_y_, half_width_x_, half_width_y_})
+  for (void* p : std::initializer_list<void*>{rays_, sort_index_, path_before_image_, last_segment_, image_dz_, counts_,
+                                              wavelength_sums_, airy_radius_, wavelength_moments_, cutoff_x_, cutoff_y_,
+                                              half_width_x_, half_width_y_})
     mem_free(p);
   rays_ = nullptr;
   sort_index_ = counts_ = nullptr;

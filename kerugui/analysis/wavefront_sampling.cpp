@@ -468,7 +468,6 @@ verdict_listing_hold::verdict_listing_hold(int user_listing) : previous_(held_us
 
 verdict_listing_hold::~verdict_listing_hold() { held_user_listing = previous_; }
 
-
 void spot_diffraction_lattice::finish() {
   if (finished_) return;
   finished_ = true;
