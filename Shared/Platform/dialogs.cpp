@@ -169,9 +169,9 @@ int run_dialog(const DialogTemplate& t, Window owner, DialogProcedure procedure)
   if (!w) return -1;
   const bool owner_was_enabled = owner && is_window_enabled(owner);
   if (owner_was_enabled) enable_window(owner, false);
-  if (is_headless()) {
-    if (const auto answer = take_dialog_answer()) press_scripted(w, *answer);
-  }
+  // Headless, typed lines are commands: a dialog with no answer left is cancelled at once,
+  // as one that waited would take every line typed after it and drop it.
+  if (is_headless()) press_scripted(w, take_dialog_answer().value_or(""));
   run_message_loop([w] {
     DialogRecord* d = dialog_record(w);
     return d && !d->ended;
