@@ -185,6 +185,19 @@ int trace_chief_ray() {
 
 int trace_chief_ray_at(double px, double py, int mode) { return trace_chief_ray_from_field(px, py, mode); }
 
+bool chief_frame_active() {
+  return chief_ray_coordinates && chief_ray.chief_ray_frame != nullptr && chief_ray.chief_ray_frame->kind != 0;
+}
+
+double chief_frame_cz() { return chief_frame_active() ? chief_ray.chief_ray_frame->rotation[8] : 1.0; }
+
+image_offset chief_ray_point_at_focus(double z) {
+  const ray_record& c = chief_ray;
+  if (afocal_mode || std::fabs(c.dir[2]) <= 1e-40) return {};
+  const double zf = z * chief_frame_cz();
+  return {c.dir[0] / c.dir[2] * zf, c.dir[1] / c.dir[2] * zf};
+}
+
 void trace_aimed_ray(ray_record& ray) {
   ray.mode = 7;
   aim_ray_at_reference_point(ray, 0.0, 0.0, nullptr);

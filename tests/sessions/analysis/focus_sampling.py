@@ -40,7 +40,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 import run_session  # noqa: E402
-from traced_pupil import Lens, Pupil, singlet_image_distance  # noqa: E402
+from traced_pupil import PupilFunction, patch_energy, singlet_image_distance  # noqa: E402
 
 WAVELENGTH = 0.58756
 SHIFTS = (-0.2, 0.1)
@@ -65,72 +65,6 @@ def entry(lens, dz):
         return lines
     return ['LEN NEW "singlet"', f"WV {WAVELENGTH}", "EBR 8", "NXT", "RD 100", "TH 5", "GLA DSP 1.5168", "NXT",
             "RD -100", f"TH {singlet_image_distance() + dz:.10f}", "END 3"]
-
-
-# ---------------------------------------------------------------- apart from the program
-
-class PupilFunction:
-    """P on a square lattice of q (spacing delta), about the image plane moved by dz."""
-
-    def __init__(self, lens, dz, delta):
-        self.pupil = Pupil(Lens(lens, WAVELENGTH, dz), 0.0, None)
-        self.n = self.pupil.n_image
-        self.wl = WAVELENGTH * 1e-3
-        g = np.linspace(-1, 1, 61)
-        gx, gy = np.meshgrid(g, g)
-        q, _, ok = self.pupil.sphere(gx.ravel(), gy.ravel())
-        top = np.abs(q[ok]).max() + 3 * delta
-        axis = np.arange(-math.ceil(top / delta), math.ceil(top / delta) + 1) * delta
-        qx, qy = np.meshgrid(axis, axis)
-        px, py, jac = self.pupil.invert(qx.ravel(), qy.ravel())
-        _, w, inside = self.pupil.sphere(px, py)
-        k = 2 * math.pi / self.wl
-        w0 = w[inside].mean()
-        p = np.where(inside, np.exp(1j * k * (w - w0)) / np.sqrt(np.where(inside, jac, 1)), 0)
-        self.axis, self.delta = axis, delta
-        self.grid = p.reshape(qx.shape)
-        self.qx, self.qy = qx, qy
-
-    def intensity(self, x, y):
-        """At image points (arrays, lens units), relative to the same pupil without aberration."""
-        k = 2 * math.pi * self.n / self.wl
-        ex = np.exp(1j * k * np.outer(x, self.axis))  # points x columns
-        ey = np.exp(1j * k * np.outer(y, self.axis))  # points x rows
-        field = np.einsum("pr,rc,pc->p", ey, self.grid, ex)
-        return np.abs(field) ** 2 / np.abs(self.grid).sum() ** 2
-
-    def mtf(self, frequency):
-        shift = self.wl * frequency / self.n / self.delta
-        s = int(round(shift))
-        assert abs(shift - s) < 1e-6, shift
-        a, b = self.grid[:, s:], self.grid[:, :-s]
-        return abs(np.sum(a * np.conj(b))) / np.sum(np.abs(self.grid) ** 2)
-
-    def encircled(self, radius):
-        pad = 8 * self.grid.shape[0]
-        field = np.fft.fftshift(np.fft.fft2(self.grid, s=(pad, pad)))
-        i = np.abs(field) ** 2
-        spacing = self.wl / self.n / (pad * self.delta)
-        c = np.arange(pad) - pad // 2
-        x, y = np.meshgrid(c * spacing, c * spacing)
-        return i[x * x + y * y <= radius * radius].sum() / i.sum()
-
-    def line_spread(self, y):
-        k = 2 * math.pi * self.n / self.wl
-        def at(v):
-            return np.sum(np.abs(np.exp(1j * k * v * self.axis) @ self.grid) ** 2)
-        return at(y) / at(0.0)
-
-
-def patch_energy(pf, side, q):
-    """The diffraction encircled energy's own rule about the centre: cell centres of a q x q
-    patch, rings of radius j side / q, each fraction over the patch's sum."""
-    m, s = q // 2, side / q
-    c = -side / 2 + (np.arange(q) + 0.5) * s
-    x, y = np.meshgrid(c, c)
-    v = pf.intensity(x.ravel(), y.ravel())
-    r2 = x.ravel() ** 2 + y.ravel() ** 2
-    return [v[r2 <= (j * s) ** 2].sum() / v.sum() if j else 0.0 for j in range(m + 1)]
 
 
 # ---------------------------------------------------------------- the program's figures
@@ -207,7 +141,7 @@ def reference(kind, lens, pf, mtf_pf=None):
         return {"intensity" if kind == "point intensity" else "strehl": pf.intensity(np.array([0.0]), np.array([0.0]))[0]}
     if kind == "diffraction encircled energy":
         side = LENSES[lens]["patch"]
-        return {f"energy {j * side / 10:g}": e for j, e in enumerate(patch_energy(pf, side, 10))}
+        return {f"energy {j * side / 10:g}": e for j, e in enumerate(patch_energy(pf, side, 10)[0])}
     if kind == "psf analysis":
         return {"strehl": pf.intensity(np.array([0.0]), np.array([0.0]))[0], "energy": pf.encircled(LENSES[lens]["radius"])}
     if kind == "line spread":
@@ -235,7 +169,7 @@ def main():
         def pupil(dz, for_mtf=False):
             key = (dz, for_mtf)
             if key not in pupils:
-                pupils[key] = PupilFunction(lens, dz, mtf_delta if for_mtf else 0.0012)
+                pupils[key] = PupilFunction(lens, WAVELENGTH, dz, mtf_delta if for_mtf else 0.0012)
             return pupils[key]
 
         # The spot-ray results: given a focus shift in the nominal lens, and at nominal focus in
