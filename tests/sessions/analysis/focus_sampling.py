@@ -130,6 +130,9 @@ def figures(kind, text):
         return {k: float(v) for k, v in out.items()}
     if kind == "line spread":
         return {f"lsf {r[0]:g}": r[1] for r in rows if len(r) == 3}
+    if kind == "through focus":
+        return {round(r[1], 6): r[2] for r, line in zip(rows, (l for l in text if numbers(l)))
+                if len(r) == 4 and r[0] >= 1 and line.startswith(" ")}
     return {}
 
 
@@ -148,6 +151,25 @@ def reference(kind, lens, pf, mtf_pf=None):
         y = LENSES[lens]["lsf"]
         return {f"lsf {v:g}": pf.line_spread(v) for v in (-y, 0.0, y)}
     return {}
+
+
+def figures_heeding_warning(program, lens_entry, command, kind, text, what, failures):
+    """The figures of a result, and what to call them: as printed when it does not warn; when
+    it warns of its lattice, the command typed again on the grid divisions the warning
+    advises, which must not warn again (none when the warning gives no count)."""
+    warned = [line for line in text if ANY_WARNING.search(line)]
+    if not warned:
+        return figures(kind, text), what
+    match = LATTICE_WARNING.search(warned[0])
+    if not match:
+        failures.append(f"{what}: a warning without a count: {warned[0]}")
+        return {}, what
+    divisions = match.group(1)
+    again = run(program, lens_entry + ["trr 0", f"spd 0 0 {divisions} 1", command])[-2][1]
+    what = f"{what} on the advised {divisions} divisions"
+    if any(ANY_WARNING.search(line) for line in again):
+        failures.append(f"{what}: warns again")
+    return figures(kind, again), what
 
 
 def tolerance(name):
@@ -195,37 +217,34 @@ def main():
                 want = reference(kind, lens, pupil(dz), pupil(dz, True))
                 by_state[(kind, shift, moved)] = mine
                 what = f"{lens} {kind} " + (f"image moved {moved:+g}" if moved else f"focus shift {shift:+g}")
-                warned = [l for l in text if ANY_WARNING.search(l)]
+                mine, what = figures_heeding_warning(program, entry(lens, moved), command, kind, text, what,
+                                                     failures)
                 for name, value in want.items():
                     checked += 1
                     if name not in mine:
                         failures.append(f"{what}: no {name} in {text}")
-                    elif not within(name, mine[name], value) and not warned:
-                        failures.append(f"{what}: {name} {mine[name]:.5f}, apart {value:.5f}, no warning")
-                for line in warned:
-                    match = LATTICE_WARNING.search(line)
-                    if not match:
-                        failures.append(f"{what}: a warning without a count: {line}")
-                        continue
-                    again = run(program, entry(lens, moved) + ["trr 0", f"spd 0 0 {match.group(1)} 1", command])
-                    if any(ANY_WARNING.search(l) for l in again[-2][1]):
-                        failures.append(f"{what}: the advised {match.group(1)} divisions warn again")
+                    elif not within(name, mine[name], value):
+                        failures.append(f"{what}: {name} {mine[name]:.5f}, apart {value:.5f}")
         for shift in SHIFTS:
             for kind in spot_commands(lens, 0.0):
                 a, b = by_state[(kind, shift, 0.0)], by_state[(kind, 0.0, shift)]
                 for name in a:
                     checked += 1
-                    if name in b and not within(name, a[name], b[name]):
+                    if name not in b:
+                        failures.append(f"{lens} {kind} {name}: focus shift {shift:+g} gives it, the image moved not")
+                    elif not within(name, a[name], b[name]):
                         failures.append(f"{lens} {kind} {name}: focus shift {shift:+g} gives {a[name]:.5f}, "
                                         f"the image moved {b[name]:.5f}")
-        # Through focus: every row against the MTF at that focus.
-        for line in got[through]:
-            r = numbers(line)
-            if len(r) == 4 and r[0] >= 1 and abs(r[1]) <= 0.2 + 1e-9 and line.startswith(" "):
-                checked += 1
-                want = pupil(round(r[1], 6), True).mtf(f)
-                if abs(r[2] - want) > 0.01 and not any(ANY_WARNING.search(l) for l in got[through]):
-                    failures.append(f"{lens} through focus at {r[1]:+g}: {r[2]:.5f}, apart {want:.5f}")
+        # Through focus: every row, on the lattice a warning advises, against the MTF at that focus.
+        rows, what = figures_heeding_warning(program, entry(lens, 0.0), through, "through focus", got[through],
+                                             f"{lens} through focus", failures)
+        if sorted(rows) != [round(-0.2 + 0.05 * i, 6) for i in range(9)]:
+            failures.append(f"{what}: rows at {sorted(rows)}, not the nine foci from -0.2 to 0.2")
+        for focus, value in rows.items():
+            checked += 1
+            want = pupil(focus, True).mtf(f)
+            if abs(value - want) > 0.01:
+                failures.append(f"{what} at {focus:+g}: {value:.5f}, apart {want:.5f}")
         # The FFT results take no focus shift: nominal and the image moved, default grids.
         for moved in (0.0,) + SHIFTS:
             head = entry(lens, moved) + ["trr 0"]
