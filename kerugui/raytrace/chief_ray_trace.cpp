@@ -169,6 +169,9 @@ int aim_chief_ray(double px, double py, int mode) {
   c.fyrf = py;
   c.opl = 0.0;
   if (!afocal_mode) c.ref_sphere_radius = 1e8;
+  // A chief ray that could not be aimed is no reference: the next result that needs one
+  // aims it again (and says why it fails), instead of measuring rays against this one.
+  ccl_flag_clear(flag_chief_ray_valid);
   chief_ray_busy = 0;
   return ray_aim_failed;
 }
