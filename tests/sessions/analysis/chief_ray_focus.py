@@ -24,9 +24,10 @@ which the same rays give to a per cent):
 - the radial energy window about the chief ray (plot_rad_energy_dist 1 0 1), its curve's
   markers read from the display list;
 - the Strehl ratio of the focus report about a point given from the chief ray
-  (wavefront_focus 3); its RMS wavefront error within 0.02 waves of the image moved (the RMS
-  over the program's own rays: a lattice of 17 divisions stops short of the rim, and its RMS
-  lies a few per cent from the pupil's).
+  (wavefront_focus 3); its RMS wavefront error, and that of the wavefront listing of the
+  spot rays about a point given from the chief ray (spot_rays 2 -2), within 0.02 waves of the
+  image moved (each the RMS over the program's own rays: a lattice of 17 divisions stops
+  short of the rim, and its RMS lies a few per cent from the pupil's).
 
 The callers: every file of the analysis and its pictures (where results take a focus shift)
 that takes the chief ray's point at a focus is listed below, and none works it out by hand (the
@@ -85,6 +86,7 @@ RESULTS = {
     "encircled energy about the intensity centroid": f"diffraction_encircled 2 0 1 {PATCH} {SAMPLES} {{dz}}",
     "radial energy window about the chief ray": f"plot_rad_energy_dist 1 0 1 0 1 {{dz}} 12 {PATCH} {SAMPLES} 0",
     "focus report about a given point": "wavefront_focus 3 1 0 0 {dz}",
+    "wavefront listing about a given point": "spot_rays 2 -2 1 100000 0 0 {dz}",
 }
 WARNING = re.compile(r"too coarse")
 
@@ -120,6 +122,7 @@ def independent(lens, field, dz):
         "encircled energy about the intensity centroid": {f"energy {j}": e for j, e in enumerate(about_centroid) if j},
         "radial energy window about the chief ray": energy,
         "focus report about a given point": {"strehl": peak},
+        "wavefront listing about a given point": {},
     }
 
 
@@ -139,6 +142,10 @@ def figures(kind, text):
     if kind == "focus report about a given point":
         row = [r for r in rows if len(r) == 6][-1]
         return {"strehl": row[2], "rms": row[1]}
+    if kind == "wavefront listing about a given point":
+        first = text.index("WV1")
+        waves = np.array([r[6] for r in rows[first + 1:text.index("WV2")] if len(r) == 10])
+        return {"rms": float(np.sqrt(np.mean(waves * waves) - np.mean(waves) ** 2))}
     # The window: the curve's markers, the fraction 0 at the frame's top and 1 at its bottom.
     marks = [(int(w[0]), int(w[1])) for line in text if line.startswith("markers ")
              for w in [line.split()[3:5]]]
