@@ -17,7 +17,6 @@
 #include "lensentry/lens_entry.h"
 #include "lensentry/media.h"
 #include "lensentry/pickup_removal.h"
-#include "raytrace/beam_apertures.h"
 #include "textout/textout.h"
 
 namespace {
@@ -117,7 +116,7 @@ int aperture_choice(int s, int c) {
     case 6: return open_special_aperture_sheet(s);
     case 10:
       fix_aperture_pickup(s);
-      set_aperture_data(s, 1, 0, beam_aperture(s));
+      set_aperture_data(s, 1, 0, r.AP);
       return 0;
     default: return 0;
   }
