@@ -197,6 +197,5 @@ int decenter_tilt_command() {
     quiet_when_generated quiet;
     status = store(current_surface, ccl_command);
   }
-  if (status == 0 && flag(flag_lens_echo_off)) status = run_setup();
-  return status;
+  return status == 0 ? setup_unless_command_typed() : status;
 }

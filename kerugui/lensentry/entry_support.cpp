@@ -73,7 +73,15 @@ int run_setup() {
   return status_prepared;
 }
 
-int setup_unless_typed() { return typed_entry_open() ? 0 : run_setup(); }
+int setup_or_wait(bool wait) {
+  if (!wait) return run_setup();
+  defer_lens_setup();
+  return 0;
+}
+
+int setup_unless_typed() { return setup_or_wait(typed_entry_open()); }
+
+int setup_unless_command_typed() { return setup_or_wait(!flag(flag_lens_echo_off)); }
 
 void copy_field(char* field, int size, const std::string& text) {
   std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));

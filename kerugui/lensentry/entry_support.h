@@ -79,8 +79,14 @@ void say_lens_grown(int image_before);
 int refuse(int message, int surface);
 // Runs the set-up; a failure is formatted with the set-up surface (status_prepared).
 int run_setup();
+// The set-up, or with wait the set-up left to a later command (owed until then: a writer
+// of the lens brings it up to date first).
+int setup_or_wait(bool wait);
 // The set-up unless typed entry is open (then END does it).
 int setup_unless_typed();
+// The set-up of a command that the lens sheet runs at once and that, typed, leaves it to a
+// later command.
+int setup_unless_command_typed();
 
 // Copies a text into a field of the given size (terminator included), cut to fit: a UTF-8
 // character that would be cut in two is left out whole.

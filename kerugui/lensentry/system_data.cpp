@@ -306,5 +306,5 @@ int system_data_command() {
   if (status != 0) return status;
   tolerance_tables_stale = 1;
   const bool wait_for_end = typed_entry_open() && !flag(flag_setup_after_condition) && !flag(flag_setup_sheet_shown);
-  return wait_for_end ? 0 : run_setup();
+  return setup_or_wait(wait_for_end);
 }

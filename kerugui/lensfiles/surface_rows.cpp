@@ -8,6 +8,7 @@
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_files.h"
 #include "lensfiles/lens_rows.h"
+#include "raytrace/raytrace.h"
 
 namespace {
 
@@ -155,6 +156,7 @@ void write_surface_rows(int s, const char* header) {
 }
 
 std::string surface_clipboard_text(int first, int last) {
+  bring_lens_up_to_date();
   lens_text_buffer.clear();
   lens_text_to_buffer = 1;
   // A line a surface: a paste reads each line as a row, so a long copy is never one row
