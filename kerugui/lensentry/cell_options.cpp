@@ -109,8 +109,7 @@ int aperture_choice(int s, int c) {
     case 4:
       // The typed AST's range: on the image surface the set-up would move the stop away.
       if (const int refused = refuse_stop_surface(s)) return refused;
-      if (stop_surface == reference_surface) reference_surface = s;
-      stop_surface = s;
+      place_stop(s);
       return 0;
     case 5: reference_surface = s; return 0;
     case 6: return open_special_aperture_sheet(s);

@@ -28,12 +28,20 @@ bool flag(int n) { return ccl_flag_test(n) != 0; }
 
 bool typed_entry_open() { return flag(flag_lens_entry_open) && !flag(flag_lens_echo_off); }
 
+bool rows_read_as_data() { return reading_lens_file || flag(flag_setup_suspended); }
+
 int surface_limit() { return surface_capacity - 1; }
 
 surface_record& surface_at(int s) { return surface_array[s]; }
 
 int refuse_stop_surface(int n) {
   return refuse_outside(n, 0, flag(flag_lens_entry_open) ? image_surface : image_surface - 1);
+}
+
+void place_stop(int n) {
+  if (stop_surface == reference_surface) reference_surface = n;
+  stop_surface = n;
+  stop_surface_deleted = 0;
 }
 
 quiet_when_generated::quiet_when_generated() : switched_(flag(flag_lens_echo_off)) {

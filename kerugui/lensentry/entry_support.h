@@ -20,12 +20,18 @@ bool arg_is_text(int i);
 bool flag(int n);
 // Typed LEN ... END entry is open: the set-up waits for END.
 bool typed_entry_open();
+// Rows run as a lens's stored data: a lens file read or inserted, surfaces pasted. Each row
+// sets its value as it stands, as the file reader takes it: no coupled tolerance is set with
+// it and no thickness is reworked to keep the surfaces after it in place.
+bool rows_read_as_data();
 // The largest image surface the surface array holds.
 int surface_limit();
 surface_record& surface_at(int s);
 // Refuses a stop surface the lens does not have: below 0, or at or beyond the image surface
 // (while the lens is being entered, beyond it: the next NXT moves it on). 0 when it has it.
 int refuse_stop_surface(int n);
+// Puts the stop on surface n (the reference surface goes with it when it was the stop).
+void place_stop(int n);
 
 // The surfaces the whole lens names (stop, reference, global frame, drawn range) that a lens
 // entered, or cut short, has left at or beyond its image surface, where its rows read back

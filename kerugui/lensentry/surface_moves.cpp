@@ -152,6 +152,7 @@ void delete_surface(int n) {
   const int last = image_surface + 1 < surface_capacity ? image_surface + 1 : image_surface;
   for (int s = n; s < last; ++s) surface_array[s] = surface_array[s + 1];
   if (last == image_surface) blank_air_surface(image_surface);
+  if (stop_surface == n) stop_surface_deleted = 1;
   if (stop_surface > n) --stop_surface;
   move_drawn_surfaces(n, -1);
   if (held_entry_surface > n) --held_entry_surface;

@@ -215,8 +215,7 @@ int integer_command(int command, int n) {
         n = stop_surface;
         break;
       }
-      if (stop_surface == reference_surface) reference_surface = n;
-      stop_surface = n;
+      place_stop(n);
       break;
     case cmd_rfs:
       // Rays are aimed at a surface of the lens: one beyond it no row of a file can hold.

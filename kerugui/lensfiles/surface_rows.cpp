@@ -134,7 +134,9 @@ void write_surface_rows(int s, const char* header) {
   write_curvature_rows(s);
   write_thickness_rows(s);
   write_aperture_rows(r, s);
-  if (s != 1 && s == stop_surface) emit_row("AST ");
+  // A lens file leaves a stop on surface 1 unsaid, where a new lens has it; copied surfaces
+  // carry the stop wherever it stands, to bring it back with its surface.
+  if (s == stop_surface && (s != 1 || lens_text_to_buffer)) emit_row("AST ");
   if (s == reference_surface && reference_surface != stop_surface) emit_row("RFS ");
   if (r.curvature_kind != 1 && r.curvature_kind != 2) write_shape_rows(r);
   if (r.asphere_record && r.asphere_record->asphere_kind != asphere_standard) write_asphere_rows(s);
