@@ -266,9 +266,6 @@ int surface_value_command() {
     quiet_when_generated quiet;
     status = dispatch(ccl_command);
   }
-  if (flag(flag_lens_echo_off)) {
-    const int setup = run_setup();
-    if (status == 0) status = setup;
-  }
-  return status;
+  const int setup = setup_unless_command_typed();
+  return status != 0 ? status : setup;
 }

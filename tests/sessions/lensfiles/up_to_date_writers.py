@@ -52,7 +52,8 @@ KEPT = {
     "kerugui/lensfiles/save_question.cpp": "the sums that tell whether the lens differs from its undo copy",
 }
 WAITING = "setup_or_wait"
-SKIPS = re.compile(r"flag\(flag_lens_echo_off\)\)?\s*(\?\s*run_setup\(\)|(status = )?run_setup\(\)|return run_setup)")
+# A set-up run or skipped by whether the command was typed (the lens sheet's flag, lens entry).
+TYPED = re.compile(r"flag_lens_echo_off|flag_lens_entry_open|typed_entry_open")
 
 N_BK7 = sample_lenses_check.glass_index("N-BK7", 0.58756)
 R1, R2, TH2, EBR = 59.66, -377.36, 97.322, 5.0
@@ -96,7 +97,8 @@ WAYS = [
 def caller_problems():
     problems = []
     sources = dict(run_session.source_files(["kerugui"], (".cpp", ".h")))
-    calling = {path for path, text in sources.items() if "bring_lens_up_to_date()" in text}
+    calling = {path for path, text in sources.items()
+               if "bring_lens_up_to_date();" in text and not path.startswith("kerugui/raytrace/lens_setup.")}
     for path in sorted(calling - set(CALLERS)):
         problems.append(f"{path} brings the lens up to date but is not in the callers' list")
     for path in sorted(set(CALLERS) - calling):
@@ -107,8 +109,11 @@ def caller_problems():
         for writer in WRITERS:
             if writer in text:
                 problems.append(f"{path} calls {writer[:-1]} without bringing the lens up to date first")
-        if SKIPS.search(text):
-            problems.append(f"{path} skips the set-up of a typed command without {WAITING}")
+        lines = text.splitlines()
+        for k, line in enumerate(lines):
+            if "run_setup()" in line and path != "kerugui/lensentry/entry_support.cpp" and \
+                    TYPED.search("\n".join(lines[max(0, k - 3):k + 1])):
+                problems.append(f"{path}:{k + 1} runs or skips the set-up by how the command came without {WAITING}")
     return problems
 
 
