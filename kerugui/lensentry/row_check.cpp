@@ -83,6 +83,8 @@ bool asks_for_value(const ccl_constant_call& call) {
 
 }  // namespace
 
+bool stop_row(const ccl_constant_call& call) { return call.command == cmd_stop; }
+
 bool lens_row_command(int id) {
   if (id < 0 || id >= int(ccl_command_rows.size())) return false;
   return lens_row_slot(ccl_command_rows[id].builtin_slot);
@@ -109,7 +111,7 @@ bool lens_wide_row(const ccl_constant_call& call) {
 
 brought_row brought_row_kind(const ccl_constant_call& call) {
   // The stop, AST bare or with a number, is the lens's own, whose surface data serve it.
-  if (lens_wide_row(call) || listed(optimization_slots, slot_of(call)) || call.command == cmd_stop)
+  if (lens_wide_row(call) || listed(optimization_slots, slot_of(call)) || stop_row(call))
     return brought_row::other_lens;
   if (listed(numbered_surface_slots, slot_of(call))) return brought_row::outside;
   return brought_row::surface;
