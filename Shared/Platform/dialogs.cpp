@@ -169,13 +169,16 @@ int run_dialog(const DialogTemplate& t, Window owner, DialogProcedure procedure)
   if (!w) return -1;
   const bool owner_was_enabled = owner && is_window_enabled(owner);
   if (owner_was_enabled) enable_window(owner, false);
-  // Headless, typed lines are commands: a dialog with no answer left is cancelled at once,
-  // as one that waited would take every line typed after it and drop it.
-  if (is_headless()) press_scripted(w, take_dialog_answer().value_or(""));
-  run_message_loop([w] {
+  if (is_headless()) {
+    if (const auto answer = take_dialog_answer()) press_scripted(w, *answer);
+  }
+  const bool not_quit = run_message_loop([w] {
     DialogRecord* d = dialog_record(w);
     return d && !d->ended;
   });
+  // The loop ended with the dialog open at a typed line, which is no answer of a dialog
+  // (headless, where typed lines are commands): it ends as cancelled, the line runs after it.
+  if (DialogRecord* d = dialog_record(w); not_quit && d && !d->ended) press_scripted(w, "");
   DialogRecord* d = dialog_record(w);
   const int code = !d ? id_cancel : d->ended ? d->code : d->cancel_id;
   if (owner_was_enabled) enable_window(owner, true);

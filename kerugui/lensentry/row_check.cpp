@@ -163,6 +163,9 @@ lens_rows_reading read_lens_rows(const std::string& text, bool (*refused)(const 
     const std::size_t end = std::min(text.find('\n', from), text.size());
     std::string line = text.substr(from, end - from);
     from = end + 1;
+    // Text written with carriage returns before its line feeds (on another system) is read as
+    // a file's lines are: the line ends before its carriage return.
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     lens_row_reading row = read_lens_row(line);
     const bool refused_call = std::any_of(row.calls.begin(), row.calls.end(), refused);
     if (row.status != 0 || row.lacks_value || refused_call) {

@@ -36,7 +36,7 @@ void read_lens_row(const std::string& row, lens_row_reading& reading);
 // each line read by read_lens_row, its calls in order. The first row that is no row, that
 // lacks a value or that holds a call the reader takes no part of (refused) ends the reading
 // with no calls; that row is named in row. A byte-order mark that an editor put before the
-// text is no part of its first row.
+// text is no part of its first row, nor is a carriage return that ends a line.
 struct lens_rows_reading {
   lens_row_reading reading;
   std::string row;
