@@ -31,7 +31,6 @@ enum opt_status : int {
   opt_condition_negative = -3097,
   opt_condition_not_fraction = -3098,
   opt_condition_not_finite = -3099,
-  opt_value_outside = -3903,
   opt_operand_failed = -3101,
   opt_stopped_small_change = -3108,
   opt_stopped_no_lower_step = -3109,
