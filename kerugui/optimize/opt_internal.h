@@ -216,7 +216,7 @@ int optimize_command();
 int autofocus_command();
 int variables_of_kind_command();
 int real_ray_value_function();
-int axial_spot_size_function();
+int field_spot_size_function();
 int add_variables_of_kind_command();
 int open_variables_spreadsheet();
 int open_operands_spreadsheet();
