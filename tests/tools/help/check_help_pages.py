@@ -45,13 +45,12 @@ MARK = "@@ help example %d"
 BEGIN = "@@ help begins %d"
 SHOWN = "@@ help shown %d"
 # What a page says its command shows: a picture in a graphics window (or drawn into one),
-# or lines of text; a curve of the energy within a growing circle or square only rises.
+# or lines of text.
 DRAWS = re.compile(r"graphics window|a picture|the drawing|\bplot\b|a map\b|in the (lens drawing's )?window\b(?!')"
                    r"|frames? in the window", re.I)
 PRINTS = re.compile(r"text window|\btable\b|listing|\blists\b|printed|prints\b", re.I)
-CUMULATIVE = re.compile(r"\benergy\b", re.I)
 # The kind of picture or text each example's page promises, by the example's name: "draws"
-# or "prints", and whether its curves are cumulative.
+# or "prints".
 promised = {}
 # Every name of the command of each page, by the page's name.
 names_of = {}
@@ -280,7 +279,7 @@ def promise_broken(segment, index, subject, promise, pictures):
     """Why the example does not show what its page says, or "": the lines of its command
     (subject) print no line of their own ("prints"), or what its command drew is no picture
     ("draws"). Without both marks nothing can be told, and that fails too."""
-    kind, cumulative = promise
+    kind = promise
     begin = next((k for k, l in enumerate(segment) if l.endswith(BEGIN % index)), None)
     shown = next((k for k, l in enumerate(segment) if l.endswith(SHOWN % index)), None)
     if begin is None or shown is None or shown < begin:
@@ -288,7 +287,7 @@ def promise_broken(segment, index, subject, promise, pictures):
     if kind == "draws":
         if not pictures:
             return "its page says it draws, and its example draws nothing"
-        why = [picture_content.verdict(items, cumulative) for items in pictures]
+        why = [picture_content.verdict(items) for items in pictures]
         return "" if "" in why else "its page says it draws, and its example " + why[0]
     echoes = {"> " + line for line in subject}
     for line in segment[begin + 1:shown]:
@@ -341,7 +340,7 @@ def main():
             problems, example = page_problems(text)
             shows = plain(section_texts(text)[0].get("shows", ""))
             kind = "draws" if DRAWS.search(shows) else "prints" if PRINTS.search(shows) else ""
-            promised[name] = (kind, bool(CUMULATIVE.search(shows))) if kind else None
+            promised[name] = kind
             names_of[name] = [command.name] + command.aliases
             for problem in problems:
                 if problem.startswith("an internal number"):

@@ -6,6 +6,8 @@ A dump is "gfx n:" and then one line per item of window n's list: its name, its 
 words, points in device units (x to the right, y down, the window about 20480 units wide).
 """
 
+import re
+
 ITEMS = {"colour", "viewport", "text_settings", "text", "markers", "dots", "equal_scale", "fill_viewport",
          "polyline", "plot_text", "rotated_text", "line_style", "fill_colour", "gl_list", "damaged"}
 # A picture smaller than this each way is a dot: some 8 pixels of a window 400 wide.
@@ -15,6 +17,9 @@ DOT = 410
 MAP_DOT = 0.1
 # A curve that runs back by more than this (device units) bends back.
 BEND = 4
+# An energy curve rises across a good part of its frame, by more than this (device units); the
+# pieces of a perspective's profiles between hidden stretches rise by a few units.
+RISE = 1024
 
 
 def dumped_lists(lines):
@@ -47,7 +52,7 @@ class Shapes:
     bands), curves, marks (markers and dots), texts, filled areas by colour and solids."""
 
     def __init__(self, items):
-        self.rules, self.curves, self.marks, self.texts, self.fills = [], [], [], [], []
+        self.rules, self.curves, self.marks, self.texts, self.fills, self.words = [], [], [], [], [], []
         self.solids = 0
         fill = 0
         for name, value, words in items:
@@ -66,6 +71,9 @@ class Shapes:
                 self.marks += list(zip(pairs[0::2], pairs[1::2]))
             elif name in ("text", "rotated_text"):
                 self.texts.append((words[0], words[1]))
+                # Two characters a word, the first in the low byte.
+                codes = words[2:] if name == "text" else words[4:]
+                self.words.append("".join(chr(w & 255) + chr(w >> 8 & 255) for w in codes).rstrip("\0"))
             elif name == "gl_list":
                 self.solids += 1
 
@@ -118,10 +126,20 @@ def runs_back(values):
     return False
 
 
-def verdict(items, cumulative=False):
+def cumulative_curves(shapes):
+    """The curves of an energy plot (its texts name the energy) that rise from bottom to top
+    as the energy within a growing circle or square does; the profiles of a spread function
+    drawn beside it run level."""
+    if not any(re.search(r"\benergy\b", w, re.I) for w in shapes.words):
+        return []
+    # Device y runs down: a rising curve ends above where it starts.
+    return [c for c in shapes.curves if len(c) > 2 and c[0][1] - c[-1][1] > max(span(c)[1] / 2, RISE)]
+
+
+def verdict(items):
     """Why the items a command drew are no picture of what it shows, or "" when they are:
-    nothing drawn, an empty frame, a dot, or (for a cumulative curve, whose value only grows
-    along the axis) a curve that bends back."""
+    nothing drawn, an empty frame, a dot, or an energy curve (whose value only grows along
+    its axis) that bends back."""
     if not items:
         return "draws nothing"
     shapes = Shapes(items)
@@ -137,8 +155,7 @@ def verdict(items, cumulative=False):
     single = len(points) == 1 and not shapes.curves
     if points and not shapes.solids and not single and max(span(points)) < DOT:
         return "draws a dot"
-    if cumulative:
-        for curve in shapes.curves:
-            if len(curve) > 2 and (runs_back([p[0] for p in curve]) or runs_back([p[1] for p in curve])):
-                return "draws a curve that bends back"
+    for curve in cumulative_curves(shapes):
+        if runs_back([p[0] for p in curve]) or runs_back([p[1] for p in curve]):
+            return "draws an energy curve that bends back"
     return ""

@@ -15,6 +15,8 @@ FRAME = ["fill_viewport 0", "polyline 2 -10239 -4864 10238 -4864", "polyline 5 -
 CURVE = ["polyline 5 -5000 4000 -3000 2000 -1000 0 1000 -2000 3000 -3900"]
 # The spline of a cumulative curve through four points, running back near its start.
 BENT = ["polyline 6 -5000 4000 -4800 3000 -4900 2000 -4950 1000 -3000 0 3000 -3900"]
+# The axis title of an energy plot, "ENERGY FRACTION", two characters a word.
+ENERGY_AXIS = ["rotated_text 8 -8000 0 -60 0 20037 21061 22855 17952 16722 21571 20297 78"]
 
 
 def dump(window, items):
@@ -44,26 +46,28 @@ def items(lines):
 class Verdict(unittest.TestCase):
     def test_pictures(self):
         cases = [
-            ("nothing", [], False, "draws nothing"),
-            ("a frame without content", FRAME, False, "draws an empty frame"),
-            ("a frame with a curve", FRAME + CURVE, False, ""),
+            ("nothing", [], "draws nothing"),
+            ("a frame without content", FRAME, "draws an empty frame"),
+            ("a frame with a curve", FRAME + CURVE, ""),
             ("a frame with letters inside its box", FRAME + ["rotated_text 1 297 2000 -20 -22 67",
-                                                             "rotated_text 1 2297 -2000 -20 -22 65"], False, ""),
-            ("markers at one place", ["markers 3 269 100 100 100 100 110 100"], False, "draws a dot"),
-            ("one marker", ["markers 1 269 100 100"], False, ""),
-            ("markers apart", ["markers 3 269 -2000 100 0 -900 2000 100"], False, ""),
-            ("a text written into a picture", ["text 2 100 100 16706"], False, ""),
-            ("a colour map showing a spread", FRAME + cells(63, 8), False, ""),
-            ("a colour map showing a dot", FRAME + cells(63, 1.5), False, "shows its map's subject as a dot"),
-            ("a filled shape", ["fill_colour 2", "polyline 4 0 0 3000 0 0 3000 0 0", "fill_colour 0"], False, ""),
-            ("a cumulative curve", FRAME + CURVE, True, ""),
-            ("a cumulative curve that bends back", FRAME + BENT, True, "draws a curve that bends back"),
-            ("a curve of another kind that turns", FRAME + BENT, False, ""),
+                                                             "rotated_text 1 2297 -2000 -20 -22 65"], ""),
+            ("markers at one place", ["markers 3 269 100 100 100 100 110 100"], "draws a dot"),
+            ("one marker", ["markers 1 269 100 100"], ""),
+            ("markers apart", ["markers 3 269 -2000 100 0 -900 2000 100"], ""),
+            ("a text written into a picture", ["text 2 100 100 16706"], ""),
+            ("a colour map showing a spread", FRAME + cells(63, 8), ""),
+            ("a colour map showing a dot", FRAME + cells(63, 1.5), "shows its map's subject as a dot"),
+            ("a filled shape", ["fill_colour 2", "polyline 4 0 0 3000 0 0 3000 0 0", "fill_colour 0"], ""),
+            ("an energy curve", FRAME + ENERGY_AXIS + CURVE, ""),
+            ("an energy curve that bends back", FRAME + ENERGY_AXIS + BENT, "draws an energy curve that bends back"),
+            ("a curve of another kind that turns", FRAME + BENT, ""),
+            ("a level profile beside an energy curve", FRAME + ENERGY_AXIS + CURVE +
+             ["polyline 5 -5000 -4000 -4000 -4100 -3000 -3000 -2000 -4100 -1000 -4000"], ""),
         ]
-        for name, lines, cumulative, why in cases:
+        for name, lines, why in cases:
             with self.subTest(name):
                 drawn = items(dump(1, lines)) if lines else []
-                self.assertEqual(picture_content.verdict(drawn, cumulative), why)
+                self.assertEqual(picture_content.verdict(drawn), why)
 
     def test_what_a_command_added(self):
         before = items(dump(1, FRAME))
@@ -95,7 +99,7 @@ class Marks(unittest.TestCase):
             with self.subTest(name):
                 pictures = check_help_pages.drawn_pictures(output).get(0)
                 self.assertEqual(check_help_pages.promise_broken(output, 0, ["gfx_segments &vector_u, &vector_v, 3"],
-                                                                 ("draws", False), pictures), why)
+                                                                 "draws", pictures), why)
 
     def test_the_command_apart_from_the_lines_before_it(self):
         cases = [
