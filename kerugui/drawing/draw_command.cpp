@@ -562,9 +562,9 @@ int draw_lens_by_kind() {
   ccl_flag_clear(flag_nested_drawing);
   if (status == 0 && !drawing.drawing_failed) {
     if (gfx_cur)
-      gfx_store_redraw_command(*gfx_cur, std::string("draw ") + std::to_string(choice) + ", " +
-                                             std::to_string(plane) + ", " + std::to_string(range_from_conditions) +
-                                             ", " + std::to_string(first_given) + ", " + std::to_string(last_given) + ", " +
+      gfx_store_redraw_command(*gfx_cur, std::string("draw ") + std::to_string(choice) + ", " + std::to_string(plane) +
+                                             ", " + std::to_string(range_from_conditions) + ", " +
+                                             std::to_string(first_given) + ", " + std::to_string(last_given) + ", " +
                                              std::to_string(with_rays) + ", " + sink::format_number(scale, 2, 0));
     if (gfx_set_title_hook) gfx_set_title_hook(gfx_output_window, "Lens Drawing");
     if (with_rays) return draw_default_rays();
