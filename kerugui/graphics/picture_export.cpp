@@ -185,8 +185,8 @@ int print_window(int ask) {
   }
   if (inverted) w.swap_colours = !w.swap_colours;
   // Printed into a file (no printer to print on): the user is told where it is.
-  if (status == 0 && !pdf_file.empty()) sink::msg_print(message_saved, gfx_output_window, pdf_file.c_str());
-  else if (status == 0) sink::msg_print(message_printed, gfx_output_window);
+  if (status == 0 && !pdf_file.empty()) sink::msg_print(message_saved, gfx_window_name(gfx_output_window).c_str(), pdf_file.c_str());
+  else if (status == 0) sink::msg_print(message_printed, gfx_window_name(gfx_output_window).c_str());
   return status;
 }
 
@@ -244,7 +244,7 @@ int gfx_export_file(const std::string& file_name, gfx_export_kind kind) {
   }
   if (status != 0) return status;
   set_plot_output(file_name, 1);
-  sink::msg_print(message_saved, gfx_output_window, file_name.c_str());
+  sink::msg_print(message_saved, gfx_window_name(gfx_output_window).c_str(), file_name.c_str());
   return 0;
 }
 
