@@ -378,25 +378,29 @@ std::optional<Colour> colour_dialog(Window owner, Colour initial, std::array<Col
 
 namespace {
 
-// The font in use as the chooser names it: the face it resolves to, the style it is drawn
-// in (else the style of that face as upright, or slanted, as the font and nearest in
-// weight), and its size in points.
-QFont chooser_font(const FontSpec& spec) {
-  const QFontInfo resolved(Font(spec).qfont());
-  const QString family = resolved.family();
-  const QStringList styles = QFontDatabase::styles(family);
-  QString style = styles.contains(resolved.styleName()) ? resolved.styleName() : QString();
+// The style of a face as upright (or slanted) as asked and nearest in weight; Oblique counts
+// as slanted as Italic does. Empty when the face has none.
+QString nearest_style(const QString& family, bool slanted, int weight) {
+  QString style;
   int distance = 0;
-  for (const QString& candidate : style.isEmpty() ? styles : QStringList()) {
-    // Oblique counts as slanted as italic does.
-    const bool slanted = QFontDatabase::font(family, candidate, 12).style() != QFont::StyleNormal;
-    if (slanted != spec.italic) continue;
-    const int d = std::abs(QFontDatabase::weight(family, candidate) - resolved.weight());
+  for (const QString& candidate : QFontDatabase::styles(family)) {
+    if ((QFontDatabase::font(family, candidate, 12).style() != QFont::StyleNormal) != slanted) continue;
+    const int d = std::abs(QFontDatabase::weight(family, candidate) - weight);
     if (style.isEmpty() || d < distance) {
       style = candidate;
       distance = d;
     }
   }
+  return style;
+}
+
+// The font in use as the chooser names it: the face it resolves to, the style it is drawn
+// in (else the nearest of that face), and its size in points.
+QFont chooser_font(const FontSpec& spec) {
+  const QFontInfo resolved(Font(spec).qfont());
+  const QString family = resolved.family();
+  QString style = resolved.styleName();
+  if (!QFontDatabase::styles(family).contains(style)) style = nearest_style(family, spec.italic, resolved.weight());
   QFont font(family, std::max(1, resolved.pointSize()));
   font.setItalic(spec.italic);
   font.setWeight(static_cast<QFont::Weight>(resolved.weight()));
