@@ -51,8 +51,10 @@ int glass_chain_end(int s) {
 
 // Vertices of the drawing polygons before the moved surface that lie on it or beyond follow
 // it: by one place on insertion; on deletion those on the deleted surface come loose and the
-// faces that used them are emptied.
-int last_polygon_owner(int n) { return (insertion_base_surface > 0 ? insertion_base_surface : n) - 1; }
+// faces that used them are emptied. While rows of another lens come in (a file inserted,
+// surfaces pasted) only the user's surfaces before them follow: the rows' own polygons count
+// from their own surfaces, also when the rows come in before surface 1.
+int last_polygon_owner(int n) { return (flag(flag_setup_suspended) ? insertion_base_surface : n) - 1; }
 
 void renumber_polygon_vertices(int n, int step) {
   for (int s = 1; s <= last_polygon_owner(n); ++s) {
@@ -154,6 +156,7 @@ void delete_surface(int n) {
   const int last = image_surface + 1 < surface_capacity ? image_surface + 1 : image_surface;
   for (int s = n; s < last; ++s) surface_array[s] = surface_array[s + 1];
   if (last == image_surface) blank_air_surface(image_surface);
+  if (stop_surface == n) stop_surface_deleted = 1;
   if (stop_surface > n) --stop_surface;
   move_drawn_surfaces(n, -1);
   if (held_entry_surface > n) --held_entry_surface;
