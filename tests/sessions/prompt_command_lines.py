@@ -77,7 +77,7 @@ TAKEN = [
     ("stock-lens part field", "draw.len", r"Part draw\.len is not in the catalog\.", []),
     ("stock-lens part field", '"prt 6*7"', r"Part prt 6\*7 is not in the catalog\.", []),
     ("stock-lens part field", "Zoom lens", r"Part Zoom lens is not in the catalog\.", []),
-    ("operand definition field", '"prt 6*7"', r"The operand definition is not valid\.", []),
+    ("operand definition field", '"prt 6*7"', r"The operand definition is not valid", []),
 ]
 
 
