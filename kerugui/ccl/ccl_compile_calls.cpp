@@ -563,15 +563,17 @@ int ccl_compile_call(bool value_wanted, bool increment_pending) {
   ccl_emit_be16(function ? (c.id & 0x1FFF) : c.id);
   adjust_dialog_mode(c, value_wanted);
   if (!function && c.context != 0 && change_context(c.context) != 0) return ccl_error;
-  if (!function && c.type == 0) {
-    if (value_wanted) {
+  if (c.type == 0) {
+    // A formula (a cell's, a field's, an argument's) is a value: a procedure that declares
+    // none is a command line there, as a command is everywhere a value is wanted. In the
+    // statements of a text a procedure may still give the value its body computes.
+    if (value_wanted && (!function || ccl_formula_mode)) {
       // Named as written: a numbered form's base ("avx_") is no name the user typed.
       ccl_error_subject = call_name;
       return ccl_compile_fail(status_value_of_command);
     }
     ccl_stmt_command = true;
   }
-  if (function && c.type == 0) ccl_stmt_command = true;
   return compile_arguments(c, call_name);
 }
 
