@@ -11,6 +11,7 @@
 #include "ccl/ccl.h"
 #include "lens/lens.h"
 #include "lensentry/lens_entry.h"
+#include "lensentry/lens_sheet.h"
 #include "lensentry/lens_sheet_events.h"
 
 std::int32_t held_entry_surface = -1;
@@ -51,6 +52,15 @@ void release_sheet_context() {
 void leave_sheet_context() {
   release_sheet_context();
   ccl_flag_clear(flag_lens_echo_off);
+}
+
+int run_typed_line(const char* text) {
+  const bool quiet = ccl_flag_test(flag_lens_echo_off) != 0;
+  ccl_flag_clear(flag_lens_echo_off);
+  const int status = ccl_execute_string(text, 1);
+  // A line that closed the sheet (or read a new lens) leaves the echo to what it did.
+  if (quiet && lens_sheet_active) ccl_flag_set(flag_lens_echo_off);
+  return status;
 }
 
 void forget_sheet_context() {

@@ -31,6 +31,10 @@ void release_sheet_context();
 // Keeps the user's lens entry (its state and surface) when the sheet opens during one.
 void hold_entry_under_sheet();
 void leave_sheet_context();
+// Runs a line the user typed into the sheet as the command line runs it: it says what it
+// does and asks its questions. The rows the sheet makes itself stay silent (flag 31), and
+// entry commands then bring the lens up to date themselves.
+int run_typed_line(const char* text);
 // At a close that ends the sheet: a lens entry open when the sheet opened goes on (its
 // context, groups and surface, moved by the rows inserted and deleted in the sheet unless its
 // edits were discarded); nothing when there was none.

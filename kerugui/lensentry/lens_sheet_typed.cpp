@@ -90,12 +90,13 @@ int typed_command_event(const cell_event_record& event) {
   sheet_configuration_snapshot = current_configuration;
   go_to_surface(event.row);
   ccl_change_mask = 0;
-  const int status = ccl_execute_string(t.c_str(), 1);
+  const int status = run_typed_line(t.c_str());
   if (outside) enter_sheet_context();
   else keep_sheet_context();
   const bool configuration_changed = sheet_configuration_snapshot != current_configuration;
   if (ccl_change_mask == 0 && !configuration_changed && !outside) return status;
-  return common_tail(status, event.field_code, false);
+  // Typed as in LEN ... END, an entry command leaves the set-up to END: the sheet does it.
+  return common_tail(status, event.field_code, ccl_flag_test(flag_lens_entry_open) != 0);
 }
 
 }  // namespace lens_sheet_detail
