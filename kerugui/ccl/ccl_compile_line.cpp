@@ -293,6 +293,16 @@ int ccl_compile_only(const char* text, std::vector<unsigned char>& code, std::st
   return status;
 }
 
+int ccl_typed_line_reading(const char* text) {
+  std::vector<unsigned char> code;
+  if (ccl_compile_only(text, code) == 0) return 0;
+  if (ccl_context_depth == 0) return -1;
+  --ccl_context_depth;
+  const bool below = ccl_compile_only(text, code) == 0;
+  ++ccl_context_depth;
+  return below ? 1 : -1;
+}
+
 void ccl_reset_compiler() {
   ccl_code_areas.fill(0);
   ccl_code_area_count = 0;

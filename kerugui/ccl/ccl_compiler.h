@@ -100,6 +100,10 @@ int ccl_compile_and_run(int mode, const char* text, ccl_operand& result, int cac
 // without running it: 0, or the compiler's error (not reported). Nothing of the run time's
 // state changes.
 int ccl_compile_only(const char* text, std::vector<unsigned char>& code);
+// How a line typed into a sheet reads while a context is on top of the stack (a sheet of lens
+// entry, a block): 0 as a line of that context; 1 only as the command line reads it, one
+// context down (pk 4 TH 2, which lens entry's pk does not take); -1 as neither. Nothing runs.
+int ccl_typed_line_reading(const char* text);
 void ccl_reset_interpreter();
 void ccl_init_contexts();
 // Everything of the compiler back to a fresh process (tests).

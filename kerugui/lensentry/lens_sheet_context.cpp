@@ -54,13 +54,24 @@ void leave_sheet_context() {
   ccl_flag_clear(flag_lens_echo_off);
 }
 
-int run_typed_line(const char* text) {
+int run_typed_line(const char* text, int mask) {
   const bool quiet = ccl_flag_test(flag_lens_echo_off) != 0;
   ccl_flag_clear(flag_lens_echo_off);
-  const int status = ccl_execute_string(text, 1);
-  // A line that closed the sheet (or read a new lens) leaves the echo to what it did.
-  if (quiet && lens_sheet_active) ccl_flag_set(flag_lens_echo_off);
+  const int top = ccl_context_depth;
+  const bool outside = ccl_typed_line_reading(text) == 1;
+  if (outside) --ccl_context_depth;
+  const int status = ccl_execute_string(text, mask);
+  if (outside) ccl_context_depth = std::max(ccl_context_depth, top);
+  if (quiet) ccl_flag_set(flag_lens_echo_off);
   return status;
+}
+
+generated_rows::generated_rows() : was_quiet_(ccl_flag_test(flag_lens_echo_off) != 0) {
+  ccl_flag_set(flag_lens_echo_off);
+}
+
+generated_rows::~generated_rows() {
+  if (!was_quiet_) ccl_flag_clear(flag_lens_echo_off);
 }
 
 void forget_sheet_context() {

@@ -90,7 +90,7 @@ int typed_command_event(const cell_event_record& event) {
   sheet_configuration_snapshot = current_configuration;
   go_to_surface(event.row);
   ccl_change_mask = 0;
-  const int status = run_typed_line(t.c_str());
+  const int status = run_typed_line(t.c_str(), 1);
   if (outside) enter_sheet_context();
   else keep_sheet_context();
   const bool configuration_changed = sheet_configuration_snapshot != current_configuration;

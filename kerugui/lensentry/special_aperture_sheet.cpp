@@ -233,13 +233,13 @@ int close(int code) {
 }
 
 int special_aperture_sheet_callback(cell_event_record& event) {
+  const lens_sheet_detail::generated_rows quiet;
   const int field = event.field_code & 0x7FF;
   current_surface = sheet_surface;
   if (event.kind != cell_kind_close) ccl_push_context(lens_sheet_detail::lens_context);
   int status = 0;
   switch (event.kind) {
     case cell_kind_shown:
-      ccl_flag_set(flag_lens_echo_off);
       ccl_push_context(lens_sheet_detail::lens_context);
       render();
       return 0;
@@ -262,7 +262,7 @@ int special_aperture_sheet_callback(cell_event_record& event) {
       break;
     case cell_kind_text:
       if (!event.value.p) return 0;
-      status = ccl_execute_string(static_cast<const char*>(event.value.p), 0);
+      status = lens_sheet_detail::run_typed_line(static_cast<const char*>(event.value.p), 0);
       break;
     default: return 0;
   }
