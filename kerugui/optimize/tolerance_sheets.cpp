@@ -33,15 +33,10 @@ constexpr int help_surface_sheet = 1021, help_element_sheet = 1063;
 
 int tolerance_sheet_two_lines = 0;
 
-// The cell whose status was told last, with that status. The cursor comes back to its cell
-// each time the sheet prints itself again (after a typed command, a value, a choice): the
-// status is told again only when it is news, so that a command's own output is not followed
-// by the same word every time.
-struct told_status {
-  int code = -1, row = -1, status = -1;
-  bool operator==(const told_status&) const = default;
-};
-told_status last_told;
+// The cursor comes back to its cell each time the sheet prints itself again. Right after a
+// typed command its return tells no status, wherever the rows the command moved put it: the
+// command's own words stand alone, as at the command line.
+bool typed_command_ran = false;
 
 // Each cell with the rule after it: "%3d" with the surface, the radius (eight characters),
 // RDT, SPT and IRT with their class marks, the thickness (seven), THT, the glass name in ten,
@@ -344,7 +339,6 @@ int open_event(bool surface) {
     take_copy(k);
   }
   if (const int status = give_every_surface_a_record(); status != 0) return status;
-  last_told = {};
   ccl_flag_set(k.own_flag);
   ccl_flag_set(flag_tolerance_sheet_open);
   ccl_flag_clear(flag_rows_in_clipboard);
@@ -447,8 +441,9 @@ void print_to_buffer(cell_event_record& event, double value) {
     std::snprintf(static_cast<char*>(event.value.p), entered_text.size(), "%s", format_number(value, 2, 0));
 }
 
-// Kinds 3 (value requested): the stored value and whether it is set, held or a default.
-int value_requested(cell_event_record& event) {
+// Kinds 3 (value requested): the stored value and, when tell is set, whether it is set, held
+// or a default.
+int value_requested(cell_event_record& event, bool tell) {
   const int code = event.field_code & 0x3fff;
   if (code == code_wavelength) {
     print_to_buffer(event, cond_twl);
@@ -459,10 +454,7 @@ int value_requested(cell_event_record& event) {
   const surface_tolerances* t = record_of(event.row);
   if (!t) return 0;
   print_to_buffer(event, t->value[kind]);
-  const told_status now{code, event.row, t->status[kind]};
-  if (now == last_told) return 0;
-  last_told = now;
-  msg_box(now.status == 1 ? msg_set : now.status == 2 ? msg_held : msg_default);
+  if (tell) msg_box(t->status[kind] == 1 ? msg_set : t->status[kind] == 2 ? msg_held : msg_default);
   return 0;
 }
 
@@ -509,11 +501,14 @@ int sheet_event(bool surface, cell_event_record& event) {
   sheet_kind& k = sheet_of(surface);
   int status = 0;
   bool layout_changed = false;
+  // The cursor's return after a typed command is the event right after it.
+  const bool after_command = typed_command_ran;
+  typed_command_ran = event.kind == cell_kind_text;
   switch (event.kind) {
     case cell_kind_shown: return open_event(surface);
     case cell_kind_cancel: return cancel_answer(k);
     case cell_kind_close: return close_event(surface, event.sub_code);
-    case cell_kind_entered: return value_requested(event);
+    case cell_kind_entered: return value_requested(event, !after_command);
     case 1:
     case 2:
     case 12: return msg_rows_fixed;
