@@ -84,10 +84,15 @@ int special_editor_event(special_editor& editor, cell_event_record& event) {
     case cell_kind_value: return editor.value ? after_edit(editor, editor.value(editor_surface, event)) : 0;
     case cell_kind_text: {
       if (!event.value.p) return 0;
+      // The line meets the lens as it is: a record the editor made only to show its rows (a
+      // decentre of zeros, a perfect lens of no focal length) goes while it runs, and the
+      // editor makes it again afterwards when the surface still has none.
+      if (editor.cleanup) editor.cleanup(editor_surface, 0);
       ccl_change_mask = 0;
       const int status = lens_sheet_detail::run_typed_line(static_cast<const char*>(event.value.p), 1);
-      if (status != 0 || ccl_change_mask == 0) return status;
       current_surface = editor_surface;
+      if (editor.prepare) editor.prepare(editor_surface, true);
+      if (status != 0 || ccl_change_mask == 0) return status;
       return after_edit(editor, 0);
     }
     default: return 0;
