@@ -206,7 +206,9 @@ void render_table_sheet() {
   close_level_output();
 }
 
-// The surface's medium as a table glass of its current indices, typed as GLA would be.
+// The surface's medium as a table glass of its current indices, typed as GLA would be in
+// lens entry at the surface: in the lens context, also when the glass button's choice was
+// typed at the command line.
 int make_table_glass(int s) {
   const surface_record& r = surface_at(s);
   std::string name = r.glass_name;
@@ -218,7 +220,11 @@ int make_table_glass(int s) {
     text += ' ';
     text += format_number(r.index_after ? r.index_after[j] : 1.0, 2, 0);
   }
-  return ccl_execute_string(text.c_str(), 0);
+  current_surface = s;
+  const bool pushed = ccl_enter_context(lens_sheet_detail::lens_context);
+  const int status = ccl_execute_string(text.c_str(), 0);
+  if (pushed) ccl_pop_context();
+  return status;
 }
 
 int table_glass_sheet_callback(cell_event_record& event) {
