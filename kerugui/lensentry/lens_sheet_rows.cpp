@@ -101,6 +101,7 @@ int scale_rows(int sub_code, int first, int last) {
     text = forms[sub_code - 1];
   } else {
     ccl_value factor{};
+    factor.type = ccl_type_double;
     if (const int status = ccl_prompt_argument(descriptor_scale_factor, factor)) return status;
     const std::optional<double> given = ccl_real_of(factor.number());
     if (!given || std::abs(*given) < tiny) return 0;
