@@ -150,6 +150,14 @@ bool empty(const special_aperture& a) {
   return a.sa_rotation == 0 && a.sa_source == 0 && a.sa_source_index < 0;
 }
 
+// Entries that hold nothing yet, which the close takes away: the one the sheet gave the
+// surface to show its rows, or more the user added and left empty.
+bool only_empty_entries() {
+  bool all_empty = true;
+  for (int e = 0; e < entry_count(); ++e) all_empty = all_empty && empty(surface().special_apertures[e]);
+  return all_empty && entry_count() > 0;
+}
+
 void free_entries() {
   surface_record& r = surface();
   std::free(r.special_apertures);
@@ -224,9 +232,7 @@ int value(int field, int e, double v) {
 int close(int code) {
   ccl_pop_context();
   if (undo.suspends(code)) return 0;
-  bool all_empty = true;
-  for (int e = 0; e < entry_count(); ++e) all_empty = all_empty && empty(surface().special_apertures[e]);
-  if (all_empty && entry_count() > 0) free_entries();
+  if (only_empty_entries()) free_entries();
   const int status = run_setup();
   undo.release(code);
   return status;
@@ -260,10 +266,17 @@ int special_aperture_sheet_callback(cell_event_record& event) {
     case cell_kind_value:
       status = value(field, event.row, event.value_type == 1 ? event.value.i : event.value.d);
       break;
-    case cell_kind_text:
+    case cell_kind_text: {
       if (!event.value.p) return 0;
+      // The line meets the lens as it is: empty entries go while it runs, and the surface
+      // gets one again afterwards when it has none, as at the opening.
+      const bool stand_in = only_empty_entries();
+      if (stand_in) free_entries();
       status = lens_sheet_detail::run_typed_line(static_cast<const char*>(event.value.p), 0);
+      current_surface = sheet_surface;
+      if (stand_in && entry_count() == 0 && status == 0) status = run_entry_text("APN 1");
       break;
+    }
     default: return 0;
   }
   return setup_and_redraw(status, render);
