@@ -35,10 +35,14 @@ void hand_to_level(const char* text) {
 // Compiles without running: 0 when the text is valid. The error's subject (the word or
 // number it names) goes to `subject` when given, and is never left behind for a later report.
 int compile_only(const char* text, bool formula, std::string* subject = nullptr) {
+  // Compiling a call sets the dialog mode the call will run in; nothing runs here, and the
+  // mode decides afterwards whose the line is.
+  const int dialog_mode = ccl_dialog_mode;
   ccl_reset_interpreter();
   ccl_begin_compile(text, 0, ccl_compile_area);
   int status = ccl_compile_text(formula);
   ccl_compiling = 0;
+  ccl_dialog_mode = dialog_mode;
   if (status == 0 && ccl_code_overflow) status = status_no_room;
   ccl_error = 0;
   // Without a subject of its own the error names the token it stopped at, as a typed line's does.
