@@ -95,8 +95,9 @@ int typed_command_event(const cell_event_record& event) {
   else keep_sheet_context();
   const bool configuration_changed = sheet_configuration_snapshot != current_configuration;
   if (ccl_change_mask == 0 && !configuration_changed && !outside) return status;
-  // Typed as in LEN ... END, an entry command leaves the set-up to END: the sheet does it.
-  return common_tail(status, event.field_code, ccl_flag_test(flag_lens_entry_open) != 0);
+  // Typed as the user types it, an entry row leaves the set-up to its caller (to END in
+  // LEN ... END): the sheet does it, as after its own rows.
+  return common_tail(status, event.field_code, true);
 }
 
 }  // namespace lens_sheet_detail
