@@ -268,13 +268,14 @@ int special_aperture_sheet_callback(cell_event_record& event) {
       break;
     case cell_kind_text: {
       if (!event.value.p) return 0;
-      // The line meets the lens as it is: empty entries go while it runs, and the surface
-      // gets one again afterwards when it has none, as at the opening.
-      const bool stand_in = only_empty_entries();
-      if (stand_in) free_entries();
+      // The line meets the lens as it is: empty entries go while it runs, and come back
+      // afterwards when the line left the surface none.
+      const int empty_entries = only_empty_entries() ? entry_count() : 0;
+      if (empty_entries > 0) free_entries();
       status = lens_sheet_detail::run_typed_line(static_cast<const char*>(event.value.p), 0);
       current_surface = sheet_surface;
-      if (stand_in && entry_count() == 0 && status == 0) status = run_entry_text("APN 1");
+      if (empty_entries > 0 && entry_count() == 0 && status == 0)
+        status = run_entry_text("APN " + std::to_string(empty_entries));
       break;
     }
     default: return 0;
