@@ -517,7 +517,10 @@ int run_draw_lens() {
 int draw_lens_by_kind() {
   const int choice = argument_int(0), plane = argument_int(1);
   const bool range_from_conditions = argument_int(2) != 0;
-  int first = argument_int(3), last = argument_int(4);
+  // The window redraws with the range as given: 0 stays "the whole lens", so that a redraw
+  // after surfaces were inserted or deleted draws the lens as it is then.
+  const int first_given = argument_int(3), last_given = argument_int(4);
+  int first = first_given, last = last_given;
   const bool with_rays = argument_int(5) != 0;
   const double scale = argument_double(6);
   int kind = 1;
@@ -559,9 +562,9 @@ int draw_lens_by_kind() {
   ccl_flag_clear(flag_nested_drawing);
   if (status == 0 && !drawing.drawing_failed) {
     if (gfx_cur)
-      gfx_store_redraw_command(*gfx_cur, std::string("draw ") + std::to_string(choice) + ", " +
-                                             std::to_string(plane) + ", " + std::to_string(range_from_conditions) +
-                                             ", " + std::to_string(first) + ", " + std::to_string(last) + ", " +
+      gfx_store_redraw_command(*gfx_cur, std::string("draw ") + std::to_string(choice) + ", " + std::to_string(plane) +
+                                             ", " + std::to_string(range_from_conditions) + ", " +
+                                             std::to_string(first_given) + ", " + std::to_string(last_given) + ", " +
                                              std::to_string(with_rays) + ", " + sink::format_number(scale, 2, 0));
     if (gfx_set_title_hook) gfx_set_title_hook(gfx_output_window, "Lens Drawing");
     if (with_rays) return draw_default_rays();

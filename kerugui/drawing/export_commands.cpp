@@ -120,6 +120,7 @@ std::string export_file_path(int kind, bool ask, const std::string& name, int& s
 }
 
 int export_dxf_command() {
+  bring_lens_up_to_date();
   int status = 0;
   const std::string path = export_file_path(0, argument_int(5) == 1, text_of(builtin_argument(6)), status);
   if (path.empty()) return status;
@@ -146,6 +147,7 @@ int export_dxf_command() {
 }
 
 int export_iges_command() {
+  bring_lens_up_to_date();
   int status = 0;
   const std::string path = export_file_path(1, argument_int(4) == 1, text_of(builtin_argument(5)), status);
   if (path.empty()) return status;
@@ -177,6 +179,7 @@ int export_iges_command() {
 }
 
 int export_step_command() {
+  bring_lens_up_to_date();
   int status = 0;
   const std::string path = export_file_path(2, argument_int(0) == 1, text_of(builtin_argument(1)), status);
   if (path.empty()) return status;

@@ -215,8 +215,7 @@ int integer_command(int command, int n) {
         n = stop_surface;
         break;
       }
-      if (stop_surface == reference_surface) reference_surface = n;
-      stop_surface = n;
+      place_stop(n);
       break;
     case cmd_rfs:
       // Rays are aimed at a surface of the lens: one beyond it no row of a file can hold.
@@ -306,5 +305,5 @@ int system_data_command() {
   if (status != 0) return status;
   tolerance_tables_stale = 1;
   const bool wait_for_end = typed_entry_open() && !flag(flag_setup_after_condition) && !flag(flag_setup_sheet_shown);
-  return wait_for_end ? 0 : run_setup();
+  return setup_or_wait(wait_for_end);
 }
