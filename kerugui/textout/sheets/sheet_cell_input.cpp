@@ -169,7 +169,8 @@ bool sheet_cell_input(const char* text) {
   if (current_cell.value_type == 3) {
     const char* t = text;
     while (*t == ' ' || *t == '\t') ++t;
-    if (!*t || *t == '"' || field_kind(current_cell.field_code) == kind_text_input || ccl_typed_line_reading(t) == ccl_line_reading::none) {
+    if (!*t || *t == '"' || field_kind(current_cell.field_code) == kind_text_input ||
+        ccl_typed_line_reading(t) == ccl_line_reading::none) {
       new_cell_text(t);
     } else {
       hand_to_level(t);
