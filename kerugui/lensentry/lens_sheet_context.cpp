@@ -11,7 +11,6 @@
 #include "ccl/ccl.h"
 #include "lens/lens.h"
 #include "lensentry/lens_entry.h"
-#include "lensentry/lens_sheet.h"
 #include "lensentry/lens_sheet_events.h"
 
 std::int32_t held_entry_surface = -1;
