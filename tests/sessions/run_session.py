@@ -68,7 +68,7 @@ def parse(path):
                 typed = line[2:]
                 session.typed.append(typed)
                 session.expected.append(("> " + typed, digits))
-            elif line.startswith(("# key ", "# menu ", "# wait ", "# click ", "# drag ", "# buttons ", "# placement ")) or line in ("# clipboard", "# windows", "# placement", "# status", "# buttons"):
+            elif line.startswith(("# key ", "# menu ", "# wait ", "# click ", "# drag ", "# buttons ", "# placement ")) or line in ("# clipboard", "# windows", "# placement", "# status", "# buttons", "# cell"):
                 # Pressed and chosen in order with the typed lines; the program echoes nothing.
                 word, _, rest = line[2:].partition(" ")
                 session.typed.append("\x1b" + word + " " + rest.strip())
