@@ -33,9 +33,9 @@ std::string write_failure_reason(const std::string& path, int error);
 int refuse_write(const std::string& path, int error);
 
 // The settings file keeps the paths of the lens and the text files, the recent files and
-// the folders; it cannot keep a line end, another control character or bytes that are not
-// UTF-8 text, and a name holding one could write keys of its own there. 0 when the path
-// can be kept, else status_prepared with message (a file-name %s) prepared.
+// the folders, byte for byte; it cannot keep a line end or another control character, and
+// a name holding one could write keys of its own there. 0 when the path can be kept, else
+// status_prepared with message (a file-name %s) prepared.
 enum class unkept_name_use { open, save };
 int refuse_unkept_name(const std::string& path, unkept_name_use use);
 

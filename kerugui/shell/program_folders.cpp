@@ -32,9 +32,10 @@ constexpr const char* section = "Program";
 constexpr int private_folder_field = 2001;
 constexpr const char* private_folder_question = "Enter a location for your personal lens files";
 
-std::string read_key(const char* key) { return platform::read_profile_string(ini_file_path, section, key, ""); }
+// The keys read here all name folders: kept byte for byte.
+std::string read_key(const char* key) { return platform::read_profile_name(ini_file_path, section, key, ""); }
 void write_key(const char* key, const std::string& value) {
-  platform::write_profile_string(ini_file_path, section, key, value);
+  platform::write_profile_name(ini_file_path, section, key, value);
 }
 
 bool accessible(const std::string& path) { return !path.empty() && ::access(path.c_str(), F_OK) == 0; }
