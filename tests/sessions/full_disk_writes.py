@@ -167,6 +167,33 @@ def snapshot(full):
     return files
 
 
+def run_rows(program, root, full, ready, preexec_fn=None):
+    """Every row's lines in one run of the program, its files in the folder full below the run
+    folder root (its private folder there too), every question answered Yes; ready(full) runs
+    once the files are in place. Returns the output with {full} and {root} for the folders."""
+    config = os.path.join(root, "config")
+    os.makedirs(os.path.join(config, run_session.MAKER_FOLDER))
+    session = run_session.Session()
+    session.ini_entries = [("Program", "Private_directory", full + "/private"),
+                           ("Program", "Current_text_directory", "{root}")]
+    master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy", run_session.INI_NAME)
+    run_session.write_ini(os.path.join(config, run_session.MAKER_FOLDER, run_session.INI_NAME), master, session, root)
+    prepare(program, root, full)
+    ready(full)
+    environment = run_session.headless_environment(root, config)
+    environment["HOME"] = os.path.join(full, "home")
+    environment["KERU_BOX_ANSWERS"] = ";".join(["yes"] * 40)
+    environment["KERU_DIALOG_ANSWERS"] = ";".join(d.replace("{full}", full) for d in DIALOGS)
+    lines = list(DRAWN)
+    for _, setup, line, _, _ in ROWS:
+        lines += setup + [line]
+    lines = [line.replace(b"{full}", full.encode()) for line in lines]
+    result = subprocess.run([program], input=b"".join(line + b"\n" for line in lines + [b"quit"]),
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=root, env=environment, timeout=240,
+                            preexec_fn=preexec_fn)
+    return result.stdout.replace(full.encode(), b"{full}").replace(root.encode(), b"{root}")
+
+
 def run(program):
     with run_session.run_folder("keru-full-") as root:
         full = os.path.join(root, "full")
@@ -177,37 +204,19 @@ def run(program):
         mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size // 1024 + 4096}k", "tmpfs", full],
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
         try:
-            config = os.path.join(root, "config")
-            os.makedirs(os.path.join(config, run_session.MAKER_FOLDER))
-            session = run_session.Session()
-            session.ini_entries = [("Program", "Private_directory", "{root}/full/private"),
-                                   ("Program", "Current_text_directory", "{root}")]
-            master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy", run_session.INI_NAME)
-            run_session.write_ini(os.path.join(config, run_session.MAKER_FOLDER, run_session.INI_NAME), master,
-                                  session, root)
-            prepare(program, root, full)
-            if mounted:
-                fill(full)
-            before = snapshot(full)
-            environment = run_session.headless_environment(root, config)
-            environment["HOME"] = os.path.join(full, "home")
-            environment["KERU_BOX_ANSWERS"] = ";".join(["yes"] * 40)
-            environment["KERU_DIALOG_ANSWERS"] = ";".join(d.replace("{full}", full) for d in DIALOGS)
+            snapshots = []
+
+            def ready(folder):
+                if mounted:
+                    fill(folder)
+                snapshots.append(snapshot(folder))
 
             def limited():
                 signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
                 resource.setrlimit(resource.RLIMIT_FSIZE, (LIMIT, LIMIT))
 
-            lines = list(DRAWN)
-            for _, setup, line, _, _ in ROWS:
-                lines += setup + [line]
-            lines = [line.replace(b"{full}", full.encode()) for line in lines]
-            result = subprocess.run([program], input=b"".join(line + b"\n" for line in lines + [b"quit"]),
-                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=root, env=environment,
-                                    timeout=240, preexec_fn=None if mounted else limited)
-            after = snapshot(full)
-            output = result.stdout.replace(full.encode(), b"{full}").replace(root.encode(), b"{root}")
-            return mounted, output, before, after
+            output = run_rows(program, root, full, ready, None if mounted else limited)
+            return mounted, output, snapshots[0], snapshot(full)
         finally:
             if mounted:
                 subprocess.run(["umount", full])
