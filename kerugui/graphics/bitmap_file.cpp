@@ -3,6 +3,7 @@
 // and a PNG of the same pixels.
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <unordered_map>
 
@@ -158,7 +159,7 @@ int gfx_write_dib_file(const std::string& file_name, int mode) {
   const std::vector<std::uint8_t> bytes = gfx_dib_bytes(window_indexes(w), w.width_px, w.height_px, mode == 2);
   if (mode == 0) return 0;
   if (!platform::save_file(file_name, std::string(bytes.begin(), bytes.end())))
-    return gfx_report_prepared(msg_cannot_open_file, file_name);
+    return gfx_report_write_failure(file_name, errno);
   return 0;
 }
 
@@ -172,6 +173,6 @@ int gfx_write_png(const std::string& file_name) {
   platform::Bitmap copy(w.width_px, w.height_px);
   platform::DeviceContext dc(&copy.image());
   dc.blit({0, 0, w.width_px, w.height_px}, *w.dc, {0, 0});
-  if (!copy.save_png(file_name)) return gfx_report_prepared(msg_cannot_open_file, file_name);
+  if (!copy.save_png(file_name)) return gfx_report_write_failure(file_name, errno);
   return 0;
 }

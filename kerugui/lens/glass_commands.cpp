@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <system_error>
@@ -141,7 +142,7 @@ private_glasses read_private_glasses() {
 // loaded and open, and the failure is reported.
 bool rewrite_private_catalog(private_glasses& all) {
   if (write_private_catalog(all.entries.data(), all.records.data(), static_cast<int32_t>(all.entries.size())) != 0) {
-    glass_msg_prepare(message_catalog_unwritable, private_catalog_path);
+    glass_msg_prepare(message_catalog_unwritable, private_catalog_path, std::strerror(errno));
     return false;
   }
   read_catalog_index();

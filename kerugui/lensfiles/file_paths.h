@@ -26,9 +26,6 @@ classified_file classify_file(int kind_hint, int location, const std::string& su
 // nothing of it is left.
 std::string file_name_from_title(const std::string& title);
 
-// Why the file at path cannot be written, for the system's error: its text, and where the
-// name leads when it is a link.
-std::string write_failure_reason(const std::string& path, int error);
 // The lens or text file at path cannot be written: says so with the reason; status_prepared.
 int refuse_write(const std::string& path, int error);
 
