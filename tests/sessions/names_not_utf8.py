@@ -24,7 +24,10 @@ LATIN1 = b"lat\xe9"
 LENS = LATIN1 + b".len"
 INI = os.path.join(run_session.MAKER_FOLDER, run_session.INI_NAME).encode()
 TYPED = b'printf "typed line runs\\n"'
-INSTALLER = os.path.join(run_session.MAKER_FOLDER, "Updates", "KeruSetupInstaller.run").encode()
+UPDATES = os.path.join(run_session.MAKER_FOLDER, "Updates").encode()
+INSTALLER = os.path.join(UPDATES, b"KeruSetupInstaller.run")
+# Not passed on to the program: the row's installer folder is a link planted in its place.
+PLANTED = b"KERU_ROW_PLANTED_LINK"
 
 
 def shown(path):
@@ -99,6 +102,12 @@ ROWS = [
      {}, [b"check_updates"],
      lambda root, output: shown(os.path.join(root, b"conf\xe9", INSTALLER)) in output,
      "the installer goes into the settings folder, named with its byte escaped"),
+    ("XDG_CONFIG_HOME, its installer folder a link", [], None,
+     {b"XDG_CONFIG_HOME": b"{root}/conf\xe9", b"KERU_TEST_LOOPBACK_HTTP": b"1", b"KERU_DIALOG_ANSWERS": b"ok",
+      PLANTED: b"1"}, None, {}, [b"check_updates"],
+     lambda root, output: b"The installer folder " + shown(os.path.join(root, b"conf\xe9", UPDATES)) +
+     b" is not a folder of the user's own that only the user can write to." in output,
+     "the installer folder is refused by its name, with its byte escaped"),
 ]
 
 
@@ -125,12 +134,15 @@ def prepare_folders(program, root, settings, config):
         f.write(b"\n".join(lines))
 
 
-def serve_update(root):
+def serve_update(root, planted):
     """The update server of the sessions' newer release, named in the settings file that
-    XDG_CONFIG_HOME names."""
+    XDG_CONFIG_HOME names; planted, the installer folder there is a link to another folder."""
     address = run_session.serve(os.path.join(HERE, "updatecheck", "newer"))
     folder = os.path.join(root.encode(), b"conf\xe9", run_session.MAKER_FOLDER.encode())
     os.makedirs(folder)
+    if planted:
+        os.makedirs(os.path.join(root.encode(), b"elsewhere"))
+        os.symlink(os.path.join(root.encode(), b"elsewhere"), os.path.join(folder, b"Updates"))
     with open(os.path.join(folder, run_session.INI_NAME.encode()), "wb") as f:
         f.write(f"[Program]\nCheck_for_updates=Off\n[Update]\nAddress={address}/CustomerSupportCenter/"
                 "MorvaneDownload/\n".encode())
@@ -146,7 +158,7 @@ def run(program, row):
         shutil.copy(fixture, os.path.join(broot, LENS))
         prepare_folders(program, root, settings, config)
         if b"KERU_TEST_LOOPBACK_HTTP" in changes:
-            serve_update(root)
+            serve_update(root, PLANTED in changes)
         if b"XDG_RUNTIME_DIR" in changes:
             os.makedirs(os.path.join(broot, b"run\xe9"), mode=0o700)
         cwd = broot
@@ -156,7 +168,8 @@ def run(program, row):
             shutil.copy(fixture, os.path.join(cwd, b"triplet.len"))
         environment = {k.encode(): v.encode() for k, v in run_session.headless_environment(root, config).items()}
         for key, value in changes.items():
-            environment[key] = value.replace(b"{root}", broot).replace(b"{config}", config.encode())
+            if key != PLANTED:
+                environment[key] = value.replace(b"{root}", broot).replace(b"{config}", config.encode())
         command = program.encode()
         if program_in:
             folder = os.path.join(broot, program_in)
