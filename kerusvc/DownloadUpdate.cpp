@@ -47,7 +47,9 @@ std::function<int64_t()>& DownloadClock() {
 // path below it, may hold bytes that are no UTF-8 text, shown as \xNN.
 std::wstring ShownText(const std::string& text) { return ConvertMultibytetoW(shown_text(text)); }
 
-void ShowDownloadError(const std::string& text) { ShowProductMessage(L"QevDownloadUpdateInstaller: " + ShownText(text)); }
+void ShowDownloadError(const std::string& text) {
+  ShowProductMessage(L"QevDownloadUpdateInstaller: " + ShownText(text));
+}
 
 }  // namespace
 
@@ -88,8 +90,7 @@ void DeleteOldInstallers(const std::wstring& folder, const std::wstring& pattern
   const std::string keptName = ConvertToMultibyte(kept);
   for (const auto& entry : std::filesystem::directory_iterator(ConvertToMultibyte(folder))) {
     const std::string name = entry.path().filename().string();
-    if (!entry.is_regular_file() || name == keptName || fnmatch(narrowPattern.c_str(), name.c_str(), 0) != 0)
-      continue;
+    if (!entry.is_regular_file() || name == keptName || fnmatch(narrowPattern.c_str(), name.c_str(), 0) != 0) continue;
     std::error_code error;
     if (!std::filesystem::remove(entry.path(), error))
       throw std::runtime_error("DeleteOldInstallers: cannot remove " + entry.path().string() + ": " + error.message());

@@ -271,7 +271,9 @@ FileAppend::FileAppend(const std::string& path, bool afresh) : path_(path), afre
   if (afresh_) return;
   // The links are followed as a save follows them, the last name opened as it stands.
   const std::string target = link_target(path_);
-  fd_ = target.empty() ? -1 : open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  fd_ = target.empty()
+            ? -1
+            : open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   struct stat st {};
   if (fd_ >= 0 && (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
     close(fd_);

@@ -116,8 +116,7 @@ int reported(int status, const std::string& path, int error) {
     msg_format(status, {path, write_failure_reason(path, error)});
     return status_prepared;
   }
-  if (status != msg_cannot_open_file && status != msg_cannot_read_file && status != msg_not_regular_file)
-    return status;
+  if (status != msg_cannot_open_file && status != msg_cannot_read_file && status != msg_not_regular_file) return status;
   msg_format(status, {path});
   return status_prepared;
 }

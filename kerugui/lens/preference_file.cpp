@@ -168,6 +168,11 @@ std::string read_text(const char* section, const char* key, const char* default_
   return platform::read_profile_string(ini_file, section, key, default_text, text_read_limit + 1);
 }
 
+// A file or folder name, its bytes as they stand.
+std::string read_name(const char* section, const char* key, const char* default_text) {
+  return platform::read_profile_name(ini_file, section, key, default_text, text_read_limit + 1);
+}
+
 // The preferences that name a file, a folder or a program: read and kept byte for byte, as
 // the system names them.
 bool names_file_or_folder(int index) {
@@ -301,10 +306,8 @@ void read_plain_key(const pref_key& k) {
     if (k.index == pref_element_drawing_commas) default_on = preference_effects.locale_decimal_separator() == ',';
     set_pref_bool(k.index, read_switch(k.section, k.key, default_on));
   } else {
-    std::string value =
-        names_file_or_folder(k.index)
-            ? platform::read_profile_name(ini_file, k.section, k.key, k.default_text, text_read_limit + 1)
-            : read_text(k.section, k.key, k.default_text);
+    std::string value = names_file_or_folder(k.index) ? read_name(k.section, k.key, k.default_text)
+                                                      : read_text(k.section, k.key, k.default_text);
     if (k.index == pref_version_number) value = program_version_text;
     if ((k.index == pref_current_directory || k.index == pref_current_text_directory) && !value.empty()) {
       // Kept absolute, so that no later name depends on the program's working folder. A

@@ -354,4 +354,3 @@ TEST_F(SaveFileTest, NoWriteFollowsALinkAnotherUserPlantedInAnOpenFolder) {
     }
   }
 }
-

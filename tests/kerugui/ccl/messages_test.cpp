@@ -209,14 +209,14 @@ TEST(shown_text_test, UnseenCharactersAreShownAsTheirBytes) {
     char32_t character;
     bool unseen;
   } cases[] = {
-      {0x00AC, false}, {0x00AD, true},  {0x00AE, false},  // soft hyphen
-      {0x061B, false}, {0x061C, true},  {0x061D, false},  // Arabic letter mark
-      {0x200A, false}, {0x200B, true},  {0x200D, true},  {0x200E, true},  {0x200F, true},  {0x2010, false},
-      {0x2027, false}, {0x2028, true},  {0x2029, true},  {0x202A, true},  {0x202E, true},  {0x202F, false},
-      {0x205F, false}, {0x2060, true},  {0x2064, true},  {0x2066, true},  {0x2069, true},  {0x206F, true},
-      {0x2070, false}, {0xFEFE, false}, {0xFEFF, true},  {0xFF00, false}, {0xFFF9, true},  {0xFFFB, true},
-      {0xFFFC, false}, {0xE0000, false}, {0xE0001, true}, {0xE0020, true}, {0xE007F, true}, {0x00E9, false},
-      {0x1D173, true}, {0x1D17A, true}, {0x1D17B, false},
+      {0x00AC, false}, {0x00AD, true},   {0x00AE, false},  // soft hyphen
+      {0x061B, false}, {0x061C, true},   {0x061D, false},  // Arabic letter mark
+      {0x200A, false}, {0x200B, true},   {0x200D, true},   {0x200E, true},  {0x200F, true},  {0x2010, false},
+      {0x2027, false}, {0x2028, true},   {0x2029, true},   {0x202A, true},  {0x202E, true},  {0x202F, false},
+      {0x205F, false}, {0x2060, true},   {0x2064, true},   {0x2066, true},  {0x2069, true},  {0x206F, true},
+      {0x2070, false}, {0xFEFE, false},  {0xFEFF, true},   {0xFF00, false}, {0xFFF9, true},  {0xFFFB, true},
+      {0xFFFC, false}, {0xE0000, false}, {0xE0001, true},  {0xE0020, true}, {0xE007F, true}, {0x00E9, false},
+      {0x1D173, true}, {0x1D17A, true},  {0x1D17B, false},
   };
   for (const auto& c : cases) {
     const std::string character = utf8(c.character);
