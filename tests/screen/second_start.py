@@ -51,11 +51,21 @@ def menu_paths(desk):
     return [l[5:] for l in lines if l.startswith("menu ")]
 
 
+def tip_shown(desk):
+    """The tip window's client rectangle on the screen now; None while it does not show."""
+    found = [w for w in fs.server_windows(desk.display).values()
+             if w["name"] == "Tip of the Day" and w["parent"] is not None]
+    return found[0]["rect"] if found else None
+
+
 def tip_window(desk):
     """The tip window's client rectangle on the screen, once it shows; None when it does not."""
-    found = desk.until(lambda: [w for w in fs.server_windows(desk.display).values()
-                                if w["name"] == "Tip of the Day" and w["parent"] is not None])
-    return found[0]["rect"] if found else None
+    return desk.until(lambda: tip_shown(desk))
+
+
+def tip_closed(desk):
+    """True once no tip window shows, within a while; False when one still does."""
+    return desk.until(lambda: tip_shown(desk) is None, seconds=10)
 
 
 def box_ink(desk, name):
@@ -102,7 +112,8 @@ def tip_box_follows_switch(desk):
             desk.problems.append(f"with the switch {state} the tip's box shows {'checked' if ink > 8 else 'clear'} "
                                  f"({ink} dark pixels)")
         desk.key("Escape")
-        desk.until(lambda: tip_window(desk) is None or None, seconds=10)
+        if not tip_closed(desk):
+            desk.problems.append(f"with the switch {state} Esc does not close the tip")
         shown = switch_shown(desk, "shp stip2")
         if shown != state:
             desk.problems.append(f"the tip opened and closed with the switch {state} left it {shown}")
@@ -215,6 +226,11 @@ def background_at_once(desk):
         return
     x, y, w, h = windows[7]["drawing"]
     corner = (x + w - 12, y + h - 12, 6, 6)
+    path, _ = desk.shot("background-on")
+    if not all(v > 215 for v in desk.crop(path, corner)):
+        desk.problems.append("the drawing's background is not white before `stp gwhi off`, so its change "
+                             "cannot be seen")
+        return
     desk.run("stp gwhi off")
 
     def dark():
@@ -268,7 +284,7 @@ def bare_start(program, root, environment, display, shots, shot_count, clear_box
             if (box_shown(desk, name + "-cleared", False) or 0) > 8:
                 desk.problems.append(f"{name}: a click on the tip's box does not clear it")
         desk.key("Escape")
-        if desk.until(lambda: tip_window(desk) is None or None, seconds=10) is None:
+        if not tip_closed(desk):
             desk.problems.append(f"{name}: Esc does not close the tip shown at start")
         desk.shot(name + "-closed")
         # The keyboard is the command line's again once the tip has gone.
@@ -295,9 +311,13 @@ def first_start(desk, lenses, texts):
     desk.log.wait("Lens saved as")
     for kind, folder in ((1, lenses), (2, texts)):
         os.makedirs(folder)
+        before = set(fs.server_windows(desk.display))
         desk.run(f'cd {kind}, "{folder}"')
-        desk.log.wait(r"Current text directory is .*")
+        # The folders in use are said in a box, which Enter answers.
+        if not desk.until(lambda: desk.new_windows(before)):
+            desk.problems.append(f"first start: cd {kind} shows no box naming the folders in use")
         desk.key("Return")
+        desk.until(lambda: not desk.new_windows(before), seconds=10)
     desk.run("tip")
     if tip_window(desk) is None:
         desk.problems.append("first start: the tip command shows no window titled 'Tip of the Day'")

@@ -27,6 +27,9 @@ import run_session  # noqa: E402
 OLD = b"the file that was there\n"
 OLD_LOG = b"the last run's log\n"
 OLD_PRINT = b"an earlier print\n"
+# A private glass catalog that holds no glass: one that holds a line no glass reads from is
+# not rewritten at all.
+OLD_CATALOG = b"22.2     0 Private\n"
 DRAWN = [b"open lens current . triplet.len yes", b"draw_lens", b'prt "a line to print"']
 LIMIT = 4
 
@@ -150,7 +153,7 @@ def prepare(program, root, full):
     with open(os.path.join(full, "private/bin/mov/old.mov"), "wb") as f:
         f.write(OLD)
     with open(os.path.join(full, "private/bin/glc/private.glc"), "wb") as f:
-        f.write(OLD)
+        f.write(OLD_CATALOG)
     with open(os.path.join(full, "private/bin/fonts.bin"), "wb") as f:
         f.write(OLD)
     shutil.copy(os.path.join(HERE, "lensentry", "triplet.len"), root)
