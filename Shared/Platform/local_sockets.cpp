@@ -52,12 +52,13 @@ QObject* listen(const char* path, void (*on_connection)(QIODevice*, void*), void
 
 bool is_listening(QObject* server) { return static_cast<QLocalServer*>(server)->isListening(); }
 
-// A local socket connects at once or not at all (a server whose queue is full refuses it);
-// the time allowed is for a server that takes the connection late.
+// A local socket made without blocking connects at once or not at all: a server whose queue
+// is full refuses it (EAGAIN) rather than holding the caller. The time allowed is for Qt to
+// take the connected socket up.
 QIODevice* connect_to(const char* path, int timeout_ms) {
   sockaddr_un address;
   if (!socket_address(path, address)) return nullptr;
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return nullptr;
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     ::close(fd);
