@@ -255,6 +255,8 @@ void CQevDownloadUpdateDlg::OnFinished() {
     return;
   }
   if (run->reply->error() != QNetworkReply::NoError || !run->lengthKnown) {
+    // A connection cut off (at the deadline, say) goes now, not with the application.
+    CloseConnections();
     End([] { ShowResourceMessage(7739); });
     return;
   }
