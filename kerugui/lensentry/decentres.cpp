@@ -52,8 +52,9 @@ int decentre_picked_by(int s) {
 }
 
 // While the command comes from the spreadsheet or an at-surface form, the lens after the
-// surface keeps its place when the surface's frame changes.
-bool keep_place() { return flag(flag_lens_echo_off) || flag(flag_at_surface_running); }
+// surface keeps its place when the surface's frame changes. Rows of stored data (pasted
+// surfaces among them, which the sheet runs) hold the thicknesses that placed it.
+bool keep_place() { return (flag(flag_lens_echo_off) || flag(flag_at_surface_running)) && !rows_read_as_data(); }
 
 void keep_next_surface_at(int s, int from) {
   if (keep_place() && s < image_surface) surface_at(s).TH = surface_at(s + 1).vertex_z - surface_at(from).vertex_z;
@@ -197,6 +198,5 @@ int decenter_tilt_command() {
     quiet_when_generated quiet;
     status = store(current_surface, ccl_command);
   }
-  if (status == 0 && flag(flag_lens_echo_off)) status = run_setup();
-  return status;
+  return status == 0 ? setup_unless_command_typed() : status;
 }

@@ -264,7 +264,7 @@ int pickup_command() {
   status = apply_pickup(kind, s, source, second, offset, factor);
   if (status != 0) return status;
   echo_pickup(kind, source, second, offset, factor);
-  return flag(flag_lens_echo_off) ? run_setup() : 0;
+  return setup_unless_command_typed();
 }
 
 int surface_solve_options_command() {
@@ -314,5 +314,5 @@ int surface_solve_options_command() {
       echo_entry_real("%-3s ", command, v);
     }
   }
-  return flag(flag_lens_echo_off) ? run_setup() : 0;
+  return setup_unless_command_typed();
 }

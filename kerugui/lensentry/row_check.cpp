@@ -79,10 +79,9 @@ bool numbered_surface_row(const ccl_constant_call& call) {
   return slot_of(call) >= first_at_surface_slot && slot_of(call) <= last_at_surface_slot;
 }
 
-// An AST row: with a number it puts the lens's stop there, bare on the current surface.
-bool stop_row(const ccl_constant_call& call) { return call.command == cmd_stop; }
-
 }  // namespace
+
+bool stop_row(const ccl_constant_call& call) { return call.command == cmd_stop; }
 
 bool lens_row_command(int id) {
   if (id < 0 || id >= int(ccl_command_rows.size())) return false;

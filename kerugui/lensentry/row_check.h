@@ -60,6 +60,8 @@ bool lens_frame_row(const ccl_constant_call& call);
 // stop), wavelengths, operating conditions, the lens-drawing, optimization and spot-diagram
 // conditions and the element-drawing defaults.
 bool lens_wide_row(const ccl_constant_call& call);
+// An AST row of a surface: it puts the lens's stop on the current surface.
+bool stop_row(const ccl_constant_call& call);
 // What becomes of a row of surfaces brought into the user's lens from another lens (a lens
 // file inserted, surfaces pasted, a stock lens's record): every path asks here.
 enum class brought_row {

@@ -275,6 +275,5 @@ int special_aperture_command() {
       status = entry_operation(surface, command);
     }
   }
-  if (status == 0 && flag(flag_lens_echo_off)) status = run_setup();
-  return status;
+  return status == 0 ? setup_unless_command_typed() : status;
 }

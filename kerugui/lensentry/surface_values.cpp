@@ -76,10 +76,7 @@ int aperture_command(int command, int a) {
 
 int stop_command(int a) {
   if (const int refused = refuse_stop_surface(a)) return refused;
-  if (a >= 1) {
-    if (stop_surface == reference_surface) reference_surface = a;
-    stop_surface = a;
-  }
+  if (a >= 1) place_stop(a);
   echo_entry_int("%s ", cmd_stop, stop_surface);
   return 0;
 }
@@ -269,9 +266,6 @@ int surface_value_command() {
     quiet_when_generated quiet;
     status = dispatch(ccl_command);
   }
-  if (flag(flag_lens_echo_off)) {
-    const int setup = run_setup();
-    if (status == 0) status = setup;
-  }
-  return status;
+  const int setup = setup_unless_command_typed();
+  return status != 0 ? status : setup;
 }

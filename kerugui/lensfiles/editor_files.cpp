@@ -16,6 +16,7 @@
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_files.h"
 #include "lensfiles/lens_writer.h"
+#include "raytrace/raytrace.h"
 #include "textout/textout.h"
 
 namespace {
@@ -165,6 +166,7 @@ int choose_file_name() {
 // The lens file as a save would write it, with Lens_file in its comment row, into item 133.
 // Made in memory: a fixed temporary file name would let another process swap the file.
 int lens_text_item() {
+  bring_lens_up_to_date();
   const std::string text = lens_file_text(pref_string(pref_lens_file));
   if (text.size() > text_item_limit) return msg_output_too_large;
   if (const int status = resize_surface_flags(static_cast<int>(text.size()))) return status;

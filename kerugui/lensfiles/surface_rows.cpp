@@ -8,6 +8,7 @@
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_files.h"
 #include "lensfiles/lens_rows.h"
+#include "raytrace/raytrace.h"
 
 namespace {
 
@@ -133,7 +134,9 @@ void write_surface_rows(int s, const char* header) {
   write_curvature_rows(s);
   write_thickness_rows(s);
   write_aperture_rows(r, s);
-  if (s != 1 && s == stop_surface) emit_row("AST ");
+  // A lens file leaves a stop on surface 1 unsaid, where a new lens has it; copied surfaces
+  // carry the stop wherever it stands, to bring it back with its surface.
+  if (s == stop_surface && (s != 1 || lens_text_to_buffer)) emit_row("AST ");
   if (s == reference_surface && reference_surface != stop_surface) emit_row("RFS ");
   if (r.curvature_kind != 1 && r.curvature_kind != 2) write_shape_rows(r);
   if (r.asphere_record && r.asphere_record->asphere_kind != asphere_standard) write_asphere_rows(s);
@@ -155,6 +158,7 @@ void write_surface_rows(int s, const char* header) {
 }
 
 std::string surface_clipboard_text(int first, int last) {
+  bring_lens_up_to_date();
   lens_text_buffer.clear();
   lens_text_to_buffer = 1;
   // A line a surface: a paste reads each line as a row, so a long copy is never one row

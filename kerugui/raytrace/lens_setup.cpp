@@ -15,6 +15,8 @@ using namespace lens_setup_detail;
 
 namespace {
 
+bool setup_owed = false;
+
 void mark_variables() {
   for (int s = 0; s <= image_surface; ++s) {
     surf(s).curvature_variable = 0;
@@ -160,6 +162,7 @@ int lens_setup() {
     return 0;
   }
   ccl_flag_set(flag_full_setup_running);
+  setup_owed = false;
   const stop_held_for_entry held;
 
   mark_variables();
@@ -200,4 +203,11 @@ int lens_setup() {
   paraxial_image_space();
   chief_ray_coordinates = surf(image_surface).surface_type != 0 && !afocal_mode && cond_evza == 1 ? 1 : 0;
   return finish(0);
+}
+
+void defer_lens_setup() { setup_owed = true; }
+
+int bring_lens_up_to_date() {
+  if (!setup_owed || (ccl_flag_test(flag_lens_entry_open) && !ccl_flag_test(flag_lens_echo_off))) return 0;
+  return lens_setup();
 }

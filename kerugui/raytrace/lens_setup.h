@@ -31,6 +31,13 @@ enum lens_setup_message : int {
 // cannot be resolved (setup_surface is that surface; the indices stay due). A non-zero
 // result means the derived data are not current.
 int lens_setup();
+// A command that changed the lens leaves its set-up to a later command (a typed pickup or
+// solve, a row of typed lens entry): the set-up is owed until the next one runs.
+void defer_lens_setup();
+// What writes or copies the lens, or lists what the set-up derives, takes the lens up to date:
+// runs the owed set-up (not while typed lens entry is open: its END sets the lens up). The
+// set-up's status, 0 when none was owed.
+int bring_lens_up_to_date();
 
 // Copies the shape of source into target for a PK CV or PK CVM pickup; 0 or -405.
 int surface_pickup_curvature(const surface_record& source, surface_record& target);

@@ -342,6 +342,18 @@ void store_running_rays() {
   field_slope = para.uc;
 }
 
+// Every aperture pickup takes its source's final aperture. The first pass copies a source
+// before the stop while its chief ray is not yet final (a rescale changes every aperture);
+// the second pass and the setup's real ray then size the sources anew. Sources lie before
+// their pickups, so one walk in surface order settles chains of pickups too.
+void copy_aperture_pickups() {
+  for (int s = 1; s <= image_surface; ++s) {
+    surface_record& rec = surf(s);
+    if (rec.aperture_kind == 2 && rec.aperture_source >= 0 && rec.aperture_source <= image_surface)
+      rec.AP = surf(rec.aperture_source).AP;
+  }
+}
+
 // One pass over the surfaces from surface 1. The first pass applies stop, solves and
 // special data; the second only rewrites ray data and the solved apertures up to
 // aperture_limit (the image surface's solved aperture always).
@@ -387,9 +399,6 @@ int trace_surfaces(bool first_pass, int aperture_limit) {
       if (special != 0) para.special_error = special;
     } else if ((s <= aperture_limit || s == image_surface) && rec.aperture_kind == 0) {
       rec.AP = solved_aperture(para.y, para.yc, rec.CV);
-    } else if (s == image_surface && rec.aperture_kind == 2 && rec.aperture_source >= 0 &&
-               rec.aperture_source <= image_surface) {
-      rec.AP = surf(rec.aperture_source).AP;
     }
 
     refract(s, para.m, first_pass);
@@ -615,6 +624,7 @@ void paraxial_image_space() {
     para.uc = para.uc0;
     trace_surfaces(false, rescaled ? image_surface : stop_surface - 1);
   }
+  copy_aperture_pickups();
 
   int last = 0;
   for (int k = 1; k < image_surface; k = next_surface(k)) last = k;
