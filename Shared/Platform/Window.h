@@ -129,6 +129,8 @@ void mdi_cascade(Window frame);
 void mdi_tile(Window frame);
 
 Rect screen_rect();  // the available desktop area
+// A window of its own moved, at its size, to the middle of the available desktop area.
+void centre_on_screen(Window w);
 // The client of the frame's MDI area: 0, 0, width, height.
 Rect mdi_client_rect(Window frame);
 // Puts the child window strip across the top of the frame's client, height pixels high,

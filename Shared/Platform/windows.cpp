@@ -683,4 +683,11 @@ Rect screen_rect() {
   return screen ? from_qrect(screen->availableGeometry()) : Rect{0, 0, 1024, 768};
 }
 
+void centre_on_screen(Window w) {
+  const Rect screen = screen_rect();
+  const Rect r = window_rect(w);
+  move_window(w, rect_of_size(screen.left + (screen.width() - r.width()) / 2,
+                              screen.top + (screen.height() - r.height()) / 2, r.width(), r.height()));
+}
+
 }  // namespace platform

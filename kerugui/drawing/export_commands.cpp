@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int msg_cannot_open = -2225, msg_drawing_failed = -2209, msg_iges_store_full = -2204;
+constexpr int msg_cannot_open = -2225, msg_iges_store_full = -2204;
 
 // A file the export cannot write is named: the name may have come from a dialog, a default
 // or a folder the user did not type.
@@ -140,7 +140,8 @@ int export_dxf_command() {
   cad_output_mode = cad_screen;
   if (hidden_line) set_cad_coordinate_mode(saved_cv);
   if (status != 0) return status;
-  if (failed) return msg_drawing_failed;
+  // The drawing prepared its refusal as this command's error; no file is written.
+  if (failed) return status_prepared;
   if (!platform::save_file(path, text)) return refused_export(path);
   sink::print_formatted("DXF file saved as\n%s\n\n", shown_text(path).c_str());
   return 0;
@@ -168,7 +169,8 @@ int export_iges_command() {
   iges_store.records.clear();
   iges_store.records.shrink_to_fit();
   if (status != 0) return status;
-  if (failed) return msg_drawing_failed;
+  // The drawing prepared its refusal as this command's error; no file is written.
+  if (failed) return status_prepared;
   if (full) {
     sink::msg_box(msg_iges_store_full);
     return 0;

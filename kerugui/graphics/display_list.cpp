@@ -16,8 +16,8 @@ constexpr int list_step = 16000;
 
 gfx_realloc_fn gfx_list_realloc = &mem_realloc;
 
-void gfx_show_message(int number, int value) {
-  const std::string text = msg_format_number(msg_text(number), value);
+void gfx_show_message(int number, int n) {
+  const std::string text = format_message(msg_text(number), {gfx_window_name(n)});
   sink::text_box(text.c_str());
 }
 

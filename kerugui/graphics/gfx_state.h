@@ -203,8 +203,8 @@ void gfx_gl_paint(platform::DeviceContext& dc, int n, int k, bool with_view, con
 double gfx_glyph_advance();
 void gfx_gl_delete_lists(graphics_window_record& w, int n, int first = 1);
 
-// Messages: -155 with the window number, backing-store corruption.
-void gfx_show_message(int number, int value);
+// A message about window n in a box, the window named as its caption names it.
+void gfx_show_message(int number, int n);
 // Prepares message `number` about a file for the caller's report; returns status_prepared.
 int gfx_report_prepared(int number, const std::string& file_name);
 

@@ -97,5 +97,8 @@ void close_glass_catalogs();
 // Lookups: the 10-character upper-case key of a name as entered, the halving search of
 // one catalog (position, or -(insertion point + 1)), and the search of the whole set.
 std::string catalog_key(const std::string& name);
+// A key or a surface's glass name as messages show it: without the blanks that pad it to
+// ten characters ("Private glass MYBK7 stored.", not "MYBK7      stored.").
+std::string shown_glass_name(std::string key);
 int search_catalog(const glass_catalog& catalog, const char* key);
 int find_catalog_glass(char* name, int& catalog);

@@ -514,6 +514,11 @@ std::string catalog_key(const std::string& name) {
   return key;
 }
 
+std::string shown_glass_name(std::string key) {
+  key.erase(key.find_last_not_of(' ') + 1);
+  return key;
+}
+
 int search_catalog(const glass_catalog& catalog, const char* key) {
   int low = 0, high = catalog.count - 1, middle = 0, order = -1;
   while (low <= high) {
@@ -543,7 +548,8 @@ int find_catalog_glass(char* name, int& catalog) {
     if (std::memcmp(name, entered.data(), glass_name_length) != 0 && glass_warnings_on()) {
       echo_on_scope echo;
       glass_beep();
-      glass_msg_print(message_alias_applied, entered, std::string(name, glass_name_length));
+      glass_msg_print(message_alias_applied, shown_glass_name(entered),
+                      shown_glass_name(std::string(name, glass_name_length)));
     }
     const int32_t offset = glass_catalogs[static_cast<size_t>(c)].entries[static_cast<size_t>(found)].line_offset;
     if (offset < 0) return -1;

@@ -112,13 +112,14 @@ int look_up(const std::string& name) {
   int c = -1;
   const int offset = find_catalog_glass(padded, c);
   if (offset < 0) {
-    glass_msg_prepare(msg_glass_not_in_catalogs, key);
+    glass_msg_prepare(msg_glass_not_in_catalogs, shown_glass_name(key));
     return status_prepared;
   }
   print_catalog_header(c);
   glass_table_entry record;
   Cread_glc(offset, c, record);
-  glass_print(c_format(" %s", padded));
+  // The key takes its ten characters and a blank before the formula's label, as in a listing.
+  glass_print(c_format(" %s ", padded));
   print_coefficients(record);
   glass_print("\n");
   return 0;
@@ -191,18 +192,18 @@ bool surface_uses(const std::string& key) {
 int delete_private_glass(const std::string& key) {
   const int m = search_catalog(glass_catalogs[static_cast<size_t>(private_catalog_index)], key.c_str());
   if (m < 0) {
-    glass_msg_prepare(msg_glass_not_in_catalogs, key);
+    glass_msg_prepare(msg_glass_not_in_catalogs, shown_glass_name(key));
     return status_prepared;
   }
   if (surface_uses(key)) {
-    glass_msg_prepare(message_glass_in_use, key);
+    glass_msg_prepare(message_glass_in_use, shown_glass_name(key));
     return status_prepared;
   }
   if (!private_catalog_rewritable()) return status_prepared;
   private_glasses all = read_private_glasses();
   all.erase(static_cast<size_t>(m));
   if (!rewrite_private_catalog(all)) return status_prepared;
-  glass_msg_print(message_glass_deleted, key);
+  glass_msg_print(message_glass_deleted, shown_glass_name(key));
   return 0;
 }
 
@@ -289,7 +290,7 @@ int save_private_glass(const glass_cmd_args& args, const std::string& key) {
   make_private_record(args, key, all.records[p], all.entries[p]);
   all.as_stored[p].clear();
   if (!rewrite_private_catalog(all)) return status_prepared;
-  glass_msg_print(message_glass_saved, key);
+  glass_msg_print(message_glass_saved, shown_glass_name(key));
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "ccl/ccl.h"
 #include "lens/lens.h"
 #include "lensentry/entry_builtins.h"
+#include "lensentry/entry_links.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/pickup_removal.h"
@@ -114,6 +115,7 @@ void insert_surface(int n) {
   for (int k = 0; variables && k <= last_variable_index; ++k) {
     if (variables[k].surface >= n) ++variables[k].surface;
   }
+  if (entry_links().surfaces_moved) entry_links().surfaces_moved(n, 1);
 }
 
 void delete_surface(int n) {
@@ -172,6 +174,7 @@ void delete_surface(int n) {
     }
     last_variable_index = kept - 1;
   }
+  if (entry_links().surfaces_moved) entry_links().surfaces_moved(n, -1);
 }
 
 void delete_surfaces(int first, int last) {

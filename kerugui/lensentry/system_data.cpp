@@ -81,11 +81,11 @@ bool refused_value(int command, double v) {
   const bool entering = flag(flag_lens_entry_open);
   switch (command) {
     // A unit of 0 mm or less scales every length of the lens to nothing or turns it over.
-    case cmd_uni: return !(v > 0) && refuse(msg_unit_not_positive, {v});
+    case cmd_uni: return !(v > 0) && refuse(msg_unit_not_positive, {refused_value_text(v)});
     case cmd_ebr: return std::fabs(v) <= tiny && refuse(msg_ebr_zero, {});
-    case cmd_pre: return v < 0 && refuse(msg_negative_pressure, {v});
-    case cmd_tem: return !(v >= absolute_zero) && refuse(msg_below_absolute_zero, {v});
-    case cmd_ang: return std::fabs(v) >= right_angle && refuse(msg_field_angle_bound, {v});
+    case cmd_pre: return v < 0 && refuse(msg_negative_pressure, {refused_value_text(v)});
+    case cmd_tem: return !(v >= absolute_zero) && refuse(msg_below_absolute_zero, {refused_value_text(v)});
+    case cmd_ang: return std::fabs(v) >= right_angle && refuse(msg_field_angle_bound, {refused_value_text(v)});
     case cmd_puk: return std::fabs(v) <= tiny && refuse(msg_puk_zero, {});
     case cmd_nao:
     case cmd_nap: {

@@ -228,8 +228,9 @@ namespace {
 // file the lens or the editor holds is its own, which a save replaces unasked; a file of the
 // public folder asks its own question as the lens is saved.
 bool named_file_kept(const classified_file& file) {
-  const bool own = file.kind == kind_lens ? file.path == pref_string(pref_lens_file)
-                                          : ccl_flag_test(flag_editor_file_named) && file.path == pref_string(pref_edit_file);
+  const bool own = file.kind == kind_lens
+                       ? file.path == pref_string(pref_lens_file)
+                       : ccl_flag_test(flag_editor_file_named) && file.path == pref_string(pref_edit_file);
   return !own && typed_replace_declined(file.path);
 }
 
@@ -248,7 +249,12 @@ int save_lens_to(const std::string& path, bool recent) {
 
 int open_lens_from(const std::string& path, bool recent, bool keep_folder) {
   if (const int status = refuse_unkept_name(path, unkept_name_use::open)) return status;
-  if (const int status = open_lens_input(path)) return status;
+  if (const int status = open_lens_input(path)) {
+    // A recent lens whose file is gone leaves the recent lenses, and the File menu, as it
+    // fails to open: it would fail again each time it was chosen.
+    if (recent) forget_missing_recent_file(path);
+    return status;
+  }
   // Names in the file count from its folder while it is read.
   const std::string previous_folder = pref_string(pref_current_directory);
   set_pref_string(pref_current_directory, folder_part(path).c_str());

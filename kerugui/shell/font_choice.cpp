@@ -62,9 +62,7 @@ void load_program_fonts() {
   set_text_area_font(chosen_text_font ? &*chosen_text_font : nullptr);
 }
 
-platform::FontSpec text_font_spec() {
-  return chosen_text_font ? *chosen_text_font : platform::stock_font_spec(platform::StockFont::fixed);
-}
+platform::FontSpec text_font_spec() { return text_area_font_spec(); }
 
 platform::FontSpec control_font_spec() {
   return chosen_control_font ? *chosen_control_font : platform::stock_font_spec(platform::StockFont::gui);

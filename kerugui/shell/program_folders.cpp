@@ -16,6 +16,7 @@
 #include "Platform/Dialog.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Profile.h"
+#include "Platform/Window.h"
 #include "SysUtilities/FileUtility.h"
 #include "SysUtilities/KnownFolders.h"
 #include "SysUtilities/PathUtil.h"
@@ -129,6 +130,8 @@ folder_answer ask_private_folder(bool& unanswered) {
       dialog, platform::no_window,
       [&entered](platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t) -> std::intptr_t {
         if (code == platform::msg_init_dialog) {
+          // No window of the program stands yet: the question is asked in the middle of the screen.
+          platform::centre_on_screen(w);
           platform::set_item_text(w, private_folder_field, entered);
           return 1;
         }

@@ -23,6 +23,11 @@ start before wrote: the tip shows by itself while the switch is on, its box chec
 as it is, the switch stays on; its box cleared and closed, the switch is off for the next
 start.
 
+Last, three starts whose command line is refused (an ini file that does not exist, -S
+without its command, an option the program does not know): each shows the refusal and the
+usage in a message box on the screen, which Enter closes, and ends with exit code 2 without
+a window of its own besides the box.
+
 Exits 77 (skipped) when no X server can be started here or a tool is missing.
 """
 import os
@@ -303,6 +308,45 @@ def bare_start(program, root, environment, display, shots, shot_count, clear_box
     return desk.problems, desk.shot_count
 
 
+REFUSED = [("missing-ini", ["-P", "no-such.ini"], "(no-such.ini) must exist."),
+           ("startup-last", ["-S"], "Option(S) requires an argument"),
+           ("unknown-option", ["-Z"], "Unknown option(Z).")]
+
+
+def refused_command_lines(program, root, environment, display, shots, shot_count):
+    """The refused command lines of REFUSED, each a start of its own: the problems found, and
+    the shot count."""
+    problems = []
+    for name, arguments, refusal in REFUSED:
+        desk = desktop.Desk(BareStart([program] + arguments, root, environment), root, display, shots)
+        desk.shot_count = shot_count
+        try:
+            box = desk.until(lambda: [w for w in fs.server_windows(display).values()
+                                      if w["name"] == os.path.basename(program) and w["parent"] is not None])
+            desk.shot("refused-" + name)
+            if not box:
+                problems.append(f"refused {name}: no message box shows the refusal on the screen")
+            others = [w["name"] for w in fs.server_windows(display).values()
+                      if w["parent"] is not None and w["name"] not in ("", os.path.basename(program))]
+            if others:
+                problems.append(f"refused {name}: windows besides the box: {others}")
+            desk.key("Return")
+            code = desk.keru.process.wait(timeout=60)
+            if code != 2:
+                problems.append(f"refused {name}: exit code {code}, not 2")
+            printed = "\n".join(desk.keru.output)
+            if refusal in printed or "-> OK" in printed:
+                problems.append(f"refused {name}: the refusal went to the terminal: {printed!r}")
+        except subprocess.TimeoutExpired:
+            problems.append(f"refused {name}: Enter in the box did not end the program")
+        finally:
+            if desk.keru.process.poll() is None:
+                desk.keru.process.kill()
+                desk.keru.process.wait()
+        shot_count = desk.shot_count
+    return problems, shot_count
+
+
 def first_start(desk, lenses, texts):
     root = desk.root
     for line in ("stp olog On", f"open lens private . {xsession.SAMPLE} yes",
@@ -355,6 +399,8 @@ def main():
         for clear_box in (False, True):
             found, shot_count = bare_start(program, root, keru.environment, display, shots, shot_count, clear_box)
             problems += found
+        found, shot_count = refused_command_lines(program, root, keru.environment, display, shots, shot_count)
+        problems += found
     return fs.reported(problems, "the workbench started a second time", shots)
 
 

@@ -420,6 +420,9 @@ def main():
             # Private, as the program's own folders are, so that the special file is what
             # the program meets there.
             os.makedirs(os.path.dirname(path), mode=0o700, exist_ok=True)
+            # A FIFO or a link stands in place of what the master copy put there.
+            if kind != "open-folder" and os.path.isdir(path) and not os.path.islink(path):
+                shutil.rmtree(path)
             if kind == "fifo":
                 os.mkfifo(path)
             elif kind == "open-folder":

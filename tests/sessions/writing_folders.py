@@ -34,7 +34,7 @@ ROWS = [
     ("Documents/keru-prints", "print folder", [b"prt 5", b'print_text_window 0, 0, ""'], [],
      "Text window 1 written to {root}/Documents/keru-prints/print-1.pdf."),
     ("private/bin/mov", "movie folder", [b'movie_record "one"', b"movie_close"], [], ""),
-    ("private/bin/glc", "glass catalog folder", [GLASS], [], "Private glass MYGLASS    stored."),
+    ("private/bin/glc", "glass catalog folder", [GLASS], [], "Private glass MYGLASS stored."),
     ("private/bin", "fonts folder", [b"font_report"], ["DejaVu Sans Mono,10", "DejaVu Sans,10"], ""),
 ]
 
