@@ -28,6 +28,9 @@ namespace {
 
 constexpr int status_unknown_name = -13;
 constexpr int status_value_of_command = -49;
+// The context of lens entry, where the plain names of the entry commands act on the current
+// surface (stored lower-cased on the stack).
+constexpr char lens_entry_context = 'l';
 constexpr int status_cannot_default = -53;
 constexpr int status_after_call = -67;
 constexpr int status_too_many_values = -54;
@@ -71,9 +74,13 @@ bool describe(int id, callee& c) {
 }
 
 bool resolve(const std::string& name, callee& c) {
-  // The base entry "_x" is tried too: outside any block the at-surface variants of the
-  // lens-entry commands (rd_x) stand for their plain names.
-  int id = find_name_id(ccl_name_index, (name + ccl_compile_contexts[ccl_compile_context_depth].data()).c_str());
+  // Outside lens entry the at-surface variants of the lens-entry commands (rd_x) stand for
+  // their plain names: at the base of the stack ("_x"), and in the blocks of variables and
+  // operands too, whose rows are no surface's, so that a line typed there reads as it reads
+  // at the command line.
+  const std::array<char, 3>& context = ccl_compile_contexts[ccl_compile_context_depth];
+  int id = find_name_id(ccl_name_index, (name + context.data()).c_str());
+  if (id < 0 && context[1] != lens_entry_context) id = find_name_id(ccl_name_index, (name + "_x").c_str());
   if (id < 0) id = find_name_id(ccl_name_index, name.c_str());
   return describe(id, c) && !c.hidden;
 }
@@ -576,15 +583,17 @@ int ccl_compile_call(bool value_wanted, bool increment_pending) {
   ccl_emit_be16(function ? (c.id & 0x1FFF) : c.id);
   adjust_dialog_mode(c, value_wanted);
   if (!function && c.context != 0 && change_context(c.context) != 0) return ccl_error;
-  if (!function && c.type == 0) {
-    if (value_wanted) {
+  if (c.type == 0) {
+    // A formula (a cell's, a field's, an argument's) is a value: a procedure that declares
+    // none is a command line there, as a command is everywhere a value is wanted. In the
+    // statements of a text a procedure may still give the value its body computes.
+    if (value_wanted && (!function || ccl_formula_mode)) {
       // Named as written: a numbered form's base ("avx_") is no name the user typed.
       ccl_error_subject = call_name;
       return ccl_compile_fail(status_value_of_command);
     }
     ccl_stmt_command = true;
   }
-  if (function && c.type == 0) ccl_stmt_command = true;
   return compile_arguments(c, call_name);
 }
 

@@ -293,6 +293,17 @@ int ccl_compile_only(const char* text, std::vector<unsigned char>& code, std::st
   return status;
 }
 
+ccl_line_reading ccl_typed_line_reading(const char* text) {
+  std::vector<unsigned char> in_context, below;
+  const bool here = ccl_compile_only(text, in_context) == 0;
+  if (ccl_context_depth == 0) return here ? ccl_line_reading::alike : ccl_line_reading::none;
+  --ccl_context_depth;
+  const bool there = ccl_compile_only(text, below) == 0;
+  ++ccl_context_depth;
+  if (here) return there && below == in_context ? ccl_line_reading::alike : ccl_line_reading::own;
+  return there ? ccl_line_reading::below : ccl_line_reading::none;
+}
+
 void ccl_reset_compiler() {
   ccl_code_areas.fill(0);
   ccl_code_area_count = 0;

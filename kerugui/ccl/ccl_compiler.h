@@ -100,6 +100,13 @@ int ccl_compile_and_run(int mode, const char* text, ccl_operand& result, int cac
 // without running it: 0, or the compiler's error (not reported). Nothing of the run time's
 // state changes.
 int ccl_compile_only(const char* text, std::vector<unsigned char>& code);
+// How a line typed into a sheet reads while a context is on top of the stack (a sheet of lens
+// entry, a block), against one context down: `own` as a line of that context (lens entry's
+// row of the current surface, th 25), `alike` the same in both (a command line, ins 3),
+// `below` only one context down (pk 4 TH 2, which lens entry's pk does not take), `none` in
+// neither. Without a context a line that compiles reads `alike`. Nothing runs.
+enum class ccl_line_reading { own, alike, below, none };
+ccl_line_reading ccl_typed_line_reading(const char* text);
 void ccl_reset_interpreter();
 void ccl_init_contexts();
 // Everything of the compiler back to a fresh process (tests).

@@ -3,6 +3,7 @@
 // and a PNG of the same pixels.
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <unordered_map>
 
@@ -185,7 +186,7 @@ int gfx_write_dib_file(const std::string& file_name, int mode) {
       gfx_dib_bytes(picture_indexes(picture), picture.width(), picture.height(), mode == 2);
   if (mode == 0) return 0;
   if (!platform::save_file(file_name, std::string(bytes.begin(), bytes.end())))
-    return gfx_report_prepared(msg_cannot_open_file, file_name);
+    return gfx_report_write_failure(file_name, errno);
   return 0;
 }
 
@@ -195,6 +196,6 @@ int gfx_write_rle(const std::string& file_name) { return gfx_write_dib_file(file
 int gfx_write_png(const std::string& file_name) {
   if (!gfx_cur || gfx_output_window < 1 || !gfx_cur->dc) return status_no_export_window;
   gfx_end_pending();
-  if (!gfx_window_picture().save_png(file_name)) return gfx_report_prepared(msg_cannot_open_file, file_name);
+  if (!gfx_window_picture().save_png(file_name)) return gfx_report_write_failure(file_name, errno);
   return 0;
 }

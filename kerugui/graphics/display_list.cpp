@@ -6,6 +6,7 @@
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "graphics/gfx_state.h"
+#include "textout/textout.h"
 #include "numerics/memory.h"
 
 namespace {
@@ -23,6 +24,11 @@ void gfx_show_message(int number, int n) {
 
 int gfx_report_prepared(int number, const std::string& file_name) {
   sink::msg_format(number, file_name.c_str());
+  return status_prepared;
+}
+
+int gfx_report_write_failure(const std::string& file_name, int error) {
+  sink::msg_format(msg_cannot_write_file, file_name.c_str(), write_failure_reason(file_name, error).c_str());
   return status_prepared;
 }
 

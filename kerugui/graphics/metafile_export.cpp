@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "Platform/Clipboard.h"
 #include "Platform/DeviceContext.h"
@@ -148,7 +149,7 @@ int gfx_metafile(const std::string& file_name, int kind) {
         {0, 0, g.a * hundredths_mm_per_inch / twips_per_inch, g.b * hundredths_mm_per_inch / twips_per_inch},
         twips_per_inch);
   if (!file_name.empty()) {
-    if (!write_whole(file_name, head, bytes)) return gfx_report_prepared(msg_cannot_open_file, file_name);
+    if (!write_whole(file_name, head, bytes)) return gfx_report_write_failure(file_name, errno);
     return 0;
   }
   head.insert(head.end(), bytes.begin(), bytes.end());

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <system_error>
@@ -176,7 +177,7 @@ bool private_catalog_rewritable() {
 bool rewrite_private_catalog(private_glasses& all) {
   if (write_private_catalog(all.entries.data(), all.records.data(), static_cast<int32_t>(all.entries.size()),
                             all.as_stored.data()) != 0) {
-    glass_msg_prepare(message_catalog_unwritable, private_catalog_path);
+    glass_msg_prepare(message_catalog_unwritable, private_catalog_path, std::strerror(errno));
     return false;
   }
   read_catalog_index();

@@ -202,7 +202,7 @@ int glass_entry(const char* text) {
       return refused_glass(n);
     } else {
       ccl_change_mask = 0;
-      status = ccl_execute_string(text, 1);
+      status = run_typed_line(text, 1);
       keep_sheet_context();
       if (status != 0 && ccl_change_mask == 0) return refused_glass(n);
     }

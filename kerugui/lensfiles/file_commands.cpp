@@ -134,7 +134,7 @@ std::string folder_name_fault(const std::string& name, bool made) {
     return format_message(sink::msg_text(msg_folder_name_dot), {shown_text(checked).c_str()});
   // A folder the settings could not keep as a current folder would hold files no command
   // opens or saves.
-  if (made && !platform::profile_value_storable(name)) return sink::msg_text(msg_folder_name_unkept);
+  if (made && !platform::profile_name_storable(name)) return sink::msg_text(msg_folder_name_unkept);
   return {};
 }
 

@@ -338,6 +338,18 @@ void write_clipboard_text() {
   }
 }
 
+// The cell that has the focus, as a test finds where the keys put the cursor: its field, its
+// row and what it holds.
+void describe_current_cell() {
+  if (sheet_level == 0 || current_cell.field_code == 0) {
+    std::fprintf(stderr, "cell: none\n");
+    return;
+  }
+  static const char* const holds[] = {"no value", "an integer", "a real", "a text"};
+  const int type = current_cell.value_type >= 0 && current_cell.value_type <= 3 ? current_cell.value_type : 0;
+  std::fprintf(stderr, "cell: field %d, row %d, %s\n", current_cell.field_code & 0x7FF, current_cell.id, holds[type]);
+}
+
 }  // namespace
 
 // Headless sessions press keys and choose menu items through lines that begin with an
@@ -415,6 +427,11 @@ bool injected_input(const std::string& line) {
     const std::string slot = line.substr(buttons.size());
     if (slot.find_first_not_of(' ') == std::string::npos) describe_tool_buttons();
     else describe_window_buttons(std::atoi(slot.c_str()));
+    return true;
+  }
+  if (line.starts_with("\x1b"
+                       "cell")) {
+    describe_current_cell();
     return true;
   }
   if (line.starts_with("\x1b"
