@@ -223,21 +223,34 @@ int compile_raw_text(bool last) {
   return ccl_error;
 }
 
+// A word from which no value can be read: a quoted text, or a name that is no variable and
+// no call (a glass name such as N-SF5 begins with one).
+bool names_no_value() {
+  if (ccl_token_class == ccl_tok_string) return true;
+  if (ccl_token_class != ccl_tok_name) return false;
+  ccl_variable_ref v;
+  callee c;
+  return !ccl_find_variable(ccl_token, ccl_compile_locals && !ccl_formula_mode, v) && !resolve(ccl_token, c) &&
+         ccl_numbered_command(true) < 0;
+}
+
 // An integer argument that carries: a real number in its place (a pickup's offset after a
-// second source left out) is not this argument but the next one, so this one is left to its
-// default and the number moves on. An integer, signed or not, is this argument.
+// second source left out), or a word no value can be read from (a glass name where the
+// at-surface GLA wants its surface), is not this argument but the next one, so this one is
+// left to its default, or asked for, and the word moves on. An integer, signed or not, is
+// this argument.
 int compile_integer_or_carry() {
   std::string sign;
   if (ccl_token_class == ccl_tok_binary && ccl_token_value == 'r') {
     sign = "-";
     if (ccl_compile_advance() < 0) return ccl_error;
   }
-  const bool real = ccl_token_class == ccl_tok_real;
-  if (!sign.empty() || real) {
+  const bool carried = (sign.empty() && names_no_value()) || ccl_token_class == ccl_tok_real;
+  if (!sign.empty() || carried) {
     ccl_unread_token();
-    if (ccl_push_text((real ? "," : "") + sign) != 0) return ccl_compile_fail(status_no_room);
+    if (ccl_push_text((carried ? "," : "") + sign) != 0) return ccl_compile_fail(status_no_room);
     if (ccl_compile_advance() < 0) return ccl_error;
-    if (real) {
+    if (carried) {
       ccl_emit(ccl_pc_end_expression);
       return ccl_error;
     }

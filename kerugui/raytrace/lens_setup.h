@@ -39,6 +39,11 @@ void defer_lens_setup();
 // set-up's status, 0 when none was owed.
 int bring_lens_up_to_date();
 
+// Paraxial power of a diffractive (kinds 0 and 4) or two-point hologram surface at a
+// wavelength in micrometres, factor leading the product (the set-up's signed 1/n', 1 for
+// the listings); 0 for a phase without its design or construction wavelength. False when
+// the surface has neither.
+bool phase_power(const surface_record& rec, double lambda, double factor, double& power);
 // Copies the shape of source into target for a PK CV or PK CVM pickup; 0 or -405.
 int surface_pickup_curvature(const surface_record& source, surface_record& target);
 // Derived arrays of a spline table; 0 or -443 (abscissae not increasing).
