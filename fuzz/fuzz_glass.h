@@ -1,6 +1,7 @@
 #pragma once
 // The glass catalogs as the program loads them at start-up, from the scratch folder's
-// public and private folders, every glass record read once.
+// public and private folders, every glass record read once, and a record that does not read
+// whole taken as its line stands, as a rewrite of the private catalog keeps it.
 
 #include <string>
 
@@ -24,7 +25,8 @@ inline void fuzz_read_glass_catalogs() {
     const glass_catalog& catalog = glass_catalogs[static_cast<std::size_t>(c)];
     for (int k = 0; k < catalog.count && k < static_cast<int>(catalog.entries.size()); ++k) {
       glass_table_entry record;
-      Cread_glc(catalog.entries[static_cast<std::size_t>(k)].line_offset, c, record);
+      const int32_t offset = catalog.entries[static_cast<std::size_t>(k)].line_offset;
+      if (!Cread_glc(offset, c, record)) catalog_line_as_stored(offset, c);
     }
   }
   reset_glass_subsystem();

@@ -11,8 +11,8 @@
 #include "kerusvc/Network.h"
 #include "kerusvc/ResourceDialog.h"
 #include "kerusvc/ResourceStrings.h"
-#include "kerusvc/UpdateSettings.h"
 #include "kerusvc/UpdateUrl.h"
+#include "kerugui/ccl/shown_text.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -43,8 +43,12 @@ std::function<int64_t()>& DownloadClock() {
   return clock;
 }
 
+// A text naming a file or folder as a message shows it: the settings' folder, and so every
+// path below it, may hold bytes that are no UTF-8 text, shown as \xNN.
+std::wstring ShownText(const std::string& text) { return ConvertMultibytetoW(shown_text(text)); }
+
 void ShowDownloadError(const std::string& text) {
-  ShowProductMessage(L"QevDownloadUpdateInstaller: " + ConvertMultibytetoW(text));
+  ShowProductMessage(L"QevDownloadUpdateInstaller: " + ShownText(text));
 }
 
 }  // namespace
@@ -53,6 +57,7 @@ struct DownloadRun {
   QPointer<QNetworkReply> reply;
   std::unique_ptr<platform::FileSave> file;
   QCryptographicHash hash{QCryptographicHash::Sha256};
+  std::wstring folder;
   std::wstring targetPath;
   int64_t total = -1;
   int64_t received = 0;
@@ -76,14 +81,16 @@ std::wstring GetInstallerFolder() {
   // may write into would send both to a place the user did not choose.
   std::string problem;
   if (platform::writable_user_folder(ConvertToMultibyte(folder), "installer folder", problem)) return folder + L"/";
-  ShowProductMessage(ConvertMultibytetoW(problem));
+  ShowProductMessage(ShownText(problem));
   return {};
 }
 
-void DeleteOldInstallers(const std::wstring& folder, const std::wstring& pattern) {
+void DeleteOldInstallers(const std::wstring& folder, const std::wstring& pattern, const std::wstring& kept) {
   const std::string narrowPattern = ConvertToMultibyte(pattern);
+  const std::string keptName = ConvertToMultibyte(kept);
   for (const auto& entry : std::filesystem::directory_iterator(ConvertToMultibyte(folder))) {
-    if (!entry.is_regular_file() || fnmatch(narrowPattern.c_str(), entry.path().filename().c_str(), 0) != 0) continue;
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file() || name == keptName || fnmatch(narrowPattern.c_str(), name.c_str(), 0) != 0) continue;
     std::error_code error;
     if (!std::filesystem::remove(entry.path(), error))
       throw std::runtime_error("DeleteOldInstallers: cannot remove " + entry.path().string() + ": " + error.message());
@@ -101,7 +108,10 @@ CQevDownloadUpdateDlg::CQevDownloadUpdateDlg(std::shared_ptr<CQevUpdateCheckOpti
   m_Window =
       platform::create_dialog(DialogTemplateFromResource(download_dialog_id), GetMainWindow(),
                               [this](platform::Window, uint32_t code, uintptr_t param, intptr_t) -> intptr_t {
-                                if (code != platform::msg_command || platform::low_word(param) != platform::id_cancel)
+                                // Only a press of Cancel (Esc, the close box) asks: the button
+                                // that takes the focus as the dialog shows says so too.
+                                if (code != platform::msg_command || platform::low_word(param) != platform::id_cancel ||
+                                    platform::high_word(param) != platform::notify_clicked)
                                   return 0;
                                 RunInExportFrame(source_name, [this] { RequestCancel(); });
                                 return 1;
@@ -150,9 +160,9 @@ void CQevDownloadUpdateDlg::StartDownload(const std::wstring& updateFolderUrl) {
   }
   const std::wstring folder = GetInstallerFolder();
   if (folder.empty()) return;
-  DeleteOldInstallers(folder, m_Options->GetInstallerFilePattern());
 
   auto run = std::make_shared<DownloadRun>();
+  run->folder = folder;
   run->targetPath = folder + m_Info.m_InstallerFileName;
   run->file = std::make_unique<platform::FileSave>(ConvertToMultibyte(run->targetPath));
   if (!run->file->stream()) {
@@ -161,7 +171,7 @@ void CQevDownloadUpdateDlg::StartDownload(const std::wstring& updateFolderUrl) {
   }
   run->start = DownloadClock()();
   run->last = run->start - 1;
-  run->reply = StartGet(url, GetDownloadStallTimeoutMs());
+  run->reply = StartGet(url);
   m_Run = run;
   QObject::connect(run->reply, &QNetworkReply::readyRead, run->reply, [this] {
     if (!RunInExportFrame(source_name, [this] { OnData(); })) Abort();
@@ -172,7 +182,7 @@ void CQevDownloadUpdateDlg::StartDownload(const std::wstring& updateFolderUrl) {
 
   AttachToMainWindow(m_Window);
   platform::show_window(m_Window, platform::show_normal);
-  if (!background) WaitInNestedLoop([run] { return run->ended; }, nullptr);
+  if (!background) WaitInNestedLoop([run] { return run->ended; });
 }
 
 void CQevDownloadUpdateDlg::OnData() {
@@ -245,6 +255,8 @@ void CQevDownloadUpdateDlg::OnFinished() {
     return;
   }
   if (run->reply->error() != QNetworkReply::NoError || !run->lengthKnown) {
+    // A connection cut off (at the deadline, say) goes now, not with the application.
+    CloseConnections();
     End([] { ShowResourceMessage(7739); });
     return;
   }
@@ -268,6 +280,9 @@ void CQevDownloadUpdateDlg::Finish() {
     End([target] { ShowDownloadError("cannot save " + target); });
     return;
   }
+  // The installers downloaded before go only now that the new one is whole and saved: a
+  // download that fails or is cancelled leaves them.
+  DeleteOldInstallers(run.folder, m_Options->GetInstallerFilePattern(), m_Info.m_InstallerFileName);
   const std::wstring savedPath = run.targetPath;
   const CLatestVersionInfo info = m_Info;
   const auto options = m_Options;
@@ -276,7 +291,7 @@ void CQevDownloadUpdateDlg::Finish() {
     if (!notes.empty())
       ResourceMessageBox(0x40, 7907, {CQevErrors::GetProductName(), notes, options->GetProductName()});
     else ResourceMessageBox(0x40, 7906, {CQevErrors::GetProductName(), options->GetProductName()});
-    options->ShowRunInstallerLater(savedPath);
+    options->ShowRunInstallerLater(ShownText(ConvertToMultibyte(savedPath)));
   });
 }
 

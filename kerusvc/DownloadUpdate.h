@@ -3,7 +3,8 @@
 // progress line, and one download at a time, read in chunks of 512 bytes from Qt's
 // asynchronous reply. The installer goes to the program's own folder "Updates" in the
 // product data folder, first as a temporary file that becomes the installer only when its
-// SHA-256 matches the published one. It is never run: the user is told where it is.
+// SHA-256 matches the published one; the installers downloaded before stay until then. It
+// is never run: the user is told where it is.
 #include "Platform/Messages.h"
 #include "kerusvc/LatestVersionInfo.h"
 #include "kerusvc/UpdateCheckOptions.h"
@@ -57,8 +58,9 @@ class CQevDownloadUpdateDlg {
 // Empty, after saying why, when it cannot be made or is no folder of the user's own that
 // only the user can write to (a link, say).
 std::wstring GetInstallerFolder();
-// Removes the files of the folder whose names match the pattern ('*' any text).
-void DeleteOldInstallers(const std::wstring& folder, const std::wstring& pattern);
+// Removes the files of the folder whose names match the pattern ('*' any text), but the
+// one named kept.
+void DeleteOldInstallers(const std::wstring& folder, const std::wstring& pattern, const std::wstring& kept);
 
 // The one download dialog, made by the first check that downloads.
 std::shared_ptr<CQevDownloadUpdateDlg>& DownloadDialog();

@@ -1,6 +1,7 @@
 #include "kerusvc/UpdateCheck.h"
 #include "kerusvc/UpdateLibrary.h"
 
+#include "Platform/Application.h"
 #include "Platform/Dialog.h"
 #include "Platform/Window.h"
 #include "SysUtilities/StringUtil.h"
@@ -14,8 +15,9 @@
 #include "kerusvc/UpdateUrl.h"
 
 #include <QNetworkReply>
+#include <QProgressBar>
+#include <QWidget>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -23,15 +25,62 @@ namespace {
 constexpr int confirm_dialog_id = 444;
 constexpr int offer_text_id = 1484;
 constexpr int check_at_start_id = 2782;
+constexpr int checking_dialog_id = 445;
+constexpr int checking_bar_id = 1476;
+// Posted to the checking dialog when the version file's exchange has ended: no button has
+// this id, so no key a user types can end the wait as if the file had come.
+constexpr int version_file_came_id = 3;
+
+// A steady download earns its exchange a new deadline; the version file never can.
+static_assert(max_version_file_bytes <= ExchangeRenewingBytes());
 
 struct VersionFetch {
   QPointer<QNetworkReply> reply;
   std::string body;
   bool tooLarge = false;
   bool cancelled = false;
-  bool expired = false;
   bool complete = false;
+  platform::Window checkingDialog;
 };
+
+// The wait for the version file. On a desktop the checking dialog says that the check runs
+// and holds the keyboard: Esc or its Cancel ends the check, and keys typed meanwhile go to
+// it and are refused whole, so that no line reaches the command line in part. Headless the
+// lines read meanwhile wait for their turn.
+void WaitForVersionFile(const std::shared_ptr<VersionFetch>& fetch) {
+  if (platform::is_headless()) {
+    WaitInNestedLoop([fetch] { return fetch->complete; });
+    return;
+  }
+  if (fetch->complete) return;
+  const int answer = platform::run_dialog(
+      DialogTemplateFromResource(checking_dialog_id), GetMainWindow(),
+      [fetch](platform::Window dialog, uint32_t code, uintptr_t param, intptr_t) -> intptr_t {
+        if (code == platform::msg_init_dialog) {
+          fetch->checkingDialog = dialog;
+          // A bar without a range moves to and fro: busy, for as long as it takes.
+          AddProgressBar(dialog, checking_dialog_id, checking_bar_id)->setRange(0, 0);
+          AttachToMainWindow(dialog);
+          // The dialog itself takes the keys, never its button, which a typed blank would press.
+          platform::qt_widget(platform::control_of(dialog, platform::id_cancel))->setFocusPolicy(Qt::NoFocus);
+          platform::set_focus(dialog);
+          if (fetch->complete) platform::post_message(dialog, platform::msg_command, version_file_came_id);
+          return 0;
+        }
+        if (code != platform::msg_command) return 0;
+        const int id = platform::low_word(param);
+        if (id == version_file_came_id) {
+          platform::end_dialog(dialog, platform::id_ok);
+          return 1;
+        }
+        // Enter names no button here; only Cancel (Esc, the close box) ends the wait.
+        return id == platform::id_cancel && platform::high_word(param) == platform::notify_clicked ? 0 : 1;
+      });
+  fetch->checkingDialog = {};
+  if (answer == platform::id_ok || fetch->complete) return;
+  fetch->cancelled = true;
+  if (fetch->reply) fetch->reply->abort();
+}
 
 void OfferDownload(const std::shared_ptr<CQevUpdateCheckOptions>& options, const CLatestVersionInfo& info,
                    const std::wstring& folderUrl) {
@@ -65,7 +114,7 @@ void FinishUpdateCheck(const std::shared_ptr<CQevUpdateCheckOptions>& options, V
   const bool quiet = options->GetQuiet();
   QNetworkReply* reply = fetch.reply;
   if (fetch.cancelled || !reply) return;
-  if (fetch.expired) {
+  if (ExchangeExpired(reply)) {
     CloseConnections();
     if (!quiet) ShowResourceMessage(7741);
     return;
@@ -113,14 +162,7 @@ void RunUpdateCheck(std::shared_ptr<CQevUpdateCheckOptions> options) {
   }
 
   auto fetch = std::make_shared<VersionFetch>();
-  fetch->reply = StartGet(url, 0);
-  // One deadline for the whole exchange: a limit on the pause between two bytes would let a
-  // server that sends a byte now and then keep the check waiting for ever.
-  QTimer::singleShot(GetVersionFileDeadlineMs(), fetch->reply, [fetch] {
-    if (!fetch->reply || fetch->reply->isFinished()) return;
-    fetch->expired = true;
-    fetch->reply->abort();
-  });
+  fetch->reply = StartGet(url);
   QObject::connect(fetch->reply, &QNetworkReply::readyRead, fetch->reply, [fetch] {
     QNetworkReply* reply = fetch->reply;
     const QByteArray bytes = reply->read(static_cast<qint64>(max_version_file_bytes + 1 - fetch->body.size()));
@@ -142,16 +184,13 @@ void RunUpdateCheck(std::shared_ptr<CQevUpdateCheckOptions> options) {
       fetch->tooLarge = fetch->body.size() > max_version_file_bytes;
     }
     fetch->complete = true;
+    if (fetch->checkingDialog)
+      platform::post_message(fetch->checkingDialog, platform::msg_command, version_file_came_id);
     if (quiet) finish();
   });
   if (quiet) return;
-  WaitInNestedLoop([fetch] { return fetch->complete; },
-                   [fetch] {
-                     fetch->cancelled = true;
-                     if (fetch->reply) fetch->reply->abort();
-                   });
-  // The result is shown once the wait has ended: while it runs, its look for Esc takes every
-  // key from the queue, and the offer's dialog would lose the keys typed into it.
+  WaitForVersionFile(fetch);
+  // The result is shown once the wait has ended, in dialogs and boxes of its own.
   finish();
 }
 
@@ -171,7 +210,7 @@ std::pair<bool, bool> ConfirmDownload(const std::shared_ptr<CQevUpdateCheckOptio
           platform::set_item_text(dialog, check_at_start_id, boxText ? boxText : "");
           platform::set_item_checked(dialog, check_at_start_id, checkAtStart);
           AttachToMainWindow(dialog);
-        } else if (code == platform::msg_command) {
+        } else if (code == platform::msg_command && platform::high_word(param) == platform::notify_clicked) {
           const int id = platform::low_word(param);
           if (id == platform::id_ok || id == platform::id_cancel)
             checkAtStart = platform::is_item_checked(dialog, check_at_start_id);

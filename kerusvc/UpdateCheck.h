@@ -10,7 +10,8 @@
 
 // The version file's name in the update folder, set when the host initialises the check.
 // The check. A quiet check returns at once and goes on when the reply arrives, so the
-// interface never waits; any other waits in a nested loop that Esc ends.
+// interface never waits; any other waits for the version file in a dialog that says so and
+// that Esc ends.
 void RunUpdateCheck(std::shared_ptr<CQevUpdateCheckOptions> options);
 
 // Runs the confirm dialog: (download wanted, check-at-start choice).

@@ -7,8 +7,6 @@
 
 namespace {
 
-int version_file_deadline_ms = 15000;
-int download_stall_timeout_ms = 30000;
 std::wstring version_file_name;
 
 std::wstring ReadUpdateSetting(const wchar_t* key) {
@@ -44,12 +42,4 @@ std::vector<std::wstring> GetInstalledProductCodes() {
     start = end + 1;
   }
   return codes;
-}
-
-int GetVersionFileDeadlineMs() { return version_file_deadline_ms; }
-int GetDownloadStallTimeoutMs() { return download_stall_timeout_ms; }
-
-void SetNetworkTimeoutsForTests(int versionFileDeadlineMs, int downloadStallMs) {
-  version_file_deadline_ms = versionFileDeadlineMs;
-  download_stall_timeout_ms = downloadStallMs;
 }

@@ -16,9 +16,3 @@ std::wstring GetVersionFileName();
 // Whether a check has an update folder and a version file to look for; when not, says so
 // unless quiet.
 bool HasUpdateServer(bool quiet);
-
-// How long the whole exchange for the version file may take, and how long an installer's
-// download may go without receiving anything.
-int GetVersionFileDeadlineMs();
-int GetDownloadStallTimeoutMs();
-void SetNetworkTimeoutsForTests(int versionFileDeadlineMs, int downloadStallMs);

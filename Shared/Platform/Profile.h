@@ -16,12 +16,20 @@ namespace platform {
 // there is none.
 std::string read_profile_string(const std::string& file, const std::string& section, const std::string& key,
                                 const std::string& fallback, std::size_t buffer_size = 1024);
+// A file or folder name: the value's bytes as they stand, never read as Latin-1 as the other
+// text of a file written on Windows is. A name on Linux is bytes: a folder whose name holds a
+// byte that is no UTF-8 would else name another folder.
+std::string read_profile_name(const std::string& file, const std::string& section, const std::string& key,
+                              const std::string& fallback, std::size_t buffer_size = 1024);
 // A decimal (or 0x hexadecimal) integer at the start of the value; 0 for a value that does
 // not start with one; the default when the key is missing.
 long read_profile_int(const std::string& file, const std::string& section, const std::string& key, long fallback);
 // Whether a value can go into an INI file so that every later reading gives it back: UTF-8
 // text without control characters. A line end would start a key or a section of its own.
 bool profile_value_storable(std::string_view value);
+// Whether a file or folder name can go into an INI file so that read_profile_name gives it
+// back: any bytes but control characters.
+bool profile_name_storable(std::string_view name);
 // Writes key = value, creating file, section and key as needed. No value deletes the key;
 // deleting a key of a section or file that does not exist succeeds and changes nothing.
 // A value that is not storable, or a name the reader would take differently, is refused:
@@ -33,10 +41,14 @@ struct ProfileEntry {
   std::string section;
   std::string key;
   std::optional<std::string> value;
+  bool name = false;  // a file or folder name: kept byte for byte (profile_name_storable)
 };
 // Writes (or deletes) every entry as write_profile_string does, saving the file once; false
 // when an entry was refused (the others are written) or the save failed.
 bool write_profile_strings(const std::string& file, const std::vector<ProfileEntry>& entries);
+// Writes a file or folder name as write_profile_string writes a value, byte for byte.
+bool write_profile_name(const std::string& file, const std::string& section, const std::string& key,
+                        const std::string& name);
 // While one lives, reads of its file are served from a single reading of it: a run of reads
 // (the preferences at start, some two hundred keys) sees the file as it was at the first of
 // them, and as it is after a write made through these functions. Runs may nest.

@@ -1,8 +1,10 @@
 // The one way every file the programs rewrite reaches the disk. A save is all or nothing:
 // the new bytes go into a temporary file beside the file's real place (a symbolic link is
-// followed to its target, which is replaced while the link stays), take the mode of the
-// file they replace, reach the disk (file synced before the rename, folder after it) and
-// are renamed over the old file. A save that fails leaves the old file as it was and no
+// followed to its target, which is replaced while the link stays; in a folder others may
+// write into, only a link of the user's own or of the folder's owner is followed, and a
+// save through another fails with EACCES), take the mode of the file they replace, reach
+// the disk (file synced before the rename, folder after it) and are renamed over the old
+// file. A save that fails leaves the old file as it was and no
 // temporary file behind. A save that was killed leaves its temporary file; the next save of
 // the same file removes it (and every other one no running save holds locked).
 #pragma once

@@ -4,6 +4,7 @@
 #include "Platform/Messages.h"
 #include "deferred_icons.h"
 #include "platform_state.h"
+#include "QevGlobals/QevText.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -17,6 +18,9 @@
 #include <iostream>
 #include <string>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -84,11 +88,43 @@ QIcon program_icon() {
   return QIcon(picture);
 }
 
+// Qt reads XDG_RUNTIME_DIR through a QString, where a byte that is no UTF-8 becomes U+FFFD,
+// and while it starts it makes the folder of that other name. For that while Qt is given
+// the same folder under a name it can read: the folder held open, named through
+// /proc/self/fd with a last "/." so that the name is the folder itself, not the link there,
+// which Qt refuses. Afterwards the variable is as it was, for the program's socket and its
+// child programs.
+class RuntimeFolderForQt {
+ public:
+  RuntimeFolderForQt() {
+    const char* named = std::getenv("XDG_RUNTIME_DIR");
+    if (!named || QevUtf8ToWide(named)) return;
+    held_ = ::open(named, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (held_ < 0) return;
+    named_ = named;
+    ::setenv("XDG_RUNTIME_DIR", ("/proc/self/fd/" + std::to_string(held_) + "/.").c_str(), 1);
+  }
+  ~RuntimeFolderForQt() {
+    if (held_ < 0) return;
+    ::setenv("XDG_RUNTIME_DIR", named_.c_str(), 1);
+    ::close(held_);
+  }
+  RuntimeFolderForQt(const RuntimeFolderForQt&) = delete;
+  RuntimeFolderForQt& operator=(const RuntimeFolderForQt&) = delete;
+
+ private:
+  std::string named_;
+  int held_ = -1;
+};
+
 }  // namespace
 
 Application::Application(int& argc, char** argv) {
   if (is_headless()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  app_ = std::make_unique<QApplication>(argc, argv);
+  {
+    const RuntimeFolderForQt runtime_folder;
+    app_ = std::make_unique<QApplication>(argc, argv);
+  }
   detail::defer_standard_icons();
   if (!is_headless()) QApplication::setWindowIcon(program_icon());
   if (const QtMessageHandler before = qInstallMessageHandler(pass_qt_message); before != pass_qt_message)

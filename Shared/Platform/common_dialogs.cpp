@@ -13,7 +13,9 @@
 #include <QRegularExpression>
 #include <QHeaderView>
 #include <QTreeView>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QPushButton>
 #include <QShortcut>
@@ -374,6 +376,49 @@ std::optional<Colour> colour_dialog(Window owner, Colour initial, std::array<Col
   return rgb(chosen.red(), chosen.green(), chosen.blue());
 }
 
+namespace {
+
+// The style of a face as upright (or slanted) as asked and nearest in weight; Oblique counts
+// as slanted as Italic does. Empty when the face has none.
+QString nearest_style(const QString& family, bool slanted, int weight) {
+  QString style;
+  int distance = 0;
+  for (const QString& candidate : QFontDatabase::styles(family)) {
+    if ((QFontDatabase::font(family, candidate, 12).style() != QFont::StyleNormal) != slanted) continue;
+    const int d = std::abs(QFontDatabase::weight(family, candidate) - weight);
+    if (style.isEmpty() || d < distance) {
+      style = candidate;
+      distance = d;
+    }
+  }
+  return style;
+}
+
+// The font in use as the chooser names it: the face it resolves to, the style it is drawn
+// in (else the nearest of that face), and its size in points.
+QFont chooser_font(const FontSpec& spec) {
+  const QFontInfo resolved(Font(spec).qfont());
+  const QString family = resolved.family();
+  QString style = resolved.styleName();
+  if (!QFontDatabase::styles(family).contains(style)) style = nearest_style(family, spec.italic, resolved.weight());
+  QFont font(family, std::max(1, resolved.pointSize()));
+  font.setItalic(spec.italic);
+  font.setWeight(static_cast<QFont::Weight>(resolved.weight()));
+  if (!style.isEmpty()) font.setStyleName(style);
+  font.setUnderline(spec.underline);
+  font.setStrikeOut(spec.strike_out);
+  return font;
+}
+
+bool same_choice(const QFont& chosen, const QFont& offered) {
+  return chosen.family() == offered.family() &&
+         QFontDatabase::styleString(chosen) == QFontDatabase::styleString(offered) &&
+         chosen.pointSize() == offered.pointSize() && chosen.underline() == offered.underline() &&
+         chosen.strikeOut() == offered.strikeOut();
+}
+
+}  // namespace
+
 std::optional<FontSpec> font_dialog(Window owner, const FontSpec& initial, const std::string& title, bool fixed_pitch,
                                     const std::function<void()>& on_help) {
   FontSpec spec = initial;
@@ -392,22 +437,33 @@ std::optional<FontSpec> font_dialog(Window owner, const FontSpec& initial, const
     if (size.size() != 1 || size[0] <= 0) return std::nullopt;
     spec.face = answer->substr(0, comma);
     spec.height = -size[0];
+    spec.width = 0;
     spec.fixed_pitch = fixed_pitch;
     return spec;
   }
-  QFontDialog dialog(Font(initial).qfont(), owner_widget(owner));
+  QFontDialog dialog(owner_widget(owner));
   dialog.setWindowTitle(QString::fromStdString(title));
   // The desktop's own chooser cannot take the Help button.
   QFontDialog::FontDialogOptions options = QFontDialog::DontUseNativeDialog;
   if (fixed_pitch) options |= QFontDialog::MonospacedFonts;
   dialog.setOptions(options);
+  // Set after the options: the chooser lists its faces anew with them only then.
+  const QFont offered = chooser_font(initial);
+  dialog.setCurrentFont(offered);
   add_help_button(dialog, on_help);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QFont chosen = dialog.selectedFont();
+  // OK on the font offered keeps the font in use as it is, named by its face.
+  if (same_choice(chosen, offered)) {
+    if (spec.face.empty()) spec.face = offered.family().toStdString();
+    return spec;
+  }
   spec.face = chosen.family().toStdString();
   const int pixels =
       chosen.pixelSize() > 0 ? chosen.pixelSize() : static_cast<int>(chosen.pointSizeF() * 96.0 / 72.0 + 0.5);
+  // A font chosen anew takes its own width.
   spec.height = -pixels;
+  spec.width = 0;
   spec.weight = chosen.bold() ? 700 : 400;
   spec.italic = chosen.italic();
   spec.fixed_pitch = fixed_pitch || chosen.fixedPitch();

@@ -12,8 +12,9 @@ extern "C" {
 // Sockets and servers cross as their Qt base classes; the platform layer reads and writes
 // them through QIODevice and deletes them as QObjects.
 struct KeruLocalSockets {
-  // A server listening at path for this user alone, its stale socket file removed first;
-  // null when listening fails. Each new connection goes to on_connection.
+  // A server listening at path (its bytes as they stand), whose socket file goes with it;
+  // null when listening fails (a file stands there). Each new connection goes to
+  // on_connection.
   QObject* (*listen)(const char* path, void (*on_connection)(QIODevice* socket, void* data), void* data);
   bool (*is_listening)(QObject* server);
   // A socket connected to the server at path within timeout_ms, or null.

@@ -180,9 +180,10 @@ struct Document {
     return std::string::npos;
   }
 
-  // The value of a key line: after its first "=", trimmed, one pair of enclosing quotes off.
-  static std::string line_value(const std::string& key_line_text) {
-    const std::string line = as_utf8(key_line_text);
+  // The value of a key line: after its first "=", trimmed, one pair of enclosing quotes off;
+  // of a line that is not UTF-8, as text (read as Latin-1) or as the bytes of a name.
+  static std::string line_value(const std::string& key_line_text, bool as_text) {
+    const std::string line = as_text ? as_utf8(key_line_text) : key_line_text;
     std::string v = trim(line.substr(line.find('=') + 1));
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
       v = v.substr(1, v.size() - 2);
@@ -190,17 +191,25 @@ struct Document {
   }
 };
 
+// A value as text and as the bytes of a name; the two differ only on a line that is not UTF-8.
+struct StoredValue {
+  std::string text;
+  std::string bytes;
+};
+
 // Every value a read can find in one text of a file, by folded section and key names: the
 // first section of a name and the first key of a name in it, as Document's lookups take them.
-using ProfileValues = std::map<std::string, std::map<std::string, std::string>>;
+using ProfileValues = std::map<std::string, std::map<std::string, StoredValue>>;
 
 ProfileValues values_of(const Document& d) {
   ProfileValues values;
   std::set<std::string> seen_sections;
-  std::map<std::string, std::string>* current = nullptr;
+  std::map<std::string, StoredValue>* current = nullptr;
   for (const Document::Line& line : d.lines) {
     if (line.section) current = seen_sections.insert(*line.section).second ? &values[*line.section] : nullptr;
-    else if (current && line.key) current->try_emplace(*line.key, Document::line_value(line.text));
+    else if (current && line.key)
+      current->try_emplace(*line.key,
+                           StoredValue{Document::line_value(line.text, true), Document::line_value(line.text, false)});
   }
   return values;
 }
@@ -225,7 +234,7 @@ ReadCache& read_cache() {
   return cache;
 }
 
-std::optional<std::string> read_value(const std::string& file, const std::string& section, const std::string& key) {
+std::optional<StoredValue> read_value(const std::string& file, const std::string& section, const std::string& key) {
   ReadCache& cache = read_cache();
   const std::lock_guard lock(cache.mutex);
   Parsed& p = cache.parsed[file];
@@ -262,14 +271,22 @@ bool save_document(const Document& d, const std::string& file) {
 std::string read_profile_string(const std::string& file, const std::string& section, const std::string& key,
                                 const std::string& fallback, std::size_t buffer_size) {
   if (buffer_size == 0) return {};
-  return first_characters(read_value(file, section, key).value_or(fallback), buffer_size - 1);
+  const auto v = read_value(file, section, key);
+  return first_characters(v ? v->text : fallback, buffer_size - 1);
+}
+
+std::string read_profile_name(const std::string& file, const std::string& section, const std::string& key,
+                              const std::string& fallback, std::size_t buffer_size) {
+  if (buffer_size == 0) return {};
+  const auto v = read_value(file, section, key);
+  return first_characters(v ? v->bytes : fallback, buffer_size - 1);
 }
 
 long read_profile_int(const std::string& file, const std::string& section, const std::string& key, long fallback) {
-  const auto v = read_value(file, section, key);
-  if (!v) return fallback;
-  const char* text = v->c_str();
-  const bool hex = v->size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const auto stored = read_value(file, section, key);
+  if (!stored) return fallback;
+  const char* text = stored->text.c_str();
+  const bool hex = stored->text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
   return std::strtol(hex ? text + 2 : text, nullptr, hex ? 16 : 10);
 }
 
@@ -305,13 +322,20 @@ std::string stored_form(const std::string& value) {
 
 bool profile_value_storable(std::string_view value) { return valid_utf8(value) && !holds_control(value); }
 
+bool profile_name_storable(std::string_view name) {
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F;
+  });
+}
+
 bool write_profile_strings(const std::string& file, const std::vector<ProfileEntry>& entries) {
   Document d = Document::load(file);
   bool changed = false;
   bool refused = false;
   for (const ProfileEntry& e : entries) {
     if (!readable_name(e.section, ']') || !readable_name(e.key, '=') ||
-        (e.value && !profile_value_storable(*e.value))) {
+        (e.value && !(e.name ? profile_name_storable(*e.value) : profile_value_storable(*e.value)))) {
       refused = true;
       continue;
     }
@@ -362,6 +386,11 @@ ProfileReadRun::~ProfileReadRun() {
 bool write_profile_string(const std::string& file, const std::string& section, const std::string& key,
                           const std::optional<std::string>& value) {
   return write_profile_strings(file, {{section, key, value}});
+}
+
+bool write_profile_name(const std::string& file, const std::string& section, const std::string& key,
+                        const std::string& name) {
+  return write_profile_strings(file, {{section, key, name, true}});
 }
 
 bool delete_profile_section(const std::string& file, const std::string& section) {

@@ -33,13 +33,30 @@ std::string name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Whether the link at path may be followed. In a folder that others may write into, a link
+// another user made could send the user's write over a file of the user's that it names:
+// such a link is followed only when the user or the folder's owner made it, the rule the
+// system itself keeps in sticky folders that everybody may write into, where this walk,
+// which follows the links itself, would else go past it.
+bool followable_link(const std::string& path, const struct stat& link) {
+  struct stat folder {};
+  if (stat(folder_of(path).c_str(), &folder) != 0) return false;
+  if ((folder.st_mode & (S_IWGRP | S_IWOTH)) == 0) return true;
+  return link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+}
+
 // The path a save must replace: the last target of a chain of links (which need not exist
-// yet), else the path itself. Empty with errno set when the chain does not end.
+// yet), else the path itself. Empty with errno set when the chain does not end, or leads
+// through a link that may not be followed (EACCES, as the system says of such a link).
 std::string link_target(const std::string& path) {
   std::string p = path;
   for (int hop = 0; hop <= most_link_hops; ++hop) {
     struct stat st {};
     if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    if (!followable_link(p, st)) {
+      errno = EACCES;
+      return {};
+    }
     char text[PATH_MAX];
     const ssize_t n = readlink(p.c_str(), text, sizeof text);
     if (n < 0 || n >= static_cast<ssize_t>(sizeof text)) return {};
@@ -252,7 +269,11 @@ bool save_file(const std::string& path, std::string_view bytes) {
 
 FileAppend::FileAppend(const std::string& path, bool afresh) : path_(path), afresh_(afresh) {
   if (afresh_) return;
-  fd_ = open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  // The links are followed as a save follows them, the last name opened as it stands.
+  const std::string target = link_target(path_);
+  fd_ = target.empty()
+            ? -1
+            : open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   struct stat st {};
   if (fd_ >= 0 && (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
     close(fd_);

@@ -81,9 +81,7 @@ namespace detail {
 
 QWidget* dialog_owner(Window named) {
   if (QWidget* owner = outer_of(named)) return owner;
-  for (const auto& [id, r] : state().windows)
-    if (r->mdi_area && r->outer && !r->destroying) return r->outer.data();
-  return nullptr;
+  return outer_of(asking_window());
 }
 
 State& state() {
@@ -598,6 +596,16 @@ Window active_window() {
   return r ? r->handle : no_window;
 }
 
+Window asking_window() {
+  // The top-level window the user is working in; a box of the layer's own that is active
+  // leads to the window that owns it.
+  QWidget* active = QApplication::activeWindow();
+  if (WindowRecord* r = find_widget(active); r && active->isVisible() && !r->destroying) return r->handle;
+  for (const auto& [id, r] : state().windows)
+    if (r->mdi_area && r->outer && !r->destroying) return r->handle;
+  return no_window;
+}
+
 Window mdi_active_child(Window frame) {
   WindowRecord* f = record_of(frame);
   if (!f || !f->mdi_area) return no_window;
@@ -681,6 +689,13 @@ Point mdi_client_origin(Window frame) {
 Rect screen_rect() {
   QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? from_qrect(screen->availableGeometry()) : Rect{0, 0, 1024, 768};
+}
+
+void centre_on_screen(Window w) {
+  const Rect screen = screen_rect();
+  const Rect r = window_rect(w);
+  move_window(w, rect_of_size(screen.left + (screen.width() - r.width()) / 2,
+                              screen.top + (screen.height() - r.height()) / 2, r.width(), r.height()));
 }
 
 }  // namespace platform

@@ -60,7 +60,7 @@ int draw_diffraction(double shift, double diameter, int samples) {
   spot_diffraction_lattice lattice(w.index, {shift}, diffraction_energy_reach(centre, 2 * scale, w.index, shift));
   if (lattice.status() != 0) return lattice.status();
   double xc = 0, yc = 0;
-  if (centre == 0) spot_centroid(w.index, yc, xc, shift);
+  diffraction_energy_centre(centre, w.index, shift, xc, yc);
   int n = samples < smallest_rings ? default_rings : samples;
   n += n % 2;
   const std::vector<double> rings = diffraction_energy_rings(centre, 2 * scale, n, w.index, xc, yc, shift);

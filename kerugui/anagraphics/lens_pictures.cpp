@@ -13,7 +13,7 @@ int draw_from_lens(int (*body)()) {
   graphics_window_record& w = gfx_windows[static_cast<size_t>(gfx_output_window)];
   if (gfx_output_window == window && w.list_version == version) return status;
   w.shows_lens = true;
-  w.lens_setups = lens_setup_count;
+  w.lens_changes = lens_change_count;
   if (w.lens_stale) {
     w.lens_stale = false;
     if (gfx_retitle_hook) gfx_retitle_hook(gfx_output_window);
@@ -24,7 +24,7 @@ int draw_from_lens(int (*body)()) {
 void mark_pictures_of_changed_lens() {
   for (int n = 1; n < gfx_window_count; ++n) {
     graphics_window_record& w = gfx_windows[static_cast<size_t>(n)];
-    if (!w.shows_lens || w.lens_stale || w.lens_setups == lens_setup_count) continue;
+    if (!w.shows_lens || w.lens_stale || w.lens_changes == lens_change_count) continue;
     w.lens_stale = true;
     if (gfx_retitle_hook) gfx_retitle_hook(n);
   }

@@ -1,5 +1,5 @@
-// An analysis window shows the lens it was drawn from: it keeps the count of lens set-ups it
-// was drawn at, and once a command has set the lens up again its caption says so until it is
+// An analysis window shows the lens it was drawn from: it keeps the count of lens changes it
+// was drawn at, and once a command has changed the lens again its caption says so until it is
 // drawn again.
 #pragma once
 

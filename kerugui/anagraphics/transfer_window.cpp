@@ -17,6 +17,7 @@
 #include "ccl/ccl.h"
 #include "graphics/graphics.h"
 #include "lens/lens.h"
+#include "raytrace/raytrace.h"
 #include "textout/textout.h"
 
 namespace {

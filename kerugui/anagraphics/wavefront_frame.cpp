@@ -23,7 +23,9 @@ wavefront_statistics frame_statistics(int k, double focus, double dx, double dy)
   wavefront_statistics out;
   if (k < 0 || !spot_wavelength_slot(k)) return out;
   const double n = image_space_index(k), t = focus * chief_frame_cz();
-  const double kc = chief_ray.dir[0], lc = chief_ray.dir[1], mc = chief_ray.dir[2];
+  const double mc = chief_ray.dir[2];
+  // The sphere about the chief ray's point at the focus: the offset taken from it.
+  const image_offset chief = chief_ray_point_at_focus(focus);
   double low = 1e20, high = -1e20, s1 = 0, s2 = 0, count = 0;
   const int first = spot_run_start(k);
   for (int i = first; i < first + spot_counts[k]; ++i) {
@@ -36,7 +38,7 @@ wavefront_statistics frame_statistics(int k, double focus, double dx, double dy)
       a += n * (dy * r.dir_y + t * r.dir_z);
       b = n * dx * r.dir_x;
     } else if (std::fabs(mc) > 1e-40) {
-      const double xs = dx - t * kc / mc, ys = dy - t * lc / mc;
+      const double xs = dx - chief.x, ys = dy - chief.y;
       double c = chief_ray.ref_sphere_radius + t / mc;
       if (std::fabs(c) > 1e-40) c = 1 / c;
       const double u = 0.5 * n * (1 / chief_ray.ref_sphere_radius - c);
@@ -74,10 +76,11 @@ void spot_reference_point(double focus, int wavelength, double& px, double& py) 
   px = py = 0;
   if (wavelength < 0) return;
   chief_image_point(px, py);
-  const double t = focus * chief_frame_cz(), mc = chief_ray.dir[2];
-  const bool slope = std::fabs(mc) > 1e-40;
-  if (slope) px += t * chief_ray.dir[0] / mc, py += t * chief_ray.dir[1] / mc;
+  const image_offset chief = chief_ray_point_at_focus(focus);
+  px += chief.x;
+  py += chief.y;
   if (argument_int(0) == 1) return;
+  const double t = focus * chief_frame_cz();
   px += spot_moments[mom_mean_dx] + t * spot_moments[mom_mean_dx_slope];
   py += spot_moments[mom_mean_dy] + t * spot_moments[mom_mean_dy_slope];
 }

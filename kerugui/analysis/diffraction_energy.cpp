@@ -10,6 +10,7 @@
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
+#include "raytrace/raytrace.h"
 
 namespace {
 
@@ -78,12 +79,22 @@ std::vector<double> diffraction_energy_rings(int centre_kind, double p, int q, i
   return rings;
 }
 
+void diffraction_energy_centre(int centre_kind, int k, double z, double& xc, double& yc) {
+  if (centre_kind == 0) {
+    spot_centroid(k, yc, xc, z);
+    return;
+  }
+  const image_offset chief = chief_ray_point_at_focus(z);
+  xc = chief.x;
+  yc = chief.y;
+}
+
 double diffraction_energy_reach(int centre_kind, double p, int k, double z) {
-  // The patch's corners about a centre on the centroid, or about the chief ray's image point,
-  // which lies as far from the centroid as the centroid from it.
-  double yc = 0, xc = 0;
-  if (centre_kind != 0) spot_centroid(k, yc, xc, z);
-  return p / std::sqrt(2.0) + std::hypot(yc, xc);
+  // The patch's corners about its centre, as far from the centroid as the centre lies.
+  double yc = 0, xc = 0, y0 = 0, x0 = 0;
+  diffraction_energy_centre(centre_kind, k, z, xc, yc);
+  spot_centroid(k, y0, x0, z);
+  return p / std::sqrt(2.0) + std::hypot(yc - y0, xc - x0);
 }
 
 int diffraction_energy_command() {
@@ -117,7 +128,7 @@ int diffraction_energy_command() {
   spot_diffraction_lattice lattice(k, {focus}, diffraction_energy_reach(centre, side, k, focus));
   if (lattice.status() != 0) return lattice.status();
   double yc = 0, xc = 0;
-  if (centre == 0) spot_centroid(k, yc, xc, focus);
+  diffraction_energy_centre(centre, k, focus, xc, yc);
   int q = argument_int(4);
   if (q < 4) q = 24;
   if (q % 2 != 0) ++q;

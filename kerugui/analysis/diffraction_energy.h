@@ -12,6 +12,10 @@ std::vector<double> diffraction_energy_rings(int centre_kind, double p, int q, i
 
 int diffraction_energy_command();  // slot 209: command 372
 
+// The centre of the rings at focus z: the diffraction centroid for centre kind 0, else the
+// chief ray's image point there (where kind 2 starts its search).
+void diffraction_energy_centre(int centre_kind, int k, double z, double& xc, double& yc);
+
 // How far from the centroid at focus z the farthest point of a patch of side p about centre
 // kind centre_kind lies: what the lattice of the rings' sums is judged with.
 double diffraction_energy_reach(int centre_kind, double p, int k, double z);

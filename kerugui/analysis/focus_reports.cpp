@@ -20,8 +20,15 @@ constexpr int msg_centroid_offsets = -2490, msg_centroid = -2489, msg_best = -24
 constexpr int msg_line_centroid = -2485, msg_line_other = -2486;
 constexpr int msg_all_line_centroid = -2666, msg_all_line_other = -2667;
 
+// The focus shift as the commands take it, from one along the chief ray's frame.
+double phasor_focus(double d) {
+  const double cz = chief_frame_cz();
+  return chief_frame_active() && std::fabs(cz) > 1e-40 ? d / cz : d;
+}
+
 // The reference sphere moved with a focus shift: its curvature t and the quadratic
-// coefficient u0 (without the index); the point moves along the chief ray.
+// coefficient u0 (without the index); the sphere is centred on the chief ray's point at the
+// focus and the point is taken from there.
 struct sphere_terms {
   bool used = false;
   double t = 0;
@@ -34,8 +41,9 @@ sphere_terms shift_reference(double d, double& y, double& x) {
   if (!ref_sphere_mode || afocal_mode || std::fabs(c[2]) <= 1e-40) return s;
   s.used = true;
   const double r = chief_ray.ref_sphere_radius;
-  y -= c[1] / c[2] * d;
-  x -= c[0] / c[2] * d;
+  const image_offset chief = chief_ray_point_at_focus(phasor_focus(d));
+  y -= chief.y;
+  x -= chief.x;
   const double q = d / c[2] + r;
   s.t = std::fabs(q) > 1e-40 ? 1.0 / q : q;
   s.u0 = 0.5 * (1.0 / r - s.t);
@@ -96,11 +104,6 @@ double effective_focus(int kind, double focus) {
   return chief_frame_active() && kind != 2 ? focus * chief_frame_cz() : focus;
 }
 
-double phasor_focus(double d) {
-  const double cz = chief_frame_cz();
-  return chief_frame_active() && std::fabs(cz) > 1e-40 ? d / cz : d;
-}
-
 // The focus the report's phasor sums take: the best focus for kind 2, else the given one.
 double phasor_focus_of(int kind, int k, double focus) {
   if (kind == 2) {
@@ -125,7 +128,14 @@ void spot_focus_reference(int kind, int k, double& y, double& x, double& focus) 
     case 13: spot_centroid(k, y, x, focus); break;
     case 2:
     case 11: spot_best_focus(k, y, x, focus); break;
-    default: break;
+    default: {
+      // A point given from the chief ray's image point: at a focus shift, from where the
+      // chief ray meets the shifted plane.
+      const image_offset chief = chief_ray_point_at_focus(focus);
+      y += chief.y;
+      x += chief.x;
+      break;
+    }
   }
   print_config_line();
 }

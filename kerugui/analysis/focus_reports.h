@@ -10,7 +10,7 @@ struct spot_focus_figures {
   double pv, rms, strehl, y, x, focus;
 };
 // The report's heading and figures for one wavelength; y, x are the offsets (kind 0) or
-// the point (kind 3).
+// the point from the chief ray's image point at the focus (kind 3).
 spot_focus_figures spot_focus_report_figures(int kind, int k, double y, double x, double focus);
 // The same, printed on one line.
 void print_spot_focus_report(int kind, int k, double y, double x, double focus);

@@ -144,6 +144,7 @@ int spot_display_command() {
   const int first = given(2) ? argument_int(2) : 1;
   const int last = std::max(first, std::min(given(3) ? argument_int(3) : spot_ray_count, spot_ray_count));
   double y0 = 0, x0 = 0, f0 = 0;
+  bool from_chief_ray = false;
   switch (kind) {
     case 0:
     case 1:
@@ -160,6 +161,7 @@ int spot_display_command() {
         y0 = argument_double(4);
         x0 = argument_double(5);
         f0 = argument_double(6);
+        from_chief_ray = true;
       } else {
         f0 = argument_double(6);
         spot_centroid(spot_wavelength, y0, x0, f0);
@@ -183,15 +185,18 @@ int spot_display_command() {
   }
   const double f = chief_frame_active() ? f0 * chief_frame_cz() : f0;
   const ray_record& c = chief_ray;
+  // A point given from the chief ray's image point is, at a focus shift, from where the
+  // chief ray meets the shifted plane; the reference sphere is centred there.
+  const image_offset chief = chief_ray_point_at_focus(f0);
   wavefront_reference w;
-  w.y = y0;
-  w.x = x0;
+  w.y = from_chief_ray ? chief.y + y0 : y0;
+  w.x = from_chief_ray ? chief.x + x0 : x0;
   w.f = f;
   if (kind == 2 && ref_sphere_mode && !afocal_mode && std::fabs(c.dir[2]) > 1e-40) {
     const double r = c.ref_sphere_radius;
     w.sphere = true;
-    w.y = y0 - c.dir[1] / c.dir[2] * f;
-    w.x = x0 - c.dir[0] / c.dir[2] * f;
+    w.y -= chief.y;
+    w.x -= chief.x;
     const double s = f / c.dir[2] + r;
     w.t = std::fabs(s) > 1e-40 ? 1.0 / s : s;
     w.u = 0.5 * (1.0 / r - w.t);

@@ -80,9 +80,11 @@ double spot_ray_phasor_sum(int k, bool want_phase, double x, double y, double z,
   const bool sphere = focus.sphere;
   const ray_record& ch = chief_ray;
   const double kc = ch.dir[0], lc = ch.dir[1], mc = ch.dir[2];
+  // The sphere about the chief ray's point at the focus: the point taken from it.
   if (sphere) {
-    x -= kc / mc * zf;
-    y -= lc / mc * zf;
+    const image_offset chief = chief_ray_point_at_focus(z);
+    x -= chief.x;
+    y -= chief.y;
   }
   const bool quadratic = sphere && std::fabs(t) > 1e-40;
   double re = 0, im = 0, weights = 0;

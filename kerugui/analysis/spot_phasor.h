@@ -21,9 +21,10 @@ struct spot_focus_path {
 // Wavelength k (its image-space index) at focus shift z (lens units, along the chief ray's frame).
 spot_focus_path spot_focus_path_at(int k, double z);
 
-// Wavelength k at offset (x, y) from the chief ray's image point and focus shift z: the
-// normalised intensity; norm gets the squared weight sum, phase (when wanted) the field's
-// phase in (-pi, pi].
+// Wavelength k at focus shift z and offset (x, y) from the chief ray's point at nominal
+// focus, as the centroids are given (a point about the chief ray at the focus adds
+// chief_ray_point_at_focus): the normalised intensity; norm gets the squared weight sum,
+// phase (when wanted) the field's phase in (-pi, pi].
 double spot_ray_phasor_sum(int k, bool want_phase, double x, double y, double z, double& norm, double& phase);
 // One wavelength (0 when its weight is not positive) or, for k at or above preference 10,
 // the mix of all wavelengths of positive weight.

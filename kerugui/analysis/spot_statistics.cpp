@@ -17,12 +17,6 @@ void print_config_line() {
   sink::print_newline();
 }
 
-bool chief_frame_active() {
-  return chief_ray_coordinates && chief_ray.chief_ray_frame != nullptr && chief_ray.chief_ray_frame->kind != 0;
-}
-
-double chief_frame_cz() { return chief_frame_active() ? chief_ray.chief_ray_frame->rotation[8] : 1.0; }
-
 namespace {
 
 double snap(double v) { return std::fabs(v) < 1e-10 ? 0.0 : v; }
@@ -317,12 +311,9 @@ void spot_ray_position(int mode, int b, double& x, double& y, double z) {
     x -= m[mom_mean_dx_slope] * zf + m[mom_mean_dx];
     y -= m[mom_mean_dy_slope] * zf + m[mom_mean_dy];
   } else if (mode == 5) {
-    x += c.pos[0];
-    y += c.pos[1];
-    if (std::fabs(c.dir[2]) > 1e-40) {
-      x += c.dir[0] * zf / c.dir[2];
-      y += c.dir[1] * zf / c.dir[2];
-    }
+    const image_offset chief = chief_ray_point_at_focus(z);
+    x += c.pos[0] + chief.x;
+    y += c.pos[1] + chief.y;
     if (chief_ray_coordinates && c.chief_ray_frame != nullptr) {
       const ref_frame& f = *c.chief_ray_frame;
       const double* q = f.rotation;  // row by row: (r, c) at 3 (r - 1) + (c - 1)

@@ -43,7 +43,3 @@ void spot_ray_position(int mode, int b, double& x, double& y, double z);
 
 // The configuration note on a line of its own (nothing in configuration 1).
 void print_config_line();
-
-// The chief-ray frame is in force: its z-z element, else 1.
-bool chief_frame_active();
-double chief_frame_cz();

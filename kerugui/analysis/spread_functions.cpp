@@ -12,6 +12,7 @@
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
+#include "raytrace/raytrace.h"
 
 namespace {
 
@@ -93,25 +94,23 @@ int point_spread_command() {
   const bool poly = polychromatic(k);
   const bool phase_wanted = !poly && !afocal_mode;
   const double ay = argument_double(3), ax = argument_double(4), focus = argument_double(5);
-  // The point given apart from the centroid is as far from it as its offset; a point given
-  // outright, as far as the centroid lies from it.
-  double reach = std::hypot(ay, ax);
-  if (argument_int(0) != 0) {
+  // The offset is from the chief ray's point at the focus (REF) or from the centroid; the
+  // lattice must reach as far as the point lies from the centroid.
+  const bool from_chief_ray = argument_int(0) != 0;
+  const auto point = [&](double& y, double& x) {
     double y0 = 0, x0 = 0;
     spot_centroid(k, y0, x0, focus);
-    reach = std::hypot(ay - y0, ax - x0);
-  }
-  spot_diffraction_lattice lattice(k, {focus}, reach);
+    const image_offset chief = chief_ray_point_at_focus(focus);
+    y = (from_chief_ray ? chief.y : y0) + ay;
+    x = (from_chief_ray ? chief.x : x0) + ax;
+    return std::hypot(y - y0, x - x0);
+  };
+  double y = 0, x = 0;
+  spot_diffraction_lattice lattice(k, {focus}, point(y, x));
   if (lattice.status() != 0) return lattice.status();
-  double y = ay, x = ax;
-  if (argument_int(0) != 0) {
-    sink::print_formatted(" REF");
-  } else {
-    double y0 = 0, x0 = 0;
-    spot_centroid(k, y0, x0, focus);
-    y = y0 + ay;
-    x = x0 + ax;
-  }
+  // The centroid of the rays on the lattice the sums take.
+  point(y, x);
+  if (from_chief_ray) sink::print_formatted(" REF");
   sink::print_newline();
   if (poly) sink::msg_print(msg_polychromatic, {});
   else print_int_note(k + 1);

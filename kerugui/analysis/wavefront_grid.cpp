@@ -60,10 +60,18 @@ wavefront_reference_terms wavefront_reference_for(int w, int kind, double x, dou
   }
   t.x_chosen = t.x;
   t.y_chosen = t.y;
+  if (kind == wavefront_ref_given) {
+    // Given from the chief ray's image point: at a focus shift, from where the chief ray
+    // meets the shifted plane.
+    const image_offset chief = chief_ray_point_at_focus(focus_for_display(t.focus));
+    t.x += chief.x;
+    t.y += chief.y;
+  }
   const double mc = chief_ray.dir[2];
   if (ref_sphere_mode != 0 && !afocal_mode && std::fabs(mc) > 1e-40) {
-    t.x -= t.focus * chief_ray.dir[0] / mc;
-    t.y -= t.focus * chief_ray.dir[1] / mc;
+    const image_offset chief = chief_ray_point_at_focus(focus_for_display(t.focus));
+    t.x -= chief.x;
+    t.y -= chief.y;
     const double r = chief_ray.ref_sphere_radius;
     t.c = t.focus / mc + r;
     if (std::fabs(t.c) > 1e-40) t.c = 1 / t.c;

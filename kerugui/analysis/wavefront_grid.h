@@ -14,7 +14,7 @@ enum wavefront_reference : int { wavefront_ref_centroid = 0, wavefront_ref_best_
 struct wavefront_reference_terms {
   int w = 0;
   double x = 0, y = 0, focus = 0;
-  double x_chosen = 0, y_chosen = 0;  // the point before the reference sphere moves it
+  double x_chosen = 0, y_chosen = 0;  // the point as chosen, before it is taken from the sphere's centre
   double n_image = 1;
   double c = 0, u = 0;   // sphere curvature term and quadratic term (0: unused)
   double chief_opd = 0;  // the chief ray of w against the spot diagram's own

@@ -507,7 +507,11 @@ void report_pupil_grid_sampling(bool polychromatic, int k, int n, int m, double 
   } else {
     int grid = 32;
     while (grid < 2 * wanted) grid *= 2;
-    sink::msg_print(msg_pupil_grid_under_samples, m, step, grid, wanted);
+    // A wavefront that steps by little between samples is no reason to give: the rim or the
+    // image falls short then.
+    if (step > wavefront_step_limit) sink::msg_print(msg_pupil_grid_under_samples, m, step, grid, wanted);
+    else if (m < fewest_sampled_pupil_samples) sink::msg_print(msg_pupil_rim_rough, m, grid, wanted);
+    else sink::msg_print(msg_image_under_samples, m, n, grid);
   }
   sink::print_newline();
 }

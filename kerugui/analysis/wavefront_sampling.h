@@ -15,6 +15,8 @@
 constexpr int msg_lattice_under_samples = -2449;      // spot-ray lattice: grid divisions
 constexpr int msg_lattice_beyond_store = -2999;       // no lattice the store holds would do
 constexpr int msg_pupil_grid_under_samples = -2448;   // FFT pupil grid: grid and samples across
+constexpr int msg_pupil_rim_rough = -2404;            // too few samples across for the rim
+constexpr int msg_image_under_samples = -2405;        // the pupil fills more than half the grid
 constexpr int msg_pupil_grid_beyond_largest = -2996;  // not even the largest grid would do
 constexpr int msg_lattice_refined = -2427;
 
@@ -143,5 +145,7 @@ class verdict_listing_hold {
 // The verdict on an FFT point-spread grid of n samples with m pupil samples across for
 // wavelength k or the weighted mix, whose pupil lattice turned the wavefront by step waves
 // between neighbours: nothing when it samples the wavefront and the image, else the warning
-// with a grid and a count of pupil samples that do (checked on their own lattice).
+// with a grid and a count of pupil samples that do (checked on their own lattice). The
+// warning names what falls short: the wavefront's steps, a rim drawn with too few samples,
+// or an image sampled by a pupil that fills more than half the grid.
 void report_pupil_grid_sampling(bool polychromatic, int k, int n, int m, double step);

@@ -11,6 +11,7 @@
 #include "analysis/spot_print.h"
 #include "analysis/spot_statistics.h"
 #include "analysis/spot_store.h"
+#include "analysis/wavefront_grid.h"
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
@@ -48,8 +49,9 @@ fit_reference reference_point(int kind, int k, double y, double x, double z) {
     const double radius = chief_ray.ref_sphere_radius;
     double v = radius;
     if (std::fabs(d[2]) >= 1e-40) {
-      r.x -= d[0] / d[2] * r.z;
-      r.y -= d[1] / d[2] * r.z;
+      const image_offset chief = chief_ray_point_at_focus(focus_for_display(r.z));
+      r.x -= chief.x;
+      r.y -= chief.y;
       v = r.z / d[2] + radius;
     }
     if (std::fabs(v) > 1e-40) v = 1 / v;

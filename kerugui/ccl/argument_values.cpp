@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
+#include <variant>
 
 #include "ccl/argument_choices.h"
 #include "ccl/call_machinery.h"
@@ -43,10 +45,14 @@ int refuse_real_for_int(const ccl_arg_descriptor* d, int type, double value) {
 
 int ccl_store_argument(const ccl_arg_descriptor* d, const ccl_operand& x, ccl_value& v) {
   v.dim1 = 0;
-  int type = d ? d->value_type & 3 : x.type;
-  if (type == ccl_type_char && !d) type = ccl_type_int;
+  const ccl_number number = x.number();
+  // A procedure that gives no value stands where a value is wanted: there is none to store.
+  const std::optional<double> real = ccl_real_of(number);
+  if (!real) return status_no_result;
+  const int32_t* whole = std::get_if<int32_t>(&number);
+  int type = d ? d->value_type & 3 : (whole ? ccl_type_int : ccl_type_double);
   v.type = static_cast<int16_t>(type);
-  const double as_double = x.type == ccl_type_double ? x.value.d : x.value.i;
+  const double as_double = *real;
   double limit = 0.0;
   if (type == ccl_type_double) {
     v.value.d = as_double;
@@ -62,13 +68,13 @@ int ccl_store_argument(const ccl_arg_descriptor* d, const ccl_operand& x, ccl_va
     return 0;
   }
   if (type == ccl_type_char) {
-    if (x.type == ccl_type_double || x.value.i < 0 || x.value.i > 255) return status_char_argument;
+    if (!whole || *whole < 0 || *whole > 255) return status_char_argument;
     v.value = {};
-    v.value.c = static_cast<unsigned char>(x.value.i);
+    v.value.c = static_cast<unsigned char>(*whole);
   } else {
-    if (x.type == ccl_type_double) return refuse_real_for_int(d, type, x.value.d);
+    if (!whole) return refuse_real_for_int(d, type, as_double);
     v.value = {};
-    v.value.i = x.value.i;
+    v.value.i = *whole;
   }
   if (!d) return 0;
   const double value = type == ccl_type_char ? v.value.c : v.value.i;

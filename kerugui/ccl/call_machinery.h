@@ -33,6 +33,9 @@ extern void (*ccl_call_observer)(int id);
 // skipped.
 extern bool (*ccl_skipped_call)(int id);
 
+// A call that gives no value where one is wanted: "The command did not set its result."
+constexpr int status_no_result = -16;
+
 int ccl_call_command(int id, ccl_operand& result);
 int ccl_call_function(int row, ccl_operand& result);
 int ccl_store_argument(const ccl_arg_descriptor* d, const ccl_operand& x, ccl_value& v);

@@ -28,6 +28,9 @@ namespace {
 
 constexpr int status_unknown_name = -13;
 constexpr int status_value_of_command = -49;
+// The context of lens entry, where the plain names of the entry commands act on the current
+// surface (stored lower-cased on the stack).
+constexpr char lens_entry_context = 'l';
 constexpr int status_cannot_default = -53;
 constexpr int status_after_call = -67;
 constexpr int status_too_many_values = -54;
@@ -71,9 +74,13 @@ bool describe(int id, callee& c) {
 }
 
 bool resolve(const std::string& name, callee& c) {
-  // The base entry "_x" is tried too: outside any block the at-surface variants of the
-  // lens-entry commands (rd_x) stand for their plain names.
-  int id = find_name_id(ccl_name_index, (name + ccl_compile_contexts[ccl_compile_context_depth].data()).c_str());
+  // Outside lens entry the at-surface variants of the lens-entry commands (rd_x) stand for
+  // their plain names: at the base of the stack ("_x"), and in the blocks of variables and
+  // operands too, whose rows are no surface's, so that a line typed there reads as it reads
+  // at the command line.
+  const std::array<char, 3>& context = ccl_compile_contexts[ccl_compile_context_depth];
+  int id = find_name_id(ccl_name_index, (name + context.data()).c_str());
+  if (id < 0 && context[1] != lens_entry_context) id = find_name_id(ccl_name_index, (name + "_x").c_str());
   if (id < 0) id = find_name_id(ccl_name_index, name.c_str());
   return describe(id, c) && !c.hidden;
 }
@@ -216,21 +223,34 @@ int compile_raw_text(bool last) {
   return ccl_error;
 }
 
+// A word from which no value can be read: a quoted text, or a name that is no variable and
+// no call (a glass name such as N-SF5 begins with one).
+bool names_no_value() {
+  if (ccl_token_class == ccl_tok_string) return true;
+  if (ccl_token_class != ccl_tok_name) return false;
+  ccl_variable_ref v;
+  callee c;
+  return !ccl_find_variable(ccl_token, ccl_compile_locals && !ccl_formula_mode, v) && !resolve(ccl_token, c) &&
+         ccl_numbered_command(true) < 0;
+}
+
 // An integer argument that carries: a real number in its place (a pickup's offset after a
-// second source left out) is not this argument but the next one, so this one is left to its
-// default and the number moves on. An integer, signed or not, is this argument.
+// second source left out), or a word no value can be read from (a glass name where the
+// at-surface GLA wants its surface), is not this argument but the next one, so this one is
+// left to its default, or asked for, and the word moves on. An integer, signed or not, is
+// this argument.
 int compile_integer_or_carry() {
   std::string sign;
   if (ccl_token_class == ccl_tok_binary && ccl_token_value == 'r') {
     sign = "-";
     if (ccl_compile_advance() < 0) return ccl_error;
   }
-  const bool real = ccl_token_class == ccl_tok_real;
-  if (!sign.empty() || real) {
+  const bool carried = (sign.empty() && names_no_value()) || ccl_token_class == ccl_tok_real;
+  if (!sign.empty() || carried) {
     ccl_unread_token();
-    if (ccl_push_text((real ? "," : "") + sign) != 0) return ccl_compile_fail(status_no_room);
+    if (ccl_push_text((carried ? "," : "") + sign) != 0) return ccl_compile_fail(status_no_room);
     if (ccl_compile_advance() < 0) return ccl_error;
-    if (real) {
+    if (carried) {
       ccl_emit(ccl_pc_end_expression);
       return ccl_error;
     }
@@ -563,15 +583,17 @@ int ccl_compile_call(bool value_wanted, bool increment_pending) {
   ccl_emit_be16(function ? (c.id & 0x1FFF) : c.id);
   adjust_dialog_mode(c, value_wanted);
   if (!function && c.context != 0 && change_context(c.context) != 0) return ccl_error;
-  if (!function && c.type == 0) {
-    if (value_wanted) {
+  if (c.type == 0) {
+    // A formula (a cell's, a field's, an argument's) is a value: a procedure that declares
+    // none is a command line there, as a command is everywhere a value is wanted. In the
+    // statements of a text a procedure may still give the value its body computes.
+    if (value_wanted && (!function || ccl_formula_mode)) {
       // Named as written: a numbered form's base ("avx_") is no name the user typed.
       ccl_error_subject = call_name;
       return ccl_compile_fail(status_value_of_command);
     }
     ccl_stmt_command = true;
   }
-  if (function && c.type == 0) ccl_stmt_command = true;
   return compile_arguments(c, call_name);
 }
 

@@ -6,6 +6,7 @@
 #include "base/base.h"
 #include "ccl/ccl_compiler.h"
 #include "ccl/ccl_scanner.h"
+#include "ccl/messages.h"
 #include "ccl/nesting_depth.h"
 #include "ccl/pcode_eval.h"
 
@@ -313,6 +314,16 @@ bool is_statement_call(const std::string& name) {
   return ccl_numbered_command(true) == 0;
 }
 
+// "++" or "--" before something that is no variable to change: the operator is what the
+// refusal names, not the token the compiler stands on after it (a "," between typed
+// arguments, a constant, a bracket).
+const char* step_text(int pre_step) { return pre_step == ccl_pc_pre_increment ? "++" : "--"; }
+
+int refuse_step_before(int pre_step) {
+  if (ccl_error == 0) ccl_error_subject = step_text(pre_step);
+  return ccl_compile_fail(status_not_variable);
+}
+
 }  // namespace
 
 int ccl_compile_statements(int end_class, int context, int continue_label, int break_label) {
@@ -362,7 +373,7 @@ int ccl_compile_expression(int nested) {
       pre_step = ccl_token_value == 100 ? ccl_pc_pre_increment : ccl_pc_pre_decrement;
       ccl_compile_advance();
       if (failed()) return ccl_error;
-      if (ccl_token_class != ccl_tok_name) return ccl_compile_fail(status_not_variable);
+      if (ccl_token_class != ccl_tok_name) return refuse_step_before(pre_step);
     }
     const bool statement_head = !nested && first && !prefix && pre_step == 0;
     bool is_variable = false;
@@ -374,10 +385,10 @@ int ccl_compile_expression(int nested) {
       ccl_compile_call(false, false);
       if (failed()) return ccl_error;
     } else if (ccl_token_class == ccl_tok_integer || ccl_token_class == ccl_tok_real) {
-      if (pre_step != 0) return ccl_compile_fail(status_not_variable);
+      if (pre_step != 0) return refuse_step_before(pre_step);
       if (write_constant() != 0) return ccl_error;
     } else if (ccl_token_class == ccl_tok_open_paren) {
-      if (pre_step != 0) return ccl_compile_fail(status_not_variable);
+      if (pre_step != 0) return refuse_step_before(pre_step);
       ccl_emit(ccl_pc_group);
       ccl_compile_advance();
       const int saved_end = ccl_expr_end;
@@ -410,8 +421,10 @@ int ccl_compile_expression(int nested) {
       if (!call && ccl_find_variable(name, with_locals, var)) {
         is_variable = true;
         if (compile_variable(var) != 0) return ccl_error;
-      } else {
-        if (ccl_compile_call(!statement_head, pre_step != 0) != 0) return ccl_error;
+      } else if (ccl_compile_call(!statement_head, pre_step != 0) != 0) {
+        // A call's result is no variable to step (an unknown name is named as itself).
+        if (ccl_error == status_not_variable && pre_step != 0) ccl_error_subject = step_text(pre_step);
+        return ccl_error;
       }
     } else if (ccl_token_class == ccl_tok_str_pref) {
       return ccl_compile_fail(status_str_pref_in_expression);
@@ -429,7 +442,7 @@ int ccl_compile_expression(int nested) {
       ccl_compile_advance();
       if (failed()) return ccl_error;
     } else if (pre_step != 0) {
-      if (!is_variable) return ccl_compile_fail(status_not_variable);
+      if (!is_variable) return refuse_step_before(pre_step);
       if (read_only(var)) return ccl_compile_fail(status_read_only);
       ccl_emit(pre_step);
     }

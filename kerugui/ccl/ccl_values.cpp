@@ -62,6 +62,26 @@ int ccl_help_command = -1;
 std::array<std::array<char, 3>, 6> ccl_context_stack{};
 int ccl_context_depth = 0;
 
+ccl_number ccl_value::number() const {
+  if (dim1 != 0) return {};
+  switch (type) {
+    case ccl_type_int: return value.i;
+    case ccl_type_double: return value.d;
+    case ccl_type_char: return static_cast<int32_t>(value.c);
+    default: return {};
+  }
+}
+
+// The evaluator keeps a character widened into the integer's place.
+ccl_number ccl_operand::number() const {
+  switch (type) {
+    case ccl_type_int:
+    case ccl_type_char: return value.i;
+    case ccl_type_double: return value.d;
+    default: return {};
+  }
+}
+
 int ccl_element_size(int type) {
   static constexpr int sizes[4] = {0, 4, 8, 1};
   return sizes[type & 3];

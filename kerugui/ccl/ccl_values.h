@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <variant>
 #include <vector>
 
 // 8 value bytes: a 32-bit integer in the low four bytes, a double, a character in the low
@@ -23,12 +25,27 @@ enum ccl_type : int {
   ccl_type_char = 3,
 };
 
+// A number as a reader that keeps it must take it: nothing (what a command without a result
+// leaves), an integer (a character counts as one) or a real. It reads only as the kind it
+// holds, so that nothing is never taken for an integer whatever bits the raw value holds.
+using ccl_number = std::variant<std::monostate, int32_t, double>;
+
+// The value as a real, an integer widened; nothing stays nothing.
+inline std::optional<double> ccl_real_of(const ccl_number& n) {
+  if (const auto* i = std::get_if<int32_t>(&n)) return *i;
+  if (const auto* d = std::get_if<double>(&n)) return *d;
+  return std::nullopt;
+}
+
 struct ccl_value {
   ccl_raw_value value{};
   int16_t type = 0;
   int16_t origin = 0;
   int16_t dim1 = 0;
   int16_t dim2 = 0;
+
+  // The scalar this record holds; an array or a text is no number.
+  ccl_number number() const;
 };
 static_assert(sizeof(ccl_value) == 16);
 
@@ -36,6 +53,8 @@ struct ccl_operand {
   ccl_raw_value value{};
   unsigned char op = 0;
   unsigned char type = 0;
+
+  ccl_number number() const;
 };
 
 constexpr int ccl_value_stack_size = 120;

@@ -30,7 +30,6 @@ namespace {
 
 constexpr int status_bad_call = -2;
 constexpr int status_result_type = -15;
-constexpr int status_no_result = -16;
 
 bool command_hook_running = false;
 
@@ -186,8 +185,9 @@ int ccl_call_command(int n, ccl_operand& result) {
       ++ccl_pc;
       status = carry_over(status, d, i, count, settled, buffer, v, carried);
     } else {
-      status = ccl_eval_binary(result, 0);
-      if (status == 0) status = ccl_store_argument(d, result, v);
+      ccl_operand x;
+      status = ccl_eval_binary(x, 0);
+      if (status == 0) status = ccl_store_argument(d, x, v);
       ++ccl_pc;
     }
     if (!is_expression && !text_in_buffer) --ccl_string_top;
@@ -227,14 +227,16 @@ int ccl_call_command(int n, ccl_operand& result) {
     ccl_error = status;
     return status;
   }
-  result.type = static_cast<unsigned char>(type);
+  // The result is made whole here: a command without one leaves nothing, not the bits of
+  // whatever the caller's operand held before.
+  result = ccl_operand{};
   if (type == ccl_type_double) {
     result.value.d = ccl_return_value.d;
+    result.type = ccl_type_double;
   } else if (type == ccl_type_int) {
-    result.value = {};
     result.value.i = ccl_return_value.i;
+    result.type = ccl_type_int;
   } else if (type == ccl_type_char) {
-    result.value = {};
     result.value.i = static_cast<signed char>(ccl_return_value.c);
     result.type = ccl_type_int;
   }

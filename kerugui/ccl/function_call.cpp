@@ -232,9 +232,10 @@ int ccl_call_function(int r, ccl_operand& result) {
         --ccl_pc;
         if (status == 0) ++ccl_pc;
       } else {
-        status = ccl_eval_binary(result, 0);
+        ccl_operand x;
+        status = ccl_eval_binary(x, 0);
         ccl_value v;
-        if (status == 0) status = ccl_store_argument(d, result, v);
+        if (status == 0) status = ccl_store_argument(d, x, v);
         if (status == 0) {
           storage = local_from_record(v, end);
           if (!storage) status = status_locals;
@@ -267,6 +268,8 @@ int ccl_call_function(int r, ccl_operand& result) {
   ccl_frame_base = caller_used;
   ccl_pc = ccl_code_base;
   ccl_current_function = r;
+  // A body that computes nothing leaves nothing, whatever the caller's operand held.
+  result = ccl_operand{};
   int status = ccl_eval_expression(result);
   if (status == status_cancelled) return status;
   if (status != 0 && !function_hook_running && ccl_hook_procedure[0] != '\0' && ccl_calls.execute_string) {

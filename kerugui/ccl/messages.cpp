@@ -237,12 +237,13 @@ const char* msg_text(int n, int* level) {
   return text;
 }
 
+std::string prepared_report_text() { return ccl_host.prepared_message ? ccl_host.prepared_message() : msg_buffer; }
+
 void amo_report_error(int code) {
   int level = fallback_level;
   std::string text;
   if (code == status_prepared) {
-    // Without a host of its own the prepared text is the run time's message buffer.
-    text = ccl_host.prepared_message ? ccl_host.prepared_message() : msg_buffer;
+    text = prepared_report_text();
   } else {
     // Copied out of the ring at once: the prefix below looks up a second message.
     text = msg_text(code, &level);

@@ -28,6 +28,9 @@ extern std::string msg_buffer;
 extern int msg_prefix_length;
 
 int amo_load_messages();
+// The report of status_prepared: the host's prepared message, else the run time's message
+// buffer (where a refusal with a limit, and a build tool's reports, put it).
+std::string prepared_report_text();
 void amo_close_messages();
 // The text of message n in the ring (valid until later lookups wrap over it), or the
 // fallback text. The level (severity) goes to level when given: 2 for the fallback.

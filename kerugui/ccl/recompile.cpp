@@ -45,6 +45,14 @@ std::string file_text(const std::string& path) {
   return text;
 }
 
+// A message of the build on a line of its own: what prints next (the log, a command's
+// output) starts below it.
+template <class... A>
+void print_line(int number, const A&... args) {
+  sink::msg_print(number, args...);
+  sink::print_newline();
+}
+
 void print_log(const std::string& log) {
   const std::string text = file_text(log);
   if (!text.empty()) sink::print_formatted("%s", text.c_str());
@@ -59,11 +67,11 @@ std::string command_line(const std::vector<std::string>& arguments) {
 void report_failure(bool private_build, const ccl_tool_result& result, const std::string& line,
                     const std::string& log) {
   sink::msg_box(private_build ? message_private_build_failed : message_build_failed);
-  sink::msg_print(message_log_follows);
-  if (result.status == 1) sink::msg_print(msg_tool_timeout, ccl_tool_time_limit, line.c_str());
-  else if (result.status == 2) sink::msg_print(msg_tool_not_started, line.c_str());
+  print_line(message_log_follows);
+  if (result.status == 1) print_line(msg_tool_timeout, ccl_tool_time_limit, line.c_str());
+  else if (result.status == 2) print_line(msg_tool_not_started, line.c_str());
   else if (result.exit_code != 8 && result.exit_code != 2048) {
-    sink::msg_print(message_tool_exit_code, result.exit_code, line.c_str());
+    print_line(message_tool_exit_code, result.exit_code, line.c_str());
   }
   print_log(log);
 }
@@ -71,7 +79,7 @@ void report_failure(bool private_build, const ccl_tool_result& result, const std
 bool show_log(bool private_build, const std::string& log) {
   if (file_text(log).empty()) return false;
   sink::msg_box(private_build ? message_private_log : message_public_log);
-  sink::msg_print(message_log_follows);
+  print_line(message_log_follows);
   print_log(log);
   return true;
 }
@@ -188,7 +196,7 @@ int ccl_recompile() {
   if (lists_rebuilt && ccl_host.rebuild_menu_bar) ccl_host.rebuild_menu_bar();
   if (ccl_host.main_loop_running && ccl_host.main_loop_running() && std::strcmp(tool, "cli") != 0 &&
       !show_log(ccl_recompile_private != 0, log)) {
-    sink::msg_print(message_nothing_logged);
+    print_line(message_nothing_logged);
   }
   return 0;
 }

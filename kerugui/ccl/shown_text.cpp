@@ -8,13 +8,34 @@ namespace {
 
 constexpr std::string_view cut_mark = "...";
 
-// The length of the well-formed UTF-8 character beyond ASCII at k; 0 for none, and for
-// the control characters U+0080 to U+009F too: a terminal takes U+009B as the start of an
-// escape. (The printable ASCII bytes are taken before this is asked.)
+// Unicode's format characters (general category Cf) and the line and paragraph
+// separators: each shows nothing of itself, yet reorders the text around it (the
+// directional embeddings, overrides and isolates), hides in it (the zero-width ones, the
+// tags) or breaks its line, so that a text holding one reads otherwise than its bytes.
+struct code_range {
+  char32_t first, last;
+};
+constexpr code_range unseen_characters[] = {
+    {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+    {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x2028, 0x202E},
+    {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+    {0x110CD, 0x110CD}, {0x13430, 0x13438}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+    {0xE0020, 0xE007F},
+};
+
+bool unseen(char32_t value) {
+  for (const code_range& r : unseen_characters)
+    if (value >= r.first && value <= r.last) return true;
+  return false;
+}
+
+// The length of the well-formed UTF-8 character beyond ASCII at k; 0 for none, for the
+// control characters U+0080 to U+009F (a terminal takes U+009B as the start of an escape)
+// and for the unseen ones above. (The printable ASCII bytes are taken before this is asked.)
 std::size_t utf8_character(std::string_view text, std::size_t k) {
   char32_t value = 0;
   const std::size_t n = QevUtf8Decode(text, k, value);
-  return value >= 0xA0 ? n : 0;
+  return value >= 0xA0 && !unseen(value) ? n : 0;
 }
 
 // The shown form of the character or byte at k, and how many bytes of text it stands for.

@@ -1,8 +1,9 @@
 #pragma once
 // A text the user gave (a name, a word, a line) as a message shows it: a byte that is no
 // printable character of UTF-8 text becomes \xNN, so that a line end, a terminal's escape or
-// a half character cannot break the message or the screen it stands on; letters, UTF-8
-// ones too, stay as they are.
+// a half character cannot break the message or the screen it stands on, and each byte of a
+// character that shows nothing but changes how the text around it reads (a directional
+// override, a zero-width one) does too; letters, UTF-8 ones too, stay as they are.
 
 #include <cstddef>
 #include <string>

@@ -141,8 +141,11 @@ int ccl_get_string_argument(const ccl_dialog_field& field, ccl_value& v, char* b
                                     : nullptr;
   v.origin = 0;
   if (field.kind != 3) {
+    // The field's kind says what its value holds; a field of no kind holds none to store.
     ccl_operand number;
-    number.type = static_cast<unsigned char>(field.kind == 2 ? ccl_type_double : ccl_type_int);
+    number.type = static_cast<unsigned char>(field.kind == 1   ? ccl_type_int
+                                             : field.kind == 2 ? ccl_type_double
+                                                               : ccl_type_none);
     number.value = field.value;
     v.dim2 = 0;
     return ccl_store_argument(d, number, v);

@@ -40,14 +40,23 @@ bool defaulted(int i) {
   return !v || v->origin != 0;
 }
 
+// A drawing that cannot be made: on the screen the box the lens drawing shows; in a CAD export
+// the refusal is prepared as the export's own error, so that its report names the reason
+// under the command's name rather than beside an error that says only that it failed.
+void refuse_drawing(int message, message_args args) {
+  drawing.drawing_failed = true;
+  if (cad_output_mode == cad_screen) sink::msg_box(message, args);
+  else sink::msg_format(message, args);
+}
+
 // A surface number the lens does not have names no range: 0 asks for the automatic one, and
 // the image surface ends the drawing before it. Every drawing and export reads its range
 // here; a first surface past the last one is the range check's own. True after the refusal.
 bool surface_range_refused(const draw_arguments& a) {
   const bool first_outside = a.first < 0, last_outside = a.last < 0 || a.last > image_surface;
   if (!first_outside && !last_outside) return false;
-  sink::msg_box(msg_surface_outside, {first_outside ? "The first surface" : "The last surface", 0, image_surface,
-                                      first_outside ? a.first : a.last});
+  refuse_drawing(msg_surface_outside, {first_outside ? "The first surface" : "The last surface", 0, image_surface,
+                                       first_outside ? a.first : a.last});
   return true;
 }
 
@@ -457,8 +466,7 @@ int run_draw_lens() {
   if (cad_output_mode == cad_iges || a.kind == 4 || a.kind == 12 || (a.kind == 6 && solid_view)) {
     const bool shaded = a.kind == 12 || (a.kind == 6 && drawing.view_kind == 6);
     if (size_solid_mesh(shaded) != 0) {
-      sink::msg_box(msg_drawing_no_memory);
-      drawing.drawing_failed = true;
+      refuse_drawing(msg_drawing_no_memory, {});
       return 0;
     }
   }
@@ -472,18 +480,14 @@ int run_draw_lens() {
     drawing.ray_last_surface = std::min(drawing.ray_last_surface, drawing.last_surface);
   } else {
     drawing.same_view = drawing.scale_fixed = drawing.mark_stop = drawing.hatch_mirrors = false;
-    if (surface_range_refused(a)) {
-      drawing.drawing_failed = true;
-      return 0;
-    }
+    if (surface_range_refused(a)) return 0;
     const int first_argument = a.first > 0 ? a.first : dc.dlfs;
     const int last_argument = a.last > 0 ? a.last : dc.dlls;
     const int first = first_argument > 0 ? first_argument : automatic_first_surface(a, dc);
     const int last = last_argument > 0 && last_argument < image_surface ? last_argument : image_surface - 1;
     if (first > last) {
-      if (last < 1) sink::msg_box(msg_last_below_one);
-      else sink::msg_box(msg_bad_surface_range, {first, last});
-      drawing.drawing_failed = true;
+      if (last < 1) refuse_drawing(msg_last_below_one, {});
+      else refuse_drawing(msg_bad_surface_range, {first, last});
       return 0;
     }
     drawing.first_surface = drawing.ray_first_surface = first;
@@ -517,7 +521,10 @@ int run_draw_lens() {
 int draw_lens_by_kind() {
   const int choice = argument_int(0), plane = argument_int(1);
   const bool range_from_conditions = argument_int(2) != 0;
-  int first = argument_int(3), last = argument_int(4);
+  // The window redraws with the range as given: 0 stays "the whole lens", so that a redraw
+  // after surfaces were inserted or deleted draws the lens as it is then.
+  const int first_given = argument_int(3), last_given = argument_int(4);
+  int first = first_given, last = last_given;
   const bool with_rays = argument_int(5) != 0;
   const double scale = argument_double(6);
   int kind = 1;
@@ -559,9 +566,9 @@ int draw_lens_by_kind() {
   ccl_flag_clear(flag_nested_drawing);
   if (status == 0 && !drawing.drawing_failed) {
     if (gfx_cur)
-      gfx_store_redraw_command(*gfx_cur, std::string("draw ") + std::to_string(choice) + ", " +
-                                             std::to_string(plane) + ", " + std::to_string(range_from_conditions) +
-                                             ", " + std::to_string(first) + ", " + std::to_string(last) + ", " +
+      gfx_store_redraw_command(*gfx_cur, std::string("draw ") + std::to_string(choice) + ", " + std::to_string(plane) +
+                                             ", " + std::to_string(range_from_conditions) + ", " +
+                                             std::to_string(first_given) + ", " + std::to_string(last_given) + ", " +
                                              std::to_string(with_rays) + ", " + sink::format_number(scale, 2, 0));
     if (gfx_set_title_hook) gfx_set_title_hook(gfx_output_window, "Lens Drawing");
     if (with_rays) return draw_default_rays();

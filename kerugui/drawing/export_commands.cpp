@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int msg_cannot_open = -2225, msg_drawing_failed = -2209, msg_iges_store_full = -2204;
+constexpr int msg_cannot_open = -2225, msg_iges_store_full = -2204;
 
 // A file the export cannot write is named: the name may have come from a dialog, a default
 // or a folder the user did not type.
@@ -120,6 +120,7 @@ std::string export_file_path(int kind, bool ask, const std::string& name, int& s
 }
 
 int export_dxf_command() {
+  bring_lens_up_to_date();
   int status = 0;
   const std::string path = export_file_path(0, argument_int(5) == 1, text_of(builtin_argument(6)), status);
   if (path.empty()) return status;
@@ -139,13 +140,15 @@ int export_dxf_command() {
   cad_output_mode = cad_screen;
   if (hidden_line) set_cad_coordinate_mode(saved_cv);
   if (status != 0) return status;
-  if (failed) return msg_drawing_failed;
+  // The drawing prepared its refusal as this command's error; no file is written.
+  if (failed) return status_prepared;
   if (!platform::save_file(path, text)) return refused_export(path);
   sink::print_formatted("DXF file saved as\n%s\n\n", shown_text(path).c_str());
   return 0;
 }
 
 int export_iges_command() {
+  bring_lens_up_to_date();
   int status = 0;
   const std::string path = export_file_path(1, argument_int(4) == 1, text_of(builtin_argument(5)), status);
   if (path.empty()) return status;
@@ -166,7 +169,8 @@ int export_iges_command() {
   iges_store.records.clear();
   iges_store.records.shrink_to_fit();
   if (status != 0) return status;
-  if (failed) return msg_drawing_failed;
+  // The drawing prepared its refusal as this command's error; no file is written.
+  if (failed) return status_prepared;
   if (full) {
     sink::msg_box(msg_iges_store_full);
     return 0;
@@ -177,6 +181,7 @@ int export_iges_command() {
 }
 
 int export_step_command() {
+  bring_lens_up_to_date();
   int status = 0;
   const std::string path = export_file_path(2, argument_int(0) == 1, text_of(builtin_argument(1)), status);
   if (path.empty()) return status;

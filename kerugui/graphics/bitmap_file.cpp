@@ -3,11 +3,13 @@
 // and a PNG of the same pixels.
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <unordered_map>
 
 #include <QImage>
 
+#include "Platform/Controls.h"
 #include "Platform/DeviceContext.h"
 #include "Platform/SaveFile.h"
 #include "base/base.h"
@@ -88,18 +90,43 @@ void encode_row(const std::uint8_t* row, int width, std::vector<std::uint8_t>& o
   }
 }
 
-// The window's pixels as palette indexes, rows top down; empty without a canvas.
-std::vector<std::uint8_t> window_indexes(const graphics_window_record& w) {
+// A picture's pixels as palette indexes, rows top down.
+std::vector<std::uint8_t> picture_indexes(const platform::Bitmap& picture) {
   std::vector<std::uint8_t> out;
-  if (!w.dc || w.width_px <= 0 || w.height_px <= 0) return out;
-  out.reserve(static_cast<size_t>(w.width_px) * static_cast<size_t>(w.height_px));
+  out.reserve(static_cast<size_t>(picture.width()) * static_cast<size_t>(picture.height()));
   palette_mapper map;
-  for (int y = 0; y < w.height_px; ++y)
-    for (int x = 0; x < w.width_px; ++x) out.push_back(map.index(w.dc->pixel({x, y})));
+  const QImage& image = picture.image();
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      out.push_back(map.index(platform::rgb(qRed(p), qGreen(p), qBlue(p))));
+    }
   return out;
 }
 
 }  // namespace
+
+platform::Bitmap gfx_window_picture() {
+  const graphics_window_record& w = *gfx_cur;
+  const int bar = platform::system_metric(platform::SystemMetric::scroll_bar_width);
+  const auto strip = [&w, bar](platform::ScrollBarKind kind) {
+    return w.zoom > 1000 && w.window && platform::is_window_scroll_bar_shown(w.window, kind) ? bar : 0;
+  };
+  const int width = std::max(1, w.width_px + strip(platform::ScrollBarKind::vertical));
+  const int height = std::max(1, w.height_px + strip(platform::ScrollBarKind::horizontal));
+  platform::Bitmap picture(width, height);
+  {
+    platform::DeviceContext dc(&picture.image());
+    if (width == w.width_px && height == w.height_px) {
+      dc.blit({0, 0, width, height}, *w.dc, {0, 0});
+    } else {
+      const gfx_drawing_at_size sized(width, height);
+      gfx_fill_background(dc);
+      gfx_replay(dc, 0);
+    }
+  }
+  return picture;
+}
 
 std::vector<std::uint8_t> gfx_rle8_encode(const std::vector<std::uint8_t>& indexes, int width, int height) {
   std::vector<std::uint8_t> out;
@@ -154,11 +181,12 @@ std::vector<std::uint8_t> gfx_dib_bytes(const std::vector<std::uint8_t>& indexes
 int gfx_write_dib_file(const std::string& file_name, int mode) {
   if (!gfx_cur || gfx_output_window < 1 || !gfx_cur->dc) return status_no_export_window;
   gfx_end_pending();
-  const graphics_window_record& w = *gfx_cur;
-  const std::vector<std::uint8_t> bytes = gfx_dib_bytes(window_indexes(w), w.width_px, w.height_px, mode == 2);
+  const platform::Bitmap picture = gfx_window_picture();
+  const std::vector<std::uint8_t> bytes =
+      gfx_dib_bytes(picture_indexes(picture), picture.width(), picture.height(), mode == 2);
   if (mode == 0) return 0;
   if (!platform::save_file(file_name, std::string(bytes.begin(), bytes.end())))
-    return gfx_report_prepared(msg_cannot_open_file, file_name);
+    return gfx_report_write_failure(file_name, errno);
   return 0;
 }
 
@@ -168,10 +196,6 @@ int gfx_write_rle(const std::string& file_name) { return gfx_write_dib_file(file
 int gfx_write_png(const std::string& file_name) {
   if (!gfx_cur || gfx_output_window < 1 || !gfx_cur->dc) return status_no_export_window;
   gfx_end_pending();
-  const graphics_window_record& w = *gfx_cur;
-  platform::Bitmap copy(w.width_px, w.height_px);
-  platform::DeviceContext dc(&copy.image());
-  dc.blit({0, 0, w.width_px, w.height_px}, *w.dc, {0, 0});
-  if (!copy.save_png(file_name)) return gfx_report_prepared(msg_cannot_open_file, file_name);
+  if (!gfx_window_picture().save_png(file_name)) return gfx_report_write_failure(file_name, errno);
   return 0;
 }

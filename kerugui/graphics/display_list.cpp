@@ -6,6 +6,7 @@
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "graphics/gfx_state.h"
+#include "textout/textout.h"
 #include "numerics/memory.h"
 
 namespace {
@@ -16,13 +17,18 @@ constexpr int list_step = 16000;
 
 gfx_realloc_fn gfx_list_realloc = &mem_realloc;
 
-void gfx_show_message(int number, int value) {
-  const std::string text = msg_format_number(msg_text(number), value);
+void gfx_show_message(int number, int n) {
+  const std::string text = format_message(msg_text(number), {gfx_window_name(n)});
   sink::text_box(text.c_str());
 }
 
 int gfx_report_prepared(int number, const std::string& file_name) {
   sink::msg_format(number, file_name.c_str());
+  return status_prepared;
+}
+
+int gfx_report_write_failure(const std::string& file_name, int error) {
+  sink::msg_format(msg_cannot_write_file, file_name.c_str(), write_failure_reason(file_name, error).c_str());
   return status_prepared;
 }
 

@@ -9,8 +9,9 @@
 #include "Platform/Geometry.h"
 
 namespace platform {
+class Bitmap;
 struct PrintSetup;
-}
+}  // namespace platform
 
 // Export kinds: what a file name's extension chooses.
 enum gfx_export_kind : int {
@@ -39,6 +40,25 @@ void gfx_read_plot_preferences();
 // or written short).
 int gfx_write_hpgl(const std::string& file_name);
 gfx_export_kind gfx_export_kind_of(const std::string& file_name);
+
+// The current window's picture drawn anew at another size (a page, a metafile, a bitmap),
+// its view and zoom kept: while this lives the window's size and the pixel origin are the
+// ones given and drawing paints at once.
+class gfx_drawing_at_size {
+ public:
+  gfx_drawing_at_size(int width, int height, platform::Point origin = {0, 0});
+  ~gfx_drawing_at_size();
+  gfx_drawing_at_size(const gfx_drawing_at_size&) = delete;
+  gfx_drawing_at_size& operator=(const gfx_drawing_at_size&) = delete;
+
+ private:
+  int width_, height_, paint_now_;
+};
+
+// The current window's picture as it shows it, at the window's whole size: a zoomed window
+// gives its scroll bars' strips to its picture too, as an unzoomed window of that size
+// shows it. Bitmap files and the clipboard's bitmap take it.
+platform::Bitmap gfx_window_picture();
 
 // mode 1 an uncompressed bitmap file, 2 run-length encoded, 0 only builds the image. 0;
 // -107 without a window; status_prepared with the message prepared.

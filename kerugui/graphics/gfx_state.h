@@ -97,8 +97,9 @@ struct gfx_plot_output_record {
   int column = 0;
   char open_command[3] = {0, 0, 0};
   // A write that fell short: the file was closed and the rest dropped; the plot writer
-  // reports it.
+  // reports it with the system's reason (an error number; EIO for a write cut short).
   bool short_write = false;
+  int write_error = 0;
   // The text state last written ("DI", "SR", "ES"; the plotter's defaults after "DF"),
   // and whether the current text goes out as labels.
   int direction_run = 0;
@@ -203,10 +204,13 @@ void gfx_gl_paint(platform::DeviceContext& dc, int n, int k, bool with_view, con
 double gfx_glyph_advance();
 void gfx_gl_delete_lists(graphics_window_record& w, int n, int first = 1);
 
-// Messages: -155 with the window number, backing-store corruption.
-void gfx_show_message(int number, int value);
+// A message about window n in a box, the window named as its caption names it.
+void gfx_show_message(int number, int n);
 // Prepares message `number` about a file for the caller's report; returns status_prepared.
 int gfx_report_prepared(int number, const std::string& file_name);
+// A picture or plot file that could not be written, with the reason of the system's error:
+// status_prepared.
+int gfx_report_write_failure(const std::string& file_name, int error);
 
 // Per-window list storage.
 void gfx_free_list(graphics_window_record& w);

@@ -86,11 +86,11 @@ struct graphics_window_record {
   bool incomplete = false;
   // Bumped by every change of the list, for the headless dump.
   unsigned list_version = 0;
-  // A picture drawn from the lens keeps the count of lens set-ups it was drawn at; once the
-  // lens is set up again the picture is stale until it is drawn again.
+  // A picture drawn from the lens keeps the count of lens changes it was drawn at; once the
+  // lens changes again the picture is stale until it is drawn again.
   bool shows_lens = false;
   bool lens_stale = false;
-  std::uint64_t lens_setups = 0;
+  std::uint64_t lens_changes = 0;
 };
 
 extern std::array<graphics_window_record, gfx_window_count> gfx_windows;
@@ -142,6 +142,9 @@ void gfx_window_hold(int on, int n);
 // Closes window n (the output window for 0), unless it is the last open one; the first
 // other open window becomes the output window when n was.
 void gfx_window_close(int n);
+// What the window's caption calls window n, and every message about the window with it:
+// "Sketch n", or "Graphics n" once the window keeps a command that draws it again.
+std::string gfx_window_name(int n);
 void gfx_window_set_callback(gfx_mouse_callback callback);
 // The window drawing commands go to: the output window, selecting window 1 when none is.
 int gfx_ensure_output_window();

@@ -95,6 +95,7 @@ int gfx_write_hpgl(const std::string& file_name) {
   gfx_hpgl_put("PU;SP0;\n", 3);
   gfx_plot_finish();
   const bool short_write = plot_output.short_write;
+  const int write_error = plot_output.write_error;
   if (plot_file_fd >= 0) {
     ::close(plot_file_fd);
     plot_file_fd = -1;
@@ -102,6 +103,7 @@ int gfx_write_hpgl(const std::string& file_name) {
   plot_output = gfx_plot_output_record{};
   // The screen transforms come back for the window's own drawing.
   gfx_compute_pixel_transform(w.viewport, w.user_window.extra);
-  if (short_write || !save.commit()) return gfx_report_prepared(msg_cannot_write_file, file_name);
+  if (short_write) return gfx_report_write_failure(file_name, write_error);
+  if (!save.commit()) return gfx_report_write_failure(file_name, save.error());
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "Platform/Clipboard.h"
 #include "Platform/DeviceContext.h"
@@ -103,38 +104,29 @@ std::vector<std::uint8_t> gfx_metafile_bytes(int kind) {
   platform::Metafile metafile(setup);
   metafile.select_palette(palette_colours());
 
-  const int saved_width = w.width_px;
-  const int saved_height = w.height_px;
   const int saved_pen = gfx_device_pen_width;
   // OpenGL cannot draw at the metafile's size: a window with OpenGL lists goes in as one
   // bitmap of its picture at a quarter of that size, stretched over all of it.
   const bool bitmap = w.gl_list_count > 0;
-  w.width_px = bitmap ? std::max(1, g.a / 4) : g.a;
-  w.height_px = bitmap ? std::max(1, g.b / 4) : g.b;
   gfx_device_pen_width = bitmap ? 0 : g.p < 4 ? 1 : g.p / 4;
-  gfx_compute_pixel_transform(w.viewport, w.user_window.extra);
-  const int paint_now = gfx_paint_now;
-  gfx_paint_now = 1;
-  if (bitmap) {
-    platform::Bitmap picture(w.width_px, w.height_px);
-    platform::DeviceContext dc(static_cast<QPaintDevice*>(&picture.image()));
-    gfx_fill_background(dc);
-    gfx_replay(dc, 0);
-    metafile.stretch_bitmap({0, 0, g.a, g.b}, picture);
-  } else {
-    platform::DeviceContext dc(metafile.device());
-    dc.select_pen(platform::Pen{platform::LineStyle::none, 0, 0});
-    dc.select_brush(platform::hollow_brush);
-    if (gfx_white_background == w.swap_colours)
-      dc.fill_rect({0, 0, g.a, g.b}, platform::Brush{false, platform::rgb(0, 0, 0)});
-    gfx_replay(dc, 0);
+  {
+    const gfx_drawing_at_size sized(bitmap ? std::max(1, g.a / 4) : g.a, bitmap ? std::max(1, g.b / 4) : g.b);
+    if (bitmap) {
+      platform::Bitmap picture(w.width_px, w.height_px);
+      platform::DeviceContext dc(static_cast<QPaintDevice*>(&picture.image()));
+      gfx_fill_background(dc);
+      gfx_replay(dc, 0);
+      metafile.stretch_bitmap({0, 0, g.a, g.b}, picture);
+    } else {
+      platform::DeviceContext dc(metafile.device());
+      dc.select_pen(platform::Pen{platform::LineStyle::none, 0, 0});
+      dc.select_brush(platform::hollow_brush);
+      if (gfx_white_background == w.swap_colours)
+        dc.fill_rect({0, 0, g.a, g.b}, platform::Brush{false, platform::rgb(0, 0, 0)});
+      gfx_replay(dc, 0);
+    }
   }
-  gfx_paint_now = paint_now;
   gfx_device_pen_width = saved_pen;
-  w.width_px = saved_width;
-  w.height_px = saved_height;
-  gfx_compute_pixel_transform(w.viewport, w.user_window.extra);
-  gdi_selected_colour = -1;
   return metafile.finish();
 }
 
@@ -144,10 +136,7 @@ int gfx_metafile(const std::string& file_name, int kind) {
   graphics_window_record& w = *gfx_cur;
   if (file_name.empty() && (kind == 3 || w.gl_list_count > 0)) {
     if (!w.dc) return status_no_export_window;
-    platform::Bitmap copy(w.width_px, w.height_px);
-    platform::DeviceContext dc(static_cast<QPaintDevice*>(&copy.image()));
-    dc.blit({0, 0, w.width_px, w.height_px}, *w.dc, {0, 0});
-    if (!platform::set_clipboard_image(copy)) return gfx_report_prepared(message_no_clipboard, "");
+    if (!platform::set_clipboard_image(gfx_window_picture())) return gfx_report_prepared(message_no_clipboard, "");
     return 0;
   }
   const int k = kind == 3 ? 0 : kind;
@@ -160,7 +149,7 @@ int gfx_metafile(const std::string& file_name, int kind) {
         {0, 0, g.a * hundredths_mm_per_inch / twips_per_inch, g.b * hundredths_mm_per_inch / twips_per_inch},
         twips_per_inch);
   if (!file_name.empty()) {
-    if (!write_whole(file_name, head, bytes)) return gfx_report_prepared(msg_cannot_open_file, file_name);
+    if (!write_whole(file_name, head, bytes)) return gfx_report_write_failure(file_name, errno);
     return 0;
   }
   head.insert(head.end(), bytes.begin(), bytes.end());

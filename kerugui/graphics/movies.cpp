@@ -5,6 +5,7 @@
 #include "graphics/movies.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -54,10 +55,12 @@ void close_stream(std::FILE*& f) {
 
 // Closes the shared stream; a movie being written replaces its file now. False when that
 // failed (the old file then stays).
-bool close_recording() {
+// error, when given, takes the reason of a save that failed.
+bool close_recording(int* error = nullptr) {
   bool saved = true;
   if (recording.save) {
     saved = recording.save->commit();
+    if (!saved && error) *error = recording.save->error();
     recording.save.reset();
     recording.stream = nullptr;
   }
@@ -106,11 +109,14 @@ std::FILE* create_movie(const std::string& name) {
   return nullptr;
 }
 
-// File failures come back as a prepared text naming the file.
-int reported(int status, const std::string& path) {
-  if (status != msg_cannot_open_file && status != msg_cannot_read_file && status != msg_cannot_write_file &&
-      status != msg_not_regular_file)
-    return status;
+// File failures come back as a prepared text naming the file; a write that failed says why
+// (error, the system's error number).
+int reported(int status, const std::string& path, int error) {
+  if (status == msg_cannot_write_file) {
+    msg_format(status, {path, write_failure_reason(path, error)});
+    return status_prepared;
+  }
+  if (status != msg_cannot_open_file && status != msg_cannot_read_file && status != msg_not_regular_file) return status;
   msg_format(status, {path});
   return status_prepared;
 }
@@ -179,16 +185,18 @@ int play(const std::string& name, int mode, int delay, int repeats, bool confirm
 
 // The end of every code: the shared stream closes unless the code keeps it open.
 int finish(int status, bool keep_open) {
-  if (!keep_open && !close_recording() && status == 0) status = msg_cannot_write_file;
+  // A frame or count that failed to be written has just set it.
+  int error = errno;
+  if (!keep_open && !close_recording(&error) && status == 0) status = msg_cannot_write_file;
   update_movie_flag();
-  return reported(status, recording.path);
+  return reported(status, recording.path, error);
 }
 
 // A frame or the count written with no movie being recorded: the message names what is
 // missing rather than the path of an earlier attempt (or none).
 int no_recording(const std::string& what) {
   update_movie_flag();
-  msg_format(msg_cannot_write_file, {what + ": no movie is being recorded (movie_record starts one)"});
+  msg_format(msg_cannot_write_file, {what, "no movie is being recorded (movie_record starts one)"});
   return status_prepared;
 }
 
@@ -276,7 +284,7 @@ int movie_step_command() {
         close_stream(stepper.stream);
         stepper = movie_stepper{};
         update_movie_flag();
-        return reported(status, path);
+        return reported(status, path, errno);
       }
       stepper.path = path;
       stepper.window = gfx_output_window;
@@ -289,7 +297,7 @@ int movie_step_command() {
     }
     case 90: {
       const int n = stepper.frames.count();
-      if (!stepper.stream || n < 1) return reported(msg_cannot_read_file, stepper.path);
+      if (!stepper.stream || n < 1) return reported(msg_cannot_read_file, stepper.path, errno);
       gfx_ensure_output_window();
       if (!gfx_cur) return msg_cannot_read_file;
       if (gfx_output_window != stepper.window || gfx_cur->width_px != stepper.width ||
@@ -306,7 +314,7 @@ int movie_step_command() {
       std::vector<std::int16_t> words;
       int status = movie_read_frame(stepper.stream, stepper.frames, stepper.current, words);
       if (status == 0) status = movie_show_frame(words);
-      return reported(status, stepper.path);
+      return reported(status, stepper.path, errno);
     }
     case 91:
       close_stream(stepper.stream);

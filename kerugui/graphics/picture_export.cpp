@@ -157,24 +157,14 @@ int print_window(int ask) {
       const int height = static_cast<int>(fit.sy * page.height() / 100 + 0.5);
       const platform::Point origin{static_cast<int>(page.width() * (100 - fit.sx) / 200 + 0.5),
                                    static_cast<int>(page.height() * (100 - fit.sy) / 200 + 0.5)};
-      const int saved_width = w.width_px;
-      const int saved_height = w.height_px;
-      w.width_px = width;
-      w.height_px = height;
-      gfx_state.pixel_origin = {origin.x, origin.y};
-      gfx_compute_pixel_transform(w.viewport, w.user_window.extra);
-      platform::DeviceContext& dc = job.dc();
-      if (gfx_white_background == w.swap_colours)
-        dc.fill_rect({origin.x, origin.y, origin.x + width, origin.y + height},
-                     platform::Brush{false, platform::rgb(0, 0, 0)});
-      const int paint_now = gfx_paint_now;
-      gfx_paint_now = 1;
-      gfx_replay(dc, 0);
-      gfx_paint_now = paint_now;
-      gfx_state.pixel_origin = {0, 0};
-      w.width_px = saved_width;
-      w.height_px = saved_height;
-      gfx_compute_pixel_transform(w.viewport, w.user_window.extra);
+      {
+        const gfx_drawing_at_size sized(width, height, origin);
+        platform::DeviceContext& dc = job.dc();
+        if (gfx_white_background == w.swap_colours)
+          dc.fill_rect({origin.x, origin.y, origin.x + width, origin.y + height},
+                       platform::Brush{false, platform::rgb(0, 0, 0)});
+        gfx_replay(dc, 0);
+      }
       if (job.end()) {
         if (job.into_new_file()) pdf_file = job.output_file();
       } else if (job.write_error()) {
@@ -185,12 +175,33 @@ int print_window(int ask) {
   }
   if (inverted) w.swap_colours = !w.swap_colours;
   // Printed into a file (no printer to print on): the user is told where it is.
-  if (status == 0 && !pdf_file.empty()) sink::msg_print(message_saved, gfx_output_window, pdf_file.c_str());
-  else if (status == 0) sink::msg_print(message_printed, gfx_output_window);
+  if (status == 0 && !pdf_file.empty())
+    sink::msg_print(message_saved, gfx_window_name(gfx_output_window).c_str(), pdf_file.c_str());
+  else if (status == 0) sink::msg_print(message_printed, gfx_window_name(gfx_output_window).c_str());
   return status;
 }
 
 }  // namespace
+
+gfx_drawing_at_size::gfx_drawing_at_size(int width, int height, platform::Point origin)
+    : width_(gfx_cur->width_px), height_(gfx_cur->height_px), paint_now_(gfx_paint_now) {
+  graphics_window_record& w = *gfx_cur;
+  w.width_px = width;
+  w.height_px = height;
+  gfx_state.pixel_origin = {origin.x, origin.y};
+  gfx_compute_pixel_transform(w.viewport, w.user_window.extra);
+  gfx_paint_now = 1;
+}
+
+gfx_drawing_at_size::~gfx_drawing_at_size() {
+  graphics_window_record& w = *gfx_cur;
+  gfx_paint_now = paint_now_;
+  gfx_state.pixel_origin = {0, 0};
+  w.width_px = width_;
+  w.height_px = height_;
+  gfx_compute_pixel_transform(w.viewport, w.user_window.extra);
+  gdi_selected_colour = -1;
+}
 
 platform::PrintSetup& gfx_print_setup() {
   static platform::PrintSetup setup = [] {
@@ -244,7 +255,7 @@ int gfx_export_file(const std::string& file_name, gfx_export_kind kind) {
   }
   if (status != 0) return status;
   set_plot_output(file_name, 1);
-  sink::msg_print(message_saved, gfx_output_window, file_name.c_str());
+  sink::msg_print(message_saved, gfx_window_name(gfx_output_window).c_str(), file_name.c_str());
   return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,7 @@ void write_buffer(int bytes) {
   const ssize_t written = ::write(plot_file_fd, plot_output.buffer.data(), static_cast<size_t>(bytes));
   if (written != bytes) {
     // The rest of the plot is dropped; the writer finds the mark and reports it.
+    plot_output.write_error = written < 0 ? errno : EIO;
     ::close(plot_file_fd);
     plot_file_fd = -1;
     plot_output.short_write = true;

@@ -233,6 +233,21 @@ void slider_hide_all() {
     if (s.key != 0 || !s.labels.empty()) free_record(s);
 }
 
+void slider_rename_by_key(int key, const std::string& caption) {
+  if (key == 0) return;
+  if (const slider_record* s = find_key(key)) slider_panel_caption(number_of(*s), caption);
+}
+
+void slider_remove_by_key(int key) {
+  slider_record* s = key == 0 ? nullptr : find_key(key);
+  if (!s) return;
+  free_record(*s);
+  const bool any =
+      std::any_of(slider_records.begin(), slider_records.end(), [](const slider_record& r) { return r.key != 0; });
+  if (!any) slider_hide_all();
+  else if (slider_window_shown()) slider_window_arrange();
+}
+
 void slider_on_scroll(int slider, int code, int thumb, int step_change) {
   if (slider < 0 || slider >= slider_capacity || slider_update_active) return;
   if (slider_input_busy_hook && slider_input_busy_hook()) return;

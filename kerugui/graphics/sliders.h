@@ -55,6 +55,11 @@ int slider_set_by_key(int key, int kind, double minimum, double maximum, double 
 int slider_value_by_key(int key, double& value);
 void slider_window_arrange();
 void slider_hide_all();
+// An owner's parameter that changed its name or went away: the slider of the key shows the
+// new caption, or leaves the window, which closes with its last slider. Nothing for a key
+// that no slider has.
+void slider_rename_by_key(int key, const std::string& caption);
+void slider_remove_by_key(int key);
 // code: 0 line up, 1 line down, 2 page up, 3 page down, 4 thumb position, 5 thumb track;
 // step_change: 0 the value bar, 1 the step control's up arrow, -1 its down arrow.
 void slider_on_scroll(int slider, int code, int thumb, int step_change);

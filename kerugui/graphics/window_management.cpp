@@ -18,8 +18,15 @@ namespace {
 
 constexpr int last_closable_window = 32;
 constexpr int last_user_window = 33;
+constexpr int message_sketch = -65;
+constexpr int message_graphics = -158;
 
 }  // namespace
+
+std::string gfx_window_name(int n) {
+  const bool redrawn = n >= 0 && n < gfx_window_count && !gfx_windows[static_cast<size_t>(n)].redraw_command.empty();
+  return std::string(msg_text(redrawn ? message_graphics : message_sketch)) + " " + std::to_string(n);
+}
 
 void gfx_window_hold(int on, int n) {
   if (n == 0) n = gfx_output_window;

@@ -30,6 +30,9 @@ struct glass_catalog {
   int32_t count = 0;
   double version = 0;
   std::vector<glass_catalog_entry> entries;  // the first count in use, at most 700
+  // The file's lines (the header is line 1) that the index could not take as glasses: lines
+  // that are not glass lines, and lines after as many glasses as the header gives.
+  std::vector<int> lines_not_read;
 };
 
 // The loaded catalogs. Loading lists and opens them and reads the private one; the public
@@ -74,7 +77,12 @@ extern double catalog_nd_wavelengths[3];
 // Reads a glass's full record; false when a value of it did not read or is not finite
 // (the messages are printed and the record holds what could be read).
 bool Cread_glc(int32_t offset, int32_t catalog, glass_table_entry& destination);
-int write_private_catalog(const glass_catalog_entry* entries, glass_table_entry* records, int32_t count);
+// The glass's line as the catalog's file holds it, whole, without its line end.
+std::string catalog_line_as_stored(int32_t offset, int32_t catalog);
+// as_stored, when given, holds for each glass either nothing or its line as read, which is
+// written back byte for byte in place of the entry and record.
+int write_private_catalog(const glass_catalog_entry* entries, glass_table_entry* records, int32_t count,
+                          const std::string* as_stored = nullptr);
 int convert_legacy_private_catalog();
 std::string glc_folder(const std::string& root);
 
@@ -89,5 +97,8 @@ void close_glass_catalogs();
 // Lookups: the 10-character upper-case key of a name as entered, the halving search of
 // one catalog (position, or -(insertion point + 1)), and the search of the whole set.
 std::string catalog_key(const std::string& name);
+// A key or a surface's glass name as messages show it: without the blanks that pad it to
+// ten characters ("Private glass MYBK7 stored.", not "MYBK7      stored.").
+std::string shown_glass_name(std::string key);
 int search_catalog(const glass_catalog& catalog, const char* key);
 int find_catalog_glass(char* name, int& catalog);

@@ -88,13 +88,18 @@ void copy_catalog_fields(glass_table_entry& destination, const glass_table_entry
   destination.wavelength_max = source.wavelength_max;
 }
 
-std::string read_line_at(FILE* file, int32_t offset) {
+std::string read_line_at(FILE* file, int32_t offset, size_t most = max_full_line) {
   if (std::fseek(file, offset, SEEK_SET) != 0) glass_print("ERROR: QevFSeek: seek failed\n");
   std::string line;
   int c;
-  while ((c = std::fgetc(file)) != EOF && c != '\n' && line.size() < max_full_line)
-    line.push_back(static_cast<char>(c));
+  while ((c = std::fgetc(file)) != EOF && c != '\n' && line.size() < most) line.push_back(static_cast<char>(c));
   return line;
+}
+
+FILE* catalog_file(int32_t catalog) {
+  return catalog >= 0 && static_cast<size_t>(catalog) < glass_catalog_files.size()
+             ? glass_catalog_files[static_cast<size_t>(catalog)]
+             : nullptr;
 }
 
 bool read_dispersion_group(FILE* line, glass_table_entry& d) {
@@ -247,10 +252,13 @@ std::string sibling_path(const char* file_name) {
 
 std::string glc_folder(const std::string& root) { return (std::filesystem::path(root) / "bin" / "glc").string(); }
 
+std::string catalog_line_as_stored(int32_t offset, int32_t catalog) {
+  FILE* file = catalog_file(catalog);
+  return file == nullptr ? std::string() : read_line_at(file, offset, std::string().max_size());
+}
+
 bool Cread_glc(int32_t offset, int32_t catalog, glass_table_entry& d) {
-  FILE* file = catalog >= 0 && static_cast<size_t>(catalog) < glass_catalog_files.size()
-                   ? glass_catalog_files[static_cast<size_t>(catalog)]
-                   : nullptr;
+  FILE* file = catalog_file(catalog);
   if (file == nullptr) {
     glass_table_entry air;
     std::memcpy(air.name, air_glass_name, sizeof air.name);
@@ -295,12 +303,17 @@ bool Cread_glc(int32_t offset, int32_t catalog, glass_table_entry& d) {
   return clean;
 }
 
-int write_private_catalog(const glass_catalog_entry* entries, glass_table_entry* records, int32_t count) {
+int write_private_catalog(const glass_catalog_entry* entries, glass_table_entry* records, int32_t count,
+                          const std::string* as_stored) {
   // The catalog is written beside the old one and renamed over it, so a failed write
   // never leaves a truncated catalog behind.
   c_locale_scope c_locale;
   std::string text = format_glass_message("%s %5d Private\n", program_version_text, count);
   for (int32_t i = 0; i < count; ++i) {
+    if (as_stored != nullptr && !as_stored[i].empty()) {
+      text += as_stored[i] + "\n";
+      continue;
+    }
     const glass_catalog_entry& e = entries[i];
     glass_table_entry& r = records[i];
     std::string line =

@@ -268,6 +268,7 @@ bool read_plain_head(const char* line, glass_catalog_entry& e, char (&bubbles)[6
 // Reads the index lines after the header; the tail (range, reference) only for public catalogs.
 void read_index_lines(FILE* file, glass_catalog& catalog, const std::string& path, bool with_tail) {
   catalog.entries.clear();
+  catalog.lines_not_read.clear();
   std::string line;
   // Each line's offset is counted from the first's: asking the file for every one cost a
   // system call a line.
@@ -294,12 +295,18 @@ void read_index_lines(FILE* file, glass_catalog& catalog, const std::string& pat
     if (too_long || fields != 12 || std::strlen(bubbles) > 3) {
       glass_print(format_glass_message("ERROR: glass catalog %s: line of glass %d is not a glass line.\n", path.c_str(),
                                        j + 1));
+      catalog.lines_not_read.push_back(j + 2);
       continue;
     }
     std::strcpy(e.bubbles, bubbles);
     if (with_tail) read_line_tail(line.c_str() + tail, e);
     catalog.entries.push_back(e);
   }
+  // Lines after as many glasses as the header gives are not read; what they hold is kept
+  // in mind, so that no rewrite of the catalog drops it unseen.
+  bool too_long = false;
+  for (int number = catalog.count + 2; read_bounded_line(file, index_line_room, line, too_long) != 0; ++number)
+    if (line.find_first_not_of(" \t\r") != std::string::npos) catalog.lines_not_read.push_back(number);
   catalog.count = static_cast<int32_t>(catalog.entries.size());
 
   // Lookups halve the entries; a catalog out of order is reported and put in order
@@ -415,7 +422,10 @@ void load_glass_catalogs() {
     std::fclose(probe);
     if (got == 7 && std::memcmp(start, "PRIVATE", 7) == 0) {
       if (convert_legacy_private_catalog() != 0) {
-        glass_catalogs.loaded()[static_cast<size_t>(private_catalog_index)].count = 0;
+        glass_catalog& kept = glass_catalogs.loaded()[static_cast<size_t>(private_catalog_index)];
+        kept.count = 0;
+        // The old file stays as it was: no rewrite may take its place.
+        kept.lines_not_read = {1};
         // The conversion puts the file back where it was when it fails: that file is named.
         glass_msg_box(message_catalog_unreadable, private_catalog_path);
       }
@@ -441,8 +451,20 @@ void read_catalog_index() {
   glass_catalog& catalog = glass_catalogs.loaded()[p];
   {
     c_locale_scope c_locale;
-    if (read_header(file, catalog, private_catalog_path)) read_index_lines(file, catalog, private_catalog_path, false);
-    else catalog.entries.clear();
+    if (read_header(file, catalog, private_catalog_path)) {
+      read_index_lines(file, catalog, private_catalog_path, false);
+    } else {
+      // Nothing of a file without a header is read as a glass: a rewrite would lose all
+      // that it holds, unless it holds nothing.
+      catalog.entries.clear();
+      catalog.lines_not_read.clear();
+      std::rewind(file);
+      for (int c; (c = std::fgetc(file)) != EOF;)
+        if (!std::isspace(c)) {
+          catalog.lines_not_read.push_back(1);
+          break;
+        }
+    }
     catalog.count = static_cast<int32_t>(catalog.entries.size());
   }
 
@@ -492,6 +514,11 @@ std::string catalog_key(const std::string& name) {
   return key;
 }
 
+std::string shown_glass_name(std::string key) {
+  key.erase(key.find_last_not_of(' ') + 1);
+  return key;
+}
+
 int search_catalog(const glass_catalog& catalog, const char* key) {
   int low = 0, high = catalog.count - 1, middle = 0, order = -1;
   while (low <= high) {
@@ -521,7 +548,8 @@ int find_catalog_glass(char* name, int& catalog) {
     if (std::memcmp(name, entered.data(), glass_name_length) != 0 && glass_warnings_on()) {
       echo_on_scope echo;
       glass_beep();
-      glass_msg_print(message_alias_applied, entered, std::string(name, glass_name_length));
+      glass_msg_print(message_alias_applied, shown_glass_name(entered),
+                      shown_glass_name(std::string(name, glass_name_length)));
     }
     const int32_t offset = glass_catalogs[static_cast<size_t>(c)].entries[static_cast<size_t>(found)].line_offset;
     if (offset < 0) return -1;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <system_error>
@@ -24,6 +25,8 @@ constexpr int message_empty_name = -1425;
 constexpr int message_private_full = -1426;
 constexpr int message_glass_saved = -1427;
 constexpr int message_catalog_unwritable = -1428;
+constexpr int message_record_kept = -1454;
+constexpr int message_line_not_read = -1455;
 
 constexpr double d_line = 0.58756, f_line = 0.48613, c_line = 0.65627;
 
@@ -110,38 +113,71 @@ int look_up(const std::string& name) {
   int c = -1;
   const int offset = find_catalog_glass(padded, c);
   if (offset < 0) {
-    glass_msg_prepare(msg_glass_not_in_catalogs, key);
+    glass_msg_prepare(msg_glass_not_in_catalogs, shown_glass_name(key));
     return status_prepared;
   }
   print_catalog_header(c);
   glass_table_entry record;
   Cread_glc(offset, c, record);
-  glass_print(c_format(" %s", padded));
+  // The key takes its ten characters and a blank before the formula's label, as in a listing.
+  glass_print(c_format(" %s ", padded));
   print_coefficients(record);
   glass_print("\n");
   return 0;
 }
 
-// The private catalog's glasses as index entries and full records, in catalog order.
+// The private catalog's glasses as index entries and full records, in catalog order; a
+// glass whose record could not be read whole keeps its line as the file holds it, which is
+// written back as it stood (rewritten from what was read, its good values would be lost).
 struct private_glasses {
   std::vector<glass_catalog_entry> entries;
   std::vector<glass_table_entry> records;
+  std::vector<std::string> as_stored;
+
+  void insert(size_t at) {
+    entries.insert(entries.begin() + static_cast<long>(at), glass_catalog_entry{});
+    records.insert(records.begin() + static_cast<long>(at), glass_table_entry{});
+    as_stored.insert(as_stored.begin() + static_cast<long>(at), std::string());
+  }
+  void erase(size_t at) {
+    entries.erase(entries.begin() + static_cast<long>(at));
+    records.erase(records.begin() + static_cast<long>(at));
+    as_stored.erase(as_stored.begin() + static_cast<long>(at));
+  }
 };
 
 private_glasses read_private_glasses() {
   private_glasses all;
   all.entries = glass_catalogs[static_cast<size_t>(private_catalog_index)].entries;
   all.records.resize(all.entries.size());
-  for (size_t i = 0; i < all.entries.size(); ++i)
-    Cread_glc(all.entries[i].line_offset, private_catalog_index, all.records[i]);
+  all.as_stored.resize(all.entries.size());
+  for (size_t i = 0; i < all.entries.size(); ++i) {
+    const glass_catalog_entry& e = all.entries[i];
+    if (Cread_glc(e.line_offset, private_catalog_index, all.records[i])) continue;
+    all.as_stored[i] = catalog_line_as_stored(e.line_offset, private_catalog_index);
+    std::string name(e.name);
+    name.erase(name.find_last_not_of(' ') + 1);
+    glass_msg_print(message_record_kept, name);
+    glass_print("\n");
+  }
   return all;
+}
+
+// A line of the private catalog that is no glass the index could read would be lost by a
+// rewrite: the edit is refused, naming it.
+bool private_catalog_rewritable() {
+  const glass_catalog& catalog = glass_catalogs[static_cast<size_t>(private_catalog_index)];
+  if (catalog.lines_not_read.empty()) return true;
+  glass_msg_prepare(message_line_not_read, private_catalog_path, catalog.lines_not_read.front());
+  return false;
 }
 
 // Rewrites the private catalog and reloads its index; on failure the old file stays
 // loaded and open, and the failure is reported.
 bool rewrite_private_catalog(private_glasses& all) {
-  if (write_private_catalog(all.entries.data(), all.records.data(), static_cast<int32_t>(all.entries.size())) != 0) {
-    glass_msg_prepare(message_catalog_unwritable, private_catalog_path);
+  if (write_private_catalog(all.entries.data(), all.records.data(), static_cast<int32_t>(all.entries.size()),
+                            all.as_stored.data()) != 0) {
+    glass_msg_prepare(message_catalog_unwritable, private_catalog_path, std::strerror(errno));
     return false;
   }
   read_catalog_index();
@@ -157,18 +193,18 @@ bool surface_uses(const std::string& key) {
 int delete_private_glass(const std::string& key) {
   const int m = search_catalog(glass_catalogs[static_cast<size_t>(private_catalog_index)], key.c_str());
   if (m < 0) {
-    glass_msg_prepare(msg_glass_not_in_catalogs, key);
+    glass_msg_prepare(msg_glass_not_in_catalogs, shown_glass_name(key));
     return status_prepared;
   }
   if (surface_uses(key)) {
-    glass_msg_prepare(message_glass_in_use, key);
+    glass_msg_prepare(message_glass_in_use, shown_glass_name(key));
     return status_prepared;
   }
+  if (!private_catalog_rewritable()) return status_prepared;
   private_glasses all = read_private_glasses();
-  all.entries.erase(all.entries.begin() + m);
-  all.records.erase(all.records.begin() + m);
+  all.erase(static_cast<size_t>(m));
   if (!rewrite_private_catalog(all)) return status_prepared;
-  glass_msg_print(message_glass_deleted, key);
+  glass_msg_print(message_glass_deleted, shown_glass_name(key));
   return 0;
 }
 
@@ -248,15 +284,14 @@ int save_private_glass(const glass_cmd_args& args, const std::string& key) {
     glass_msg_prepare(message_private_full);
     return status_prepared;
   }
+  if (!private_catalog_rewritable()) return status_prepared;
   private_glasses all = read_private_glasses();
   const size_t p = static_cast<size_t>(found >= 0 ? found : -found - 1);
-  if (found < 0) {
-    all.entries.insert(all.entries.begin() + static_cast<long>(p), glass_catalog_entry{});
-    all.records.insert(all.records.begin() + static_cast<long>(p), glass_table_entry{});
-  }
+  if (found < 0) all.insert(p);
   make_private_record(args, key, all.records[p], all.entries[p]);
+  all.as_stored[p].clear();
   if (!rewrite_private_catalog(all)) return status_prepared;
-  glass_msg_print(message_glass_saved, key);
+  glass_msg_print(message_glass_saved, shown_glass_name(key));
   return 0;
 }
 

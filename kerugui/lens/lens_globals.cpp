@@ -41,6 +41,7 @@ std::int32_t current_configuration = 1;
 std::int32_t num_configurations = 1;
 
 byte_t cond_amo = 0;
+byte_t stop_surface_deleted = 0;
 byte_t wide_angle_mode = 0;
 byte_t extended_aperture_mode = 0;
 byte_t afocal_mode = 0;
@@ -164,6 +165,7 @@ void reset_lens_level_data() {
   image_surface = 2;
   stop_surface = 1;
   reference_surface = 1;
+  stop_surface_deleted = 0;
   cond_cbk = 0;
   cond_amo = wide_angle_mode = extended_aperture_mode = afocal_mode = 0;
   pupil_symmetry = rotational_symmetry = 0;

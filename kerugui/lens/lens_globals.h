@@ -51,6 +51,9 @@ extern std::int32_t current_configuration;  // 1-based
 extern std::int32_t num_configurations;
 
 extern byte_t cond_amo;         // AMO: 1 ANG, 2 UNC
+// The stop's surface was deleted (the stop stands on the surface after it): the stop of
+// surfaces pasted back travels with its surface.
+extern byte_t stop_surface_deleted;
 extern byte_t wide_angle_mode;  // 2: temporary retry of the chief ray
 extern byte_t extended_aperture_mode;
 extern byte_t afocal_mode;  // AFO

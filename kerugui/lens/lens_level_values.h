@@ -21,7 +21,7 @@ void for_each_lens_level_value(F&& value) {
   value(ref_sphere_mode), value(opd_in_waves), value(aperture_check);
   value(cond_epxy), value(cond_cslv), value(cond_nolc), value(cond_gprt), value(cond_grck);
   value(telecentric_mode), value(cond_htnu), value(cond_tanc), value(cond_zrxr), value(cond_txyc);
-  value(cond_evza), value(chief_ray_coordinates);
+  value(cond_evza), value(chief_ray_coordinates), value(stop_surface_deleted);
   value(lens_title), value(lens_title_copy), value(lens_designer), value(lens_designer_copy);
   value(system_notes);
 }

@@ -82,13 +82,13 @@ int table_entry_from_catalogs(surface_record& rec) {
   int catalog = -1;
   const int offset = find_catalog_glass(rec.glass_name, catalog);
   if (offset < 0) {
-    glass_msg_box(msg_glass_not_in_catalogs, std::string(rec.glass_name));
+    glass_msg_box(msg_glass_not_in_catalogs, shown_glass_name(rec.glass_name));
     return -1;
   }
   if (obsolete_catalog_flags[static_cast<size_t>(catalog)] && glass_warnings_on()) {
     echo_on_scope echo;
     glass_beep();
-    glass_msg_print(message_obsolete_catalog, std::string(rec.glass_name));
+    glass_msg_print(message_obsolete_catalog, shown_glass_name(rec.glass_name));
   }
   // A record that did not read cleanly would lend the lens whatever stood in its fields.
   glass_table_entry record;

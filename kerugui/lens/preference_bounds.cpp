@@ -9,6 +9,7 @@
 #include "lens/lens_constants.h"
 #include "lens/spot_ray_capacity.h"
 #include "lens/surface_array.h"
+#include "numerics/numerics.h"
 
 namespace {
 
@@ -49,15 +50,6 @@ constexpr bounded_preference bounded_preferences[] = {
     {pref_matrix_sizes, {1, largest_work_matrix}},
 };
 
-// Numbers as typed: whole numbers without a fraction or an exponent.
-std::string shortest_text(double value) {
-  char text[64];
-  const bool whole = value == std::trunc(value) && std::fabs(value) < 1e15;
-  const auto written = whole ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed)
-                             : std::to_chars(text, text + sizeof text, value);
-  return std::string(text, written.ptr);
-}
-
 // The bounds of a numeric preference; none for one without bounds.
 std::optional<pref_bounds> pref_value_bounds(int index) {
   for (const bounded_preference& b : bounded_preferences)
@@ -66,6 +58,17 @@ std::optional<pref_bounds> pref_value_bounds(int index) {
 }
 
 }  // namespace
+
+std::string refused_value_text(double value) {
+  char text[64];
+  // Whole numbers as typed (a million, not 1e+06); others in the shortest text of the value
+  // to twelve significant digits, as many as a typed number keeps and fewer than the rounding
+  // of a product shows.
+  const bool whole = value == std::trunc(value) && std::fabs(value) < 1e15;
+  const auto written = whole ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed)
+                             : std::to_chars(text, text + sizeof text, round_significant(value, 12));
+  return std::string(text, written.ptr);
+}
 
 bool pref_value_allowed(int index, double value) {
   const std::optional<pref_bounds> bounds = pref_value_bounds(index);
@@ -80,8 +83,8 @@ int refuse_pref_value(int index, const std::string& name, double value) {
 
 int refuse_value_outside(const std::string& name, double value, double lowest, double highest) {
   if (value >= lowest && value <= highest && std::isfinite(value)) return 0;
-  const std::string value_text = shortest_text(value), lowest_text = shortest_text(lowest);
+  const std::string value_text = refused_value_text(value), lowest_text = refused_value_text(lowest);
   if (std::isinf(highest)) sink::msg_format(msg_below_bound, {name, lowest_text, value_text});
-  else sink::msg_format(msg_outside_bounds, {name, lowest_text, shortest_text(highest), value_text});
+  else sink::msg_format(msg_outside_bounds, {name, lowest_text, refused_value_text(highest), value_text});
   return status_prepared;
 }

@@ -24,3 +24,8 @@ inline constexpr double largest_weight = 1e10;
 // Refuses a value shown as name that is no finite number within lowest and highest (highest
 // infinity: none), with the same message as a preference's: status_prepared, else 0.
 int refuse_value_outside(const std::string& name, double value, double lowest, double highest);
+
+// A value as every refusal shows it: a whole number as typed, any other in its shortest text
+// to twelve significant digits, so that the digits that put it beyond a bound show
+// (1.0000001e10 reads 10000001000, not 1e+10, the bound it exceeds).
+std::string refused_value_text(double value);

@@ -168,6 +168,29 @@ std::string read_text(const char* section, const char* key, const char* default_
   return platform::read_profile_string(ini_file, section, key, default_text, text_read_limit + 1);
 }
 
+// A file or folder name, its bytes as they stand.
+std::string read_name(const char* section, const char* key, const char* default_text) {
+  return platform::read_profile_name(ini_file, section, key, default_text, text_read_limit + 1);
+}
+
+// The preferences that name a file, a folder or a program: read and kept byte for byte, as
+// the system names them.
+bool names_file_or_folder(int index) {
+  switch (index) {
+    case pref_lens_file:
+    case pref_edit_file:
+    case pref_current_directory:
+    case pref_current_text_directory:
+    case pref_public_directory:
+    case pref_print_file:
+    case pref_plot_file:
+    case pref_test_glass_file:
+    case pref_private_directory:
+    case pref_text_editor: return true;
+    default: return index >= pref_mru_file_1 && index <= pref_mru_file_20;
+  }
+}
+
 constexpr int msg_unusable_value = -3904;
 
 std::string trimmed(const std::string& text) {
@@ -245,12 +268,12 @@ std::vector<platform::ProfileEntry> written_entries;
 // they keep what the file held, and the user is told.
 std::string unkept_keys;
 
-void write_value(const char* section, const char* key, const std::string& value) {
-  if (!platform::profile_value_storable(value)) {
+void write_value(const char* section, const char* key, const std::string& value, bool name = false) {
+  if (!(name ? platform::profile_name_storable(value) : platform::profile_value_storable(value))) {
     unkept_keys += unkept_keys.empty() ? key : std::string(", ") + key;
     return;
   }
-  written_entries.push_back({section, key, value});
+  written_entries.push_back({section, key, value, name});
 }
 
 std::string int_text(long value) { return std::to_string(value); }
@@ -283,7 +306,8 @@ void read_plain_key(const pref_key& k) {
     if (k.index == pref_element_drawing_commas) default_on = preference_effects.locale_decimal_separator() == ',';
     set_pref_bool(k.index, read_switch(k.section, k.key, default_on));
   } else {
-    std::string value = read_text(k.section, k.key, k.default_text);
+    std::string value = names_file_or_folder(k.index) ? read_name(k.section, k.key, k.default_text)
+                                                      : read_text(k.section, k.key, k.default_text);
     if (k.index == pref_version_number) value = program_version_text;
     if ((k.index == pref_current_directory || k.index == pref_current_text_directory) && !value.empty()) {
       // Kept absolute, so that no later name depends on the program's working folder. A
@@ -444,7 +468,7 @@ void write_preferences(const char* ini_path) {
   set_pref_int_plain(pref_startup_tip_number, start_tip_number);
   written_entries.clear();
   unkept_keys.clear();
-  for (const pref_key& k : plain_keys) write_value(k.section, k.key, written_value(k));
+  for (const pref_key& k : plain_keys) write_value(k.section, k.key, written_value(k), names_file_or_folder(k.index));
   write_composite_keys();
   written_entries.push_back({P, "FixedFont", std::nullopt});
   // The program goes on (or ends) all the same; the user learns that the settings were

@@ -116,9 +116,8 @@ int aspheric_coefficient_command() {
   if (ccl_command >= first_asphere_row_command) return asphere_row_command();
   const double v = arg_is_real(0) ? argument_double(0) : 0.0;
   set_asphere_coefficient(current_surface, 4 + 2 * (ccl_command - 682), v);
-  if (flag(flag_lens_echo_off)) return run_setup();
-  echo_entry_real("%s  ", ccl_command, v);
-  return 0;
+  if (!flag(flag_lens_echo_off)) echo_entry_real("%s  ", ccl_command, v);
+  return setup_unless_command_typed();
 }
 
 int second_curvature_command() {
@@ -136,13 +135,12 @@ int second_curvature_command() {
     clear_second_curvature(s);
     if (!flag(flag_lens_echo_off)) print_entry_label("%s\n", ccl_command);
   }
-  return flag(flag_lens_echo_off) ? run_setup() : 0;
+  return setup_unless_command_typed();
 }
 
 int surface_pfl_command() {
   const int s = current_surface;
   if (s == 0) return refuse(msg_not_on_object_surface, 0);
-  int status = 0;
   {
     quiet_when_generated quiet;
     surface_record& r = surface_at(s);
@@ -161,6 +159,5 @@ int surface_pfl_command() {
       echo_entry_real("%s ", ccl_command, v);
     }
   }
-  if (flag(flag_lens_echo_off)) status = run_setup();
-  return status;
+  return setup_unless_command_typed();
 }

@@ -185,6 +185,5 @@ int asphere_row_command() {
       }
     }
   }
-  if (status == 0 && flag(flag_lens_echo_off)) status = run_setup();
-  return status;
+  return status == 0 ? setup_unless_command_typed() : status;
 }

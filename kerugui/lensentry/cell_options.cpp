@@ -17,7 +17,6 @@
 #include "lensentry/lens_entry.h"
 #include "lensentry/media.h"
 #include "lensentry/pickup_removal.h"
-#include "raytrace/beam_apertures.h"
 #include "textout/textout.h"
 
 namespace {
@@ -110,14 +109,13 @@ int aperture_choice(int s, int c) {
     case 4:
       // The typed AST's range: on the image surface the set-up would move the stop away.
       if (const int refused = refuse_stop_surface(s)) return refused;
-      if (stop_surface == reference_surface) reference_surface = s;
-      stop_surface = s;
+      place_stop(s);
       return 0;
     case 5: reference_surface = s; return 0;
     case 6: return open_special_aperture_sheet(s);
     case 10:
       fix_aperture_pickup(s);
-      set_aperture_data(s, 1, 0, beam_aperture(s));
+      set_aperture_data(s, 1, 0, r.AP);
       return 0;
     default: return 0;
   }

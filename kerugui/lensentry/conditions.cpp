@@ -278,5 +278,5 @@ int operating_conditions_command() {
   tolerance_tables_stale = 1;
   const bool now = !flag(flag_lens_entry_open) || flag(flag_lens_echo_off) || flag(flag_setup_after_condition) ||
                    flag(flag_setup_sheet_shown);
-  return setup && now ? run_setup() : 0;
+  return setup ? setup_or_wait(!now) : 0;
 }

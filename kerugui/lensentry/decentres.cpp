@@ -10,6 +10,7 @@
 #include "ccl/ccl.h"
 #include "lens/lens.h"
 #include "raytrace/raytrace.h"
+#include "lensentry/brought_rows.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
@@ -52,8 +53,9 @@ int decentre_picked_by(int s) {
 }
 
 // While the command comes from the spreadsheet or an at-surface form, the lens after the
-// surface keeps its place when the surface's frame changes.
-bool keep_place() { return flag(flag_lens_echo_off) || flag(flag_at_surface_running); }
+// surface keeps its place when the surface's frame changes. Rows of stored data (pasted
+// surfaces among them, which the sheet runs) hold the thicknesses that placed it.
+bool keep_place() { return (flag(flag_lens_echo_off) || flag(flag_at_surface_running)) && !rows_read_as_data(); }
 
 void keep_next_surface_at(int s, int from) {
   if (keep_place() && s < image_surface) surface_at(s).TH = surface_at(s + 1).vertex_z - surface_at(from).vertex_z;
@@ -63,11 +65,9 @@ decentre_tilt_record* new_reference_record() {
   return static_cast<decentre_tilt_record*>(std::calloc(1, sizeof(decentre_tilt_record)));
 }
 
-// Positive references count from the lens start (shifted while text is inserted), others back
-// from the surface.
-int referenced_surface(int s, int n) {
-  return n <= 0 ? s + n : n + (flag(flag_setup_suspended) ? insertion_base_surface : 0);
-}
+// Positive references count from the lens start (in rows brought from another lens, from
+// that lens's first surface), others back from the surface.
+int referenced_surface(int s, int n) { return n <= 0 ? s + n : brought_surface(n); }
 
 int store(int s, int command) {
   surface_record& r = surface_at(s);
@@ -197,6 +197,5 @@ int decenter_tilt_command() {
     quiet_when_generated quiet;
     status = store(current_surface, ccl_command);
   }
-  if (status == 0 && flag(flag_lens_echo_off)) status = run_setup();
-  return status;
+  return status == 0 ? setup_unless_command_typed() : status;
 }

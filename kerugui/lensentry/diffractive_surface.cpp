@@ -139,6 +139,5 @@ int diffractive_row_command() {
       status = change(*r.diffractive_record, ccl_command);
     }
   }
-  if (status == 0 && flag(flag_lens_echo_off)) status = run_setup();
-  return status;
+  return status == 0 ? setup_unless_command_typed() : status;
 }

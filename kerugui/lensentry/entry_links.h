@@ -16,6 +16,9 @@ struct lens_entry_links {
   void (*reset_optimization)() = nullptr;
   int (*open_optimization_conditions_sheet)() = nullptr;
   bool (*operands_defined)() = nullptr;
+  // Surfaces were inserted before surface n (step 1) or surface n was deleted (step -1): what
+  // the optimizer keeps by surface number beside the variables follows.
+  void (*surfaces_moved)(int n, int step) = nullptr;
   // The lens drawing: the view the drawing conditions hold, the lens drawn with its default
   // rays, a surface's element drawing edited, the conditions sheet opened.
   int (*drawing_view)() = nullptr;

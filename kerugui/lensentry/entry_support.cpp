@@ -28,12 +28,20 @@ bool flag(int n) { return ccl_flag_test(n) != 0; }
 
 bool typed_entry_open() { return flag(flag_lens_entry_open) && !flag(flag_lens_echo_off); }
 
+bool rows_read_as_data() { return reading_lens_file || flag(flag_setup_suspended); }
+
 int surface_limit() { return surface_capacity - 1; }
 
 surface_record& surface_at(int s) { return surface_array[s]; }
 
 int refuse_stop_surface(int n) {
   return refuse_outside(n, 0, flag(flag_lens_entry_open) ? image_surface : image_surface - 1);
+}
+
+void place_stop(int n) {
+  if (stop_surface == reference_surface) reference_surface = n;
+  stop_surface = n;
+  stop_surface_deleted = 0;
 }
 
 quiet_when_generated::quiet_when_generated() : switched_(flag(flag_lens_echo_off)) {
@@ -73,7 +81,15 @@ int run_setup() {
   return status_prepared;
 }
 
-int setup_unless_typed() { return typed_entry_open() ? 0 : run_setup(); }
+int setup_or_wait(bool wait) {
+  if (!wait) return run_setup();
+  defer_lens_setup();
+  return 0;
+}
+
+int setup_unless_typed() { return setup_or_wait(typed_entry_open()); }
+
+int setup_unless_command_typed() { return setup_or_wait(!flag(flag_lens_echo_off)); }
 
 void copy_field(char* field, int size, const std::string& text) {
   std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));

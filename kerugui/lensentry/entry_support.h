@@ -20,12 +20,18 @@ bool arg_is_text(int i);
 bool flag(int n);
 // Typed LEN ... END entry is open: the set-up waits for END.
 bool typed_entry_open();
+// Rows run as a lens's stored data: a lens file read or inserted, surfaces pasted. Each row
+// sets its value as it stands, as the file reader takes it: no coupled tolerance is set with
+// it and no thickness is reworked to keep the surfaces after it in place.
+bool rows_read_as_data();
 // The largest image surface the surface array holds.
 int surface_limit();
 surface_record& surface_at(int s);
 // Refuses a stop surface the lens does not have: below 0, or at or beyond the image surface
 // (while the lens is being entered, beyond it: the next NXT moves it on). 0 when it has it.
 int refuse_stop_surface(int n);
+// Puts the stop on surface n (the reference surface goes with it when it was the stop).
+void place_stop(int n);
 
 // The surfaces the whole lens names (stop, reference, global frame, drawn range) that a lens
 // entered, or cut short, has left at or beyond its image surface, where its rows read back
@@ -79,8 +85,14 @@ void say_lens_grown(int image_before);
 int refuse(int message, int surface);
 // Runs the set-up; a failure is formatted with the set-up surface (status_prepared).
 int run_setup();
+// The set-up, or with wait the set-up left to a later command (owed until then: a writer
+// of the lens brings it up to date first).
+int setup_or_wait(bool wait);
 // The set-up unless typed entry is open (then END does it).
 int setup_unless_typed();
+// The set-up of a command that the lens sheet runs at once and that, typed, leaves it to a
+// later command.
+int setup_unless_command_typed();
 
 // Copies a text into a field of the given size (terminator included), cut to fit: a UTF-8
 // character that would be cut in two is left out whole.

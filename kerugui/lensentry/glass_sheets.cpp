@@ -137,10 +137,10 @@ int choose_catalog_glass() {
 }
 
 int catalog_glass_sheet_callback(cell_event_record& event) {
+  const lens_sheet_detail::generated_rows quiet;
   const int field = event.field_code & 0x7FF;
   switch (event.kind) {
     case cell_kind_shown:
-      ccl_flag_set(flag_lens_echo_off);
       ccl_push_context(lens_sheet_detail::lens_context);
       sort_glasses();
       render_catalog_sheet();
@@ -160,7 +160,8 @@ int catalog_glass_sheet_callback(cell_event_record& event) {
       sheet_levels[static_cast<std::size_t>(sheet_level)].cursor_id = catalog_sheet.cursor_glass;
       render_catalog_sheet();
       return 0;
-    case cell_kind_text: return event.value.p ? ccl_execute_string(static_cast<const char*>(event.value.p), 1) : 0;
+    case cell_kind_text:
+      return event.value.p ? lens_sheet_detail::run_typed_line(static_cast<const char*>(event.value.p), 1) : 0;
     case cell_kind_close: {
       ccl_pop_context();
       const int status = event.sub_code == 0 ? choose_catalog_glass() : 0;
@@ -205,7 +206,9 @@ void render_table_sheet() {
   close_level_output();
 }
 
-// The surface's medium as a table glass of its current indices, typed as GLA would be.
+// The surface's medium as a table glass of its current indices, typed as GLA would be in
+// lens entry at the surface: in the lens context, also when the glass button's choice was
+// typed at the command line.
 int make_table_glass(int s) {
   const surface_record& r = surface_at(s);
   std::string name = r.glass_name;
@@ -217,16 +220,20 @@ int make_table_glass(int s) {
     text += ' ';
     text += format_number(r.index_after ? r.index_after[j] : 1.0, 2, 0);
   }
-  return ccl_execute_string(text.c_str(), 0);
+  current_surface = s;
+  const bool pushed = ccl_enter_context(lens_sheet_detail::lens_context);
+  const int status = ccl_execute_string(text.c_str(), 0);
+  if (pushed) ccl_pop_context();
+  return status;
 }
 
 int table_glass_sheet_callback(cell_event_record& event) {
+  const lens_sheet_detail::generated_rows quiet;
   const int field = event.field_code & 0x7FF;
   const int s = table_glass_surface;
   int status = 0;
   switch (event.kind) {
     case cell_kind_shown:
-      ccl_flag_set(flag_lens_echo_off);
       ccl_push_context(lens_sheet_detail::lens_context);
       render_table_sheet();
       return 0;
@@ -251,7 +258,7 @@ int table_glass_sheet_callback(cell_event_record& event) {
       break;
     case cell_kind_text:
       if (!event.value.p) return 0;
-      status = ccl_execute_string(static_cast<const char*>(event.value.p), 0);
+      status = lens_sheet_detail::run_typed_line(static_cast<const char*>(event.value.p), 0);
       break;
     case cell_kind_close:
       ccl_pop_context();

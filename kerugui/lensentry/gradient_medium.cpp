@@ -350,8 +350,7 @@ int gradient_medium_command() {
                                                : row_on_new_record(surface, command, slot);
     }
   }
-  if (status == 0 && flag(flag_lens_echo_off)) status = run_setup();
-  return status;
+  return status == 0 ? setup_unless_command_typed() : status;
 }
 
 void sync_gradient_wavelengths(int surface) {

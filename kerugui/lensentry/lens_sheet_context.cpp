@@ -53,6 +53,31 @@ void leave_sheet_context() {
   ccl_flag_clear(flag_lens_echo_off);
 }
 
+int run_typed_line(const char* text, int mask) {
+  const ccl_line_reading reading = ccl_typed_line_reading(text);
+  // A row of the sheet's surface, and a procedure (the sheet's pop-ups typed by name), make
+  // the sheet's own rows: quiet, set up by the sheet. A command line speaks as it does there.
+  const int named = ccl_find_command(first_word(text).c_str());
+  const bool row = reading == ccl_line_reading::own || (named >= 0 && (named & ccl_function_id));
+  const bool quiet = ccl_flag_test(flag_lens_echo_off) != 0;
+  if (!row) ccl_flag_clear(flag_lens_echo_off);
+  const int top = ccl_context_depth;
+  const bool outside = reading == ccl_line_reading::below;
+  if (outside) --ccl_context_depth;
+  const int status = ccl_execute_string(text, mask);
+  if (outside) ccl_context_depth = std::max(ccl_context_depth, top);
+  if (quiet) ccl_flag_set(flag_lens_echo_off);
+  return status;
+}
+
+generated_rows::generated_rows() : was_quiet_(ccl_flag_test(flag_lens_echo_off) != 0) {
+  ccl_flag_set(flag_lens_echo_off);
+}
+
+generated_rows::~generated_rows() {
+  if (!was_quiet_) ccl_flag_clear(flag_lens_echo_off);
+}
+
 void forget_sheet_context() {
   depth_before_sheet = -1;
   entry_under_sheet.reset();

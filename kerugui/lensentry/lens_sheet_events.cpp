@@ -172,9 +172,8 @@ int close_event(int sub_code) {
 
 std::string glass_text(const char* text) { return glass_field(text ? text : ""); }
 
-int refused_glass(std::string name) {
-  name.erase(name.find_last_not_of(' ') + 1);
-  sink::msg_format(msg_glass_not_in_catalogs, {name});
+int refused_glass(const std::string& name) {
+  sink::msg_format(msg_glass_not_in_catalogs, {shown_glass_name(name)});
   return status_prepared;
 }
 
@@ -203,7 +202,7 @@ int glass_entry(const char* text) {
       return refused_glass(n);
     } else {
       ccl_change_mask = 0;
-      status = ccl_execute_string(text, 1);
+      status = run_typed_line(text, 1);
       keep_sheet_context();
       if (status != 0 && ccl_change_mask == 0) return refused_glass(n);
     }

@@ -31,6 +31,28 @@ void release_sheet_context();
 // Keeps the user's lens entry (its state and surface) when the sheet opens during one.
 void hold_entry_under_sheet();
 void leave_sheet_context();
+// Runs a line the user typed into a sheet of the lens context (this sheet, a special-data
+// editor, a glass or aperture sheet). A command line (one that reads alike with and without
+// the lens context, ins 3) runs as the command line runs it: it says what it does and asks
+// its questions, which the rows the sheets make themselves leave out (flag 31). A line that
+// is no row of the sheet's surface in lens entry's words (pk 4 TH 2) runs in the command
+// line's. A row of the surface (th 25) and a procedure stay the sheet's quiet rows. The mask
+// is ccl_execute_string's.
+int run_typed_line(const char* text, int mask);
+// The rows a sheet of the lens context makes itself while one of its events runs: quiet
+// lens-entry rows (flag 31 set) that bring the lens up to date themselves. Afterwards the
+// flag is as it was, so that a sheet that closes leaves the echo and the questions of the
+// command line as it found them.
+class generated_rows {
+ public:
+  generated_rows();
+  ~generated_rows();
+  generated_rows(const generated_rows&) = delete;
+  generated_rows& operator=(const generated_rows&) = delete;
+
+ private:
+  bool was_quiet_;
+};
 // At a close that ends the sheet: a lens entry open when the sheet opened goes on (its
 // context, groups and surface, moved by the rows inserted and deleted in the sheet unless its
 // edits were discarded); nothing when there was none.

@@ -11,7 +11,6 @@
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
 #include "lensentry/surface_markers.h"
-#include "raytrace/beam_apertures.h"
 #include "textout/textout.h"
 
 namespace {
@@ -244,7 +243,7 @@ void thickness_cells(const surface_record& r, int s, bool group_row) {
 
 void aperture_cells(const surface_record& r, int s) {
   if (s > 0 && r.aperture_kind != 7) field(0x0005, s);
-  print_number(beam_aperture(s));
+  print_number(r.AP);
   print_blanks(1);
   if (s > 0 && (current_configuration == 1 || !(r.group_kind == 1 && r.group_role == 2))) field(0x6006, s);
   print_marker_column(aperture_markers(r, s));
@@ -318,7 +317,7 @@ double lens_cell_value(int code, int row) {
   switch (code) {
     case 1: return std::fabs(r.CV) <= 1e-40 ? 0.0 : 1.0 / r.CV;
     case 3: return r.TH;
-    case 5: return beam_aperture(row);
+    case 5: return r.AP;
     case 10: return r.CV;
     case 474: return lens_unit_mm;
     case 475: return object_height;

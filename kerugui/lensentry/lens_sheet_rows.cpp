@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -100,9 +101,11 @@ int scale_rows(int sub_code, int first, int last) {
     text = forms[sub_code - 1];
   } else {
     ccl_value factor{};
+    factor.type = ccl_type_double;
     if (const int status = ccl_prompt_argument(descriptor_scale_factor, factor)) return status;
-    const double r = factor.type == ccl_type_int ? factor.value.i : factor.value.d;
-    if (std::abs(r) < tiny) return 0;
+    const std::optional<double> given = ccl_real_of(factor.number());
+    if (!given || std::abs(*given) < tiny) return 0;
+    const double r = *given;
     text = "scl srf " + std::to_string(first) + " " + std::to_string(last) + " " + round_trip_number(r);
   }
   const byte_t echo = pref_bool(pref_output_enabled);

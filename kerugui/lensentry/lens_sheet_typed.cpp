@@ -90,12 +90,14 @@ int typed_command_event(const cell_event_record& event) {
   sheet_configuration_snapshot = current_configuration;
   go_to_surface(event.row);
   ccl_change_mask = 0;
-  const int status = ccl_execute_string(t.c_str(), 1);
+  const int status = run_typed_line(t.c_str(), 1);
   if (outside) enter_sheet_context();
   else keep_sheet_context();
   const bool configuration_changed = sheet_configuration_snapshot != current_configuration;
   if (ccl_change_mask == 0 && !configuration_changed && !outside) return status;
-  return common_tail(status, event.field_code, false);
+  // Typed as the user types it, an entry row leaves the set-up to its caller (to END in
+  // LEN ... END): the sheet does it, as after its own rows.
+  return common_tail(status, event.field_code, true);
 }
 
 }  // namespace lens_sheet_detail

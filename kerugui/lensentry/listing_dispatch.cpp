@@ -8,6 +8,7 @@
 #include "base/base.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/listing.h"
+#include "raytrace/raytrace.h"
 
 int listing_first_row = 1;
 int listing_empty = 1;
@@ -83,6 +84,7 @@ void print_listing_value(double value) { print_real_field(value); }
 int list_surface_data(int command, int first, int last) {
   const row_writer writer = writer_of(command);
   if (!writer) return 0;
+  bring_lens_up_to_date();
   first = std::clamp(first, 0, image_surface);
   last = std::clamp(last, first, image_surface);
   if (command == cmd_list_curvatures || command == cmd_list_radii) listing_command = command;

@@ -201,8 +201,7 @@ int glass_command() {
     }
   }
   indices_changed = 1;
-  if (flag(flag_lens_echo_off)) return run_setup();
-  return 0;
+  return setup_unless_command_typed();
 }
 
 int model_glass_command() {
@@ -234,7 +233,7 @@ int model_glass_command() {
   sink::print_number(v);
   sink::print_newline();
   indices_changed = 1;
-  return flag(flag_lens_echo_off) ? run_setup() : 0;
+  return setup_unless_command_typed();
 }
 
 int medium_word_command(int kind, const char* name) {

@@ -136,9 +136,6 @@ int nearest_catalog_glass_command() {
     }
   }
   print_message_line(msg_glass_name, {surface_at(s).glass_name});
-  if (flag(flag_lens_echo_off)) {
-    const int setup = run_setup();
-    if (setup != 0) return setup;
-  }
-  return status;
+  const int setup = setup_unless_command_typed();
+  return setup != 0 ? setup : status;
 }

@@ -18,8 +18,12 @@ constexpr double tiny = 1e-40;
 
 bool inside(int s, int m, int x) { return s >= m && s <= x; }
 
-void drop_pickups(surface_record& r) {
-  r.glass_source = 0;
+// A reversed or flipped surface no longer follows its sources: its pickups give way to the
+// values they gave. Its medium stays (changing signs never changes a glass; the reversal takes
+// no range with a picked-up glass), and a solved aperture stays solved: only a picked-up one
+// becomes the fixed value it copied, so that reversing or flipping twice gives the lens back.
+void drop_pickups(int s) {
+  surface_record& r = surface_at(s);
   if (r.curvature_kind != 6 && r.curvature_kind != 7) r.curvature_kind = 0;
   r.curvature_source = 0;
   r.curvature_value = 0;
@@ -29,8 +33,22 @@ void drop_pickups(surface_record& r) {
   r.thickness_value = 0;
   r.thickness_factor = 1.0;
   r.edge_thickness = 0;
-  r.aperture_source = 0;
-  if (r.aperture_kind != 7) r.aperture_kind = 1;
+  fix_aperture_pickup(s);
+}
+
+// The special apertures of the reversed range that copy an entry of another surface of the
+// range would copy it from a later surface once the order is turned, as no pickup does: each
+// keeps the shape it copied, as its own.
+void keep_copied_special_apertures(int m, int x) {
+  for (int s = m; s <= x; ++s) {
+    surface_record& r = surface_at(s);
+    for (int k = 0; k < r.special_aperture_count && r.special_apertures; ++k) {
+      special_aperture& a = r.special_apertures[k];
+      if (!inside(a.sa_source, m, x)) continue;
+      a.sa_source = 0;
+      a.sa_source_index = -1;
+    }
+  }
 }
 
 void negate_shape(surface_record& r, bool even_terms_only) {
@@ -58,6 +76,8 @@ void swap_surface_bound(surface_record& a, surface_record& b) {
   swap(a.CCX, b.CCX);
   swap(a.toric_axis, b.toric_axis);
   swap(a.AP, b.AP);
+  swap(a.aperture_kind, b.aperture_kind);
+  swap(a.aperture_source, b.aperture_source);
   swap(a.ap_check, b.ap_check);
   swap(a.note, b.note);
   swap(a.note_aux, b.note_aux);
@@ -136,6 +156,7 @@ int check_reverse_range(int m, int x, int& message, int& offending) {
 }
 
 void reverse_surface_range(int m, int x) {
+  keep_copied_special_apertures(m, x);
   for (int s = m; s <= x; ++s) {
     byte_t& role = surface_at(s).group_role;
     if (role == 1) role = 3;
@@ -151,11 +172,11 @@ void reverse_surface_range(int m, int x) {
       back.FCV = -back.FCV;
       swap_surface_bound(front, back);
       swap_gap_bound(front, surface_at(x - k - 1));
-      drop_pickups(back);
+      drop_pickups(x - k);
     }
     if (front.diffractive_record) front.diffractive_record->changed = 1;
     if (back.diffractive_record) back.diffractive_record->changed = 1;
-    drop_pickups(front);
+    drop_pickups(m + k);
   }
   indices_changed = 1;
   if (surface_at(x).thickness_kind != 8) surface_at(x).thickness_kind = 0;
@@ -193,7 +214,7 @@ void flip_surface_range(int first, int last) {
     r.TH = -r.TH;
     if (r.diffractive_record) r.diffractive_record->changed = 1;
     if (r.perfect_lens_record) r.perfect_lens_record->PFL = -r.perfect_lens_record->PFL;
-    drop_pickups(r);
+    drop_pickups(s);
   }
   indices_changed = 1;
 }

@@ -222,7 +222,7 @@ bool refused(int code, double v) {
     return true;
   }
   if (const double t = thickness_set(code, v); thickness_beyond_bound(t)) {
-    sink::msg_box(msg_thickness_beyond, {t});
+    sink::msg_box(msg_thickness_beyond, {refused_value_text(t)});
     return true;
   }
   return (code == cell_divisions || code == cell_apod_x || code == cell_apod_y) &&

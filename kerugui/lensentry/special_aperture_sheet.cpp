@@ -150,6 +150,14 @@ bool empty(const special_aperture& a) {
   return a.sa_rotation == 0 && a.sa_source == 0 && a.sa_source_index < 0;
 }
 
+// Entries that hold nothing yet, which the close takes away: the one the sheet gave the
+// surface to show its rows, or more the user added and left empty.
+bool only_empty_entries() {
+  bool all_empty = true;
+  for (int e = 0; e < entry_count(); ++e) all_empty = all_empty && empty(surface().special_apertures[e]);
+  return all_empty && entry_count() > 0;
+}
+
 void free_entries() {
   surface_record& r = surface();
   std::free(r.special_apertures);
@@ -224,22 +232,20 @@ int value(int field, int e, double v) {
 int close(int code) {
   ccl_pop_context();
   if (undo.suspends(code)) return 0;
-  bool all_empty = true;
-  for (int e = 0; e < entry_count(); ++e) all_empty = all_empty && empty(surface().special_apertures[e]);
-  if (all_empty && entry_count() > 0) free_entries();
+  if (only_empty_entries()) free_entries();
   const int status = run_setup();
   undo.release(code);
   return status;
 }
 
 int special_aperture_sheet_callback(cell_event_record& event) {
+  const lens_sheet_detail::generated_rows quiet;
   const int field = event.field_code & 0x7FF;
   current_surface = sheet_surface;
   if (event.kind != cell_kind_close) ccl_push_context(lens_sheet_detail::lens_context);
   int status = 0;
   switch (event.kind) {
     case cell_kind_shown:
-      ccl_flag_set(flag_lens_echo_off);
       ccl_push_context(lens_sheet_detail::lens_context);
       render();
       return 0;
@@ -260,10 +266,18 @@ int special_aperture_sheet_callback(cell_event_record& event) {
     case cell_kind_value:
       status = value(field, event.row, event.value_type == 1 ? event.value.i : event.value.d);
       break;
-    case cell_kind_text:
+    case cell_kind_text: {
       if (!event.value.p) return 0;
-      status = ccl_execute_string(static_cast<const char*>(event.value.p), 0);
+      // The line meets the lens as it is: empty entries go while it runs, and come back
+      // afterwards when the line left the surface none.
+      const int empty_entries = only_empty_entries() ? entry_count() : 0;
+      if (empty_entries > 0) free_entries();
+      status = lens_sheet_detail::run_typed_line(static_cast<const char*>(event.value.p), 0);
+      current_surface = sheet_surface;
+      if (empty_entries > 0 && entry_count() == 0 && status == 0)
+        status = run_entry_text("APN " + std::to_string(empty_entries));
       break;
+    }
     default: return 0;
   }
   return setup_and_redraw(status, render);

@@ -29,8 +29,7 @@ int draw(const special_editor& editor) {
 
 int display(special_editor& editor) {
   const bool first = editor.undo.take();
-  // The records an editor makes are made by lens-entry commands, quiet and in the lens context.
-  ccl_flag_set(flag_lens_echo_off);
+  // The records an editor makes are made by lens-entry commands, in the lens context.
   ccl_push_context(lens_sheet_detail::lens_context);
   if (editor.prepare) {
     if (const int status = editor.prepare(editor_surface, first); status != 0) return status;
@@ -66,7 +65,8 @@ int open_special_editor(int (*callback)(cell_event_record&), int rows, int promp
 
 int special_editor_event(special_editor& editor, cell_event_record& event) {
   // Commands the editor runs, and those typed while it is open, act on its surface, in the
-  // lens context.
+  // lens context; those it makes itself are quiet.
+  const lens_sheet_detail::generated_rows quiet;
   current_surface = editor_surface;
   if (event.kind != cell_kind_close) ccl_push_context(lens_sheet_detail::lens_context);
   switch (event.kind) {
@@ -84,10 +84,15 @@ int special_editor_event(special_editor& editor, cell_event_record& event) {
     case cell_kind_value: return editor.value ? after_edit(editor, editor.value(editor_surface, event)) : 0;
     case cell_kind_text: {
       if (!event.value.p) return 0;
+      // The line meets the lens as it is: a record the editor made only to show its rows (a
+      // decentre of zeros, a perfect lens of no focal length) goes while it runs, and the
+      // editor makes it again afterwards when the surface still has none.
+      if (editor.cleanup) editor.cleanup(editor_surface, 0);
       ccl_change_mask = 0;
-      const int status = ccl_execute_string(static_cast<const char*>(event.value.p), 1);
-      if (status != 0 || ccl_change_mask == 0) return status;
+      const int status = lens_sheet_detail::run_typed_line(static_cast<const char*>(event.value.p), 1);
       current_surface = editor_surface;
+      if (editor.prepare) editor.prepare(editor_surface, true);
+      if (status != 0 || ccl_change_mask == 0) return status;
       return after_edit(editor, 0);
     }
     default: return 0;

@@ -13,6 +13,7 @@
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
+#include "lensentry/brought_rows.h"
 #include "lensentry/entry_links.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
@@ -45,8 +46,9 @@ constexpr int msg_paste_not_rows = -3788;
 // that lacks a value, that starts, ends or replaces the lens or that reaches surfaces by
 // their numbers refuses the whole paste before any of it runs; the copied lens's own
 // whole-lens rows (its stop, its reference surface, its conditions) are left out, the lens
-// pasted into keeps its own; a row that fails as it runs refuses it too, the lens put back as it
-// was. A new surface is a call the compiler reads as NXT.
+// pasted into keeps its own (but for a stop whose surface was deleted); a row that fails as
+// it runs refuses it too, the lens put back as it was. A new surface is a call the compiler
+// reads as NXT. The rows are stored data, read as the file reader reads them.
 int run_pasted_rows(const std::string& text, int first) {
   const lens_rows_reading rows = read_lens_rows(text, [](const ccl_constant_call& call) {
     return lens_frame_row(call) || brought_row_kind(call) == brought_row::outside;
@@ -62,9 +64,13 @@ int run_pasted_rows(const std::string& text, int first) {
     const std::vector<wavelength_entry> wavelengths(wavelength_table, wavelength_table + num_wavelengths);
     go_to_surface(first - 1);
     insertion_base_surface = current_surface;
+    const brought_rows_scope brought(current_surface);
     int status = 0;
     for (std::size_t k = 0; k < calls.size() && status == 0; ++k) {
-      if (brought_row_kind(calls[k]) == brought_row::other_lens) continue;
+      // The lens keeps its own stop, unless it went with surfaces deleted: then the pasted
+      // stop comes back with its surface.
+      const bool stop_back = stop_surface_deleted && stop_row(calls[k]);
+      if (brought_row_kind(calls[k]) == brought_row::other_lens && !stop_back) continue;
       if (!next_surface_row(calls[k])) {
         if ((status = run_lens_call(calls[k])) != 0) failed = k;
         continue;

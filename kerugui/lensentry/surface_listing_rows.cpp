@@ -14,7 +14,6 @@
 #include "lensentry/link_rows.h"
 #include "lensentry/listing.h"
 #include "lensentry/surface_markers.h"
-#include "raytrace/beam_apertures.h"
 
 namespace {
 
@@ -169,7 +168,7 @@ void print_thickness_column(const surface_record& r, int s) {
 }
 
 void print_aperture_column(const surface_record& r, int s) {
-  sink::print_number(beam_aperture(s));
+  sink::print_number(r.AP);
   const std::string m = aperture_markers(r, s);
   sink::print_formatted(" %s", m.c_str());
   // The markers and their blanks take five columns whatever their count, so that the medium
@@ -261,7 +260,7 @@ void aperture_row() {
                         : r.aperture_kind == 7 ? "FIX"
                                                : nullptr;
   if (keyword) sink::print_formatted("  %s ", keyword);
-  print_listing_value(beam_aperture(listing_surface));
+  print_listing_value(r.AP);
   if (r.ap_check == 1) sink::print_formatted("  %s", "CHK");
   sink::print_newline();
   special_aperture_rows();

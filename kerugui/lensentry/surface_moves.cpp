@@ -7,6 +7,7 @@
 #include "ccl/ccl.h"
 #include "lens/lens.h"
 #include "lensentry/entry_builtins.h"
+#include "lensentry/entry_links.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/pickup_removal.h"
@@ -50,8 +51,10 @@ int glass_chain_end(int s) {
 
 // Vertices of the drawing polygons before the moved surface that lie on it or beyond follow
 // it: by one place on insertion; on deletion those on the deleted surface come loose and the
-// faces that used them are emptied.
-int last_polygon_owner(int n) { return (insertion_base_surface > 0 ? insertion_base_surface : n) - 1; }
+// faces that used them are emptied. While rows of another lens come in (a file inserted,
+// surfaces pasted) only the user's surfaces before them follow: the rows' own polygons count
+// from their own surfaces, also when the rows come in before surface 1.
+int last_polygon_owner(int n) { return (flag(flag_setup_suspended) ? insertion_base_surface : n) - 1; }
 
 void renumber_polygon_vertices(int n, int step) {
   for (int s = 1; s <= last_polygon_owner(n); ++s) {
@@ -112,6 +115,7 @@ void insert_surface(int n) {
   for (int k = 0; variables && k <= last_variable_index; ++k) {
     if (variables[k].surface >= n) ++variables[k].surface;
   }
+  if (entry_links().surfaces_moved) entry_links().surfaces_moved(n, 1);
 }
 
 void delete_surface(int n) {
@@ -152,6 +156,7 @@ void delete_surface(int n) {
   const int last = image_surface + 1 < surface_capacity ? image_surface + 1 : image_surface;
   for (int s = n; s < last; ++s) surface_array[s] = surface_array[s + 1];
   if (last == image_surface) blank_air_surface(image_surface);
+  if (stop_surface == n) stop_surface_deleted = 1;
   if (stop_surface > n) --stop_surface;
   move_drawn_surfaces(n, -1);
   if (held_entry_surface > n) --held_entry_surface;
@@ -169,6 +174,7 @@ void delete_surface(int n) {
     }
     last_variable_index = kept - 1;
   }
+  if (entry_links().surfaces_moved) entry_links().surfaces_moved(n, -1);
 }
 
 void delete_surfaces(int first, int last) {

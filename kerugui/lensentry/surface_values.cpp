@@ -10,6 +10,7 @@
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
+#include "lensentry/brought_rows.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
@@ -76,10 +77,7 @@ int aperture_command(int command, int a) {
 
 int stop_command(int a) {
   if (const int refused = refuse_stop_surface(a)) return refused;
-  if (a >= 1) {
-    if (stop_surface == reference_surface) reference_surface = a;
-    stop_surface = a;
-  }
+  if (a >= 1) place_stop(a);
   echo_entry_int("%s ", cmd_stop, stop_surface);
   return 0;
 }
@@ -96,10 +94,15 @@ int switch_command(int command, int a) {
       if (current_surface == 0) return refuse(msg_not_on_object_surface, 0);
       r.TIR = on;
       break;
-    case cmd_skp: r.SKP = a; break;
+    case cmd_skp:
+      // The surface skipped to, by its number: in a brought row counted in the brought lens,
+      // whose surfaces up to it may not all be in yet.
+      r.SKP = a > 0 ? brought_surface(a) : a;
+      if (a > 0) set_brought_surface_later(a, [s = current_surface](int n) { surface_at(s).SKP = n; });
+      break;
     default: return 0;
   }
-  echo_entry_int("%s ", command, command == cmd_dor || command == cmd_skp ? a : on);
+  echo_entry_int("%s ", command, command == cmd_dor ? a : command == cmd_skp ? r.SKP : on);
   return 0;
 }
 
@@ -269,9 +272,6 @@ int surface_value_command() {
     quiet_when_generated quiet;
     status = dispatch(ccl_command);
   }
-  if (flag(flag_lens_echo_off)) {
-    const int setup = run_setup();
-    if (status == 0) status = setup;
-  }
-  return status;
+  const int setup = setup_unless_command_typed();
+  return status != 0 ? status : setup;
 }

@@ -81,11 +81,11 @@ bool refused_value(int command, double v) {
   const bool entering = flag(flag_lens_entry_open);
   switch (command) {
     // A unit of 0 mm or less scales every length of the lens to nothing or turns it over.
-    case cmd_uni: return !(v > 0) && refuse(msg_unit_not_positive, {v});
+    case cmd_uni: return !(v > 0) && refuse(msg_unit_not_positive, {refused_value_text(v)});
     case cmd_ebr: return std::fabs(v) <= tiny && refuse(msg_ebr_zero, {});
-    case cmd_pre: return v < 0 && refuse(msg_negative_pressure, {v});
-    case cmd_tem: return !(v >= absolute_zero) && refuse(msg_below_absolute_zero, {v});
-    case cmd_ang: return std::fabs(v) >= right_angle && refuse(msg_field_angle_bound, {v});
+    case cmd_pre: return v < 0 && refuse(msg_negative_pressure, {refused_value_text(v)});
+    case cmd_tem: return !(v >= absolute_zero) && refuse(msg_below_absolute_zero, {refused_value_text(v)});
+    case cmd_ang: return std::fabs(v) >= right_angle && refuse(msg_field_angle_bound, {refused_value_text(v)});
     case cmd_puk: return std::fabs(v) <= tiny && refuse(msg_puk_zero, {});
     case cmd_nao:
     case cmd_nap: {
@@ -215,8 +215,7 @@ int integer_command(int command, int n) {
         n = stop_surface;
         break;
       }
-      if (stop_surface == reference_surface) reference_surface = n;
-      stop_surface = n;
+      place_stop(n);
       break;
     case cmd_rfs:
       // Rays are aimed at a surface of the lens: one beyond it no row of a file can hold.
@@ -306,5 +305,5 @@ int system_data_command() {
   if (status != 0) return status;
   tolerance_tables_stale = 1;
   const bool wait_for_end = typed_entry_open() && !flag(flag_setup_after_condition) && !flag(flag_setup_sheet_shown);
-  return wait_for_end ? 0 : run_setup();
+  return setup_or_wait(wait_for_end);
 }

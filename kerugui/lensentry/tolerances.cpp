@@ -36,7 +36,7 @@ int tolerance_data_command() {
     reset_tolerance_entry(kind, current_surface);
     // A lens file holds each kind's own row, and its TXYC row comes after the surfaces.
     const int partner = coupled_tolerance_kind(kind);
-    if (partner >= 0 && cond_txyc && !reading_lens_file) {
+    if (partner >= 0 && cond_txyc && !rows_read_as_data()) {
       t->value[partner] = value;
       t->status[partner] = status;
       reset_tolerance_entry(partner, current_surface);

@@ -137,9 +137,7 @@ int wavelengths_command() {
   item_dimensions_stale = 1;
   tolerance_tables_stale = 1;
   // Inside typed entry END re-fits the gradient media once the wavelengths are settled.
-  if (!flag(flag_lens_entry_open) || flag(flag_lens_echo_off)) {
-    refit_gradient_media(false);
-    return run_setup();
-  }
-  return 0;
+  const bool wait = typed_entry_open();
+  if (!wait) refit_gradient_media(false);
+  return setup_or_wait(wait);
 }

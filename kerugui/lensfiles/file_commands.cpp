@@ -134,7 +134,7 @@ std::string folder_name_fault(const std::string& name, bool made) {
     return format_message(sink::msg_text(msg_folder_name_dot), {shown_text(checked).c_str()});
   // A folder the settings could not keep as a current folder would hold files no command
   // opens or saves.
-  if (made && !platform::profile_value_storable(name)) return sink::msg_text(msg_folder_name_unkept);
+  if (made && !platform::profile_name_storable(name)) return sink::msg_text(msg_folder_name_unkept);
   return {};
 }
 
@@ -228,8 +228,9 @@ namespace {
 // file the lens or the editor holds is its own, which a save replaces unasked; a file of the
 // public folder asks its own question as the lens is saved.
 bool named_file_kept(const classified_file& file) {
-  const bool own = file.kind == kind_lens ? file.path == pref_string(pref_lens_file)
-                                          : ccl_flag_test(flag_editor_file_named) && file.path == pref_string(pref_edit_file);
+  const bool own = file.kind == kind_lens
+                       ? file.path == pref_string(pref_lens_file)
+                       : ccl_flag_test(flag_editor_file_named) && file.path == pref_string(pref_edit_file);
   return !own && typed_replace_declined(file.path);
 }
 
@@ -248,7 +249,12 @@ int save_lens_to(const std::string& path, bool recent) {
 
 int open_lens_from(const std::string& path, bool recent, bool keep_folder) {
   if (const int status = refuse_unkept_name(path, unkept_name_use::open)) return status;
-  if (const int status = open_lens_input(path)) return status;
+  if (const int status = open_lens_input(path)) {
+    // A recent lens whose file is gone leaves the recent lenses, and the File menu, as it
+    // fails to open: it would fail again each time it was chosen.
+    if (recent) forget_missing_recent_file(path);
+    return status;
+  }
   // Names in the file count from its folder while it is read.
   const std::string previous_folder = pref_string(pref_current_directory);
   set_pref_string(pref_current_directory, folder_part(path).c_str());
@@ -319,11 +325,10 @@ int file_command() {
       if (file.kind == kind_database) return 0;
       if (file.kind != kind_lens) {
         if (const int status = refuse_unkept_name(file.path, unkept_name_use::open)) return status;
-        const int status = print_text_file(file.path.c_str(), 1);
-        if (status != 0) return text_file_refused(status, file.path);
-        set_pref_string(pref_edit_file, file.path.c_str());
-        sink::msg_box(-1499, file.path.c_str());
-        return 0;
+        // The text becomes the editor's own file, saved back where it came from; the text it
+        // replaces is asked about first.
+        if (const int status = editor_text_settled()) return status;
+        return load_editor_file(file.path, file.absolute);
       }
       int stop = 0;
       if ((hint == 0 || hint == 1) && argument_int(4) != 0 && stopped_by_save_question(stop)) return stop;

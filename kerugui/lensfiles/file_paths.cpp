@@ -55,7 +55,8 @@ std::string file_name_from_title(const std::string& title) {
     const auto c = static_cast<unsigned char>(ch);
     name += c < 0x20 || c == 0x7F || std::strchr("/\\:*?\"<>|", ch) ? '_' : ch;
   }
-  // Bytes that are no UTF-8 text cannot be kept in the settings as the lens's file name.
+  // A title is text: bytes of it that are no UTF-8 text would give a name that shows as
+  // something else than the title wherever names are shown.
   if (!platform::profile_value_storable(name))
     for (char& ch : name)
       if (static_cast<unsigned char>(ch) >= 0x80) ch = '_';
@@ -79,24 +80,9 @@ std::string writing_folder() {
 int refuse_unkept_name(const std::string& path, unkept_name_use use) {
   constexpr int msg_unkept_open = -3941;
   constexpr int msg_unkept_save = -3942;
-  if (platform::profile_value_storable(path)) return 0;
+  if (platform::profile_name_storable(path)) return 0;
   sink::msg_format(use == unkept_name_use::open ? msg_unkept_open : msg_unkept_save, shown_text(path));
   return status_prepared;
-}
-
-std::string write_failure_reason(const std::string& path, int error) {
-  constexpr int msg_link_target = -3966;
-  constexpr int msg_not_plain_file = -3967;
-  // A pipe, a device or a socket is refused by the save itself, whose word for it says
-  // nothing of why; a folder or a missing file has the system's reason.
-  struct stat info;
-  const bool plain = stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode);
-  const std::string reason = plain ? std::strerror(error) : sink::msg_text(msg_not_plain_file);
-  // A link's own name says nothing of where the write went.
-  char target[PATH_MAX];
-  const ssize_t n = readlink(path.c_str(), target, sizeof target);
-  if (n <= 0 || n >= static_cast<ssize_t>(sizeof target)) return reason;
-  return format_message(sink::msg_text(msg_link_target), {reason.c_str(), shown_text(std::string(target, n)).c_str()});
 }
 
 int refuse_write(const std::string& path, int error) {
@@ -125,9 +111,10 @@ classified_file classify_file(int kind_hint, int location, const std::string& su
   const std::string base = file_name_part(file);
   const auto dot = base.rfind('.');
   if (dot != std::string::npos) {
+    // The extension tells the kind in any case; the name stays as written, since names on
+    // this system differ by their case ("TRIP.LEN" is not "TRIP.len").
     std::string extension = base.substr(dot + 1);
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    file = file.substr(0, file.size() - (base.size() - dot - 1)) + extension;
     if (kind_hint == kind_as_written) result.kind = kind_as_written;
     else if ((kind_hint == 0 || kind_hint == kind_lens) && extension == "ker") result.kind = kind_lens;
     else if (kind_hint == kind_ccl && extension == "ccx") result.kind = kind_ccl;

@@ -26,16 +26,13 @@ classified_file classify_file(int kind_hint, int location, const std::string& su
 // nothing of it is left.
 std::string file_name_from_title(const std::string& title);
 
-// Why the file at path cannot be written, for the system's error: its text, and where the
-// name leads when it is a link.
-std::string write_failure_reason(const std::string& path, int error);
 // The lens or text file at path cannot be written: says so with the reason; status_prepared.
 int refuse_write(const std::string& path, int error);
 
 // The settings file keeps the paths of the lens and the text files, the recent files and
-// the folders; it cannot keep a line end, another control character or bytes that are not
-// UTF-8 text, and a name holding one could write keys of its own there. 0 when the path
-// can be kept, else status_prepared with message (a file-name %s) prepared.
+// the folders, byte for byte; it cannot keep a line end or another control character, and
+// a name holding one could write keys of its own there. 0 when the path can be kept, else
+// status_prepared with message (a file-name %s) prepared.
 enum class unkept_name_use { open, save };
 int refuse_unkept_name(const std::string& path, unkept_name_use use);
 

@@ -60,6 +60,9 @@ std::string writing_folder();
 
 // Recent lens files: path becomes the first entry.
 void update_recent_files(const std::string& path);
+// A recent lens file that no longer exists leaves the list, the entries after it moving up
+// one; an entry whose file is there stays.
+void forget_missing_recent_file(const std::string& path);
 
 // The editor's text that no file holds, before it goes (its window closed, another text put in
 // its place, or the program's end): "The editor's text has changed. Save it?", Yes saving it

@@ -7,6 +7,7 @@
 #include "lensfiles/lens_file_blocks.h"
 #include "lensfiles/lens_rows.h"
 #include "paraxial/paraxial.h"
+#include "raytrace/raytrace.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ std::array<std::uint16_t, 3> lens_checksum_pass() {
 }
 
 int write_lens_to_path(const std::string& path, const char* comment) {
+  bring_lens_up_to_date();
   if (const int status = open_lens_output(path)) return status;
   save_lens_copy(comment);
   return close_lens_output();

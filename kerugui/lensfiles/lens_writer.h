@@ -17,7 +17,8 @@ void write_lens_file();
 void save_lens_copy(const char* comment);
 // The sums a save of the lens in memory would write (LEN, OPE, OPC).
 std::array<std::uint16_t, 3> lens_checksum_pass();
-// Writes the lens to path atomically: 0, or status_prepared with the message prepared.
+// Writes the lens, brought up to date first, to path atomically: 0, or status_prepared with
+// the message prepared.
 int write_lens_to_path(const std::string& path, const char* comment);
 // The lens as file text, header included. Every number is written so that reading the text
 // back gives the lens exactly as it is (the in-memory copy a failed read is undone from).

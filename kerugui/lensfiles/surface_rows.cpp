@@ -8,6 +8,7 @@
 #include "lensfiles/lens_channel.h"
 #include "lensfiles/lens_files.h"
 #include "lensfiles/lens_rows.h"
+#include "raytrace/raytrace.h"
 
 namespace {
 
@@ -122,6 +123,10 @@ void write_spline_rows(const table_data_record& t) {
   }
 }
 
+// The surface before the first one written: a number a row writes from the lens start (a
+// skip's target) counts, in copied surfaces, from the first copied, as a paste reads it.
+int numbering_base = 0;
+
 }  // namespace
 
 void write_surface_rows(int s, const char* header) {
@@ -129,11 +134,13 @@ void write_surface_rows(int s, const char* header) {
   if (header) emit_row(header);
   write_medium_rows(s);
   write_group_rows(r);
-  if (r.SKP != 0) emit_row(row_text("SKP %d", r.SKP));
+  if (r.SKP != 0) emit_row(row_text("SKP %d", r.SKP - numbering_base));
   write_curvature_rows(s);
   write_thickness_rows(s);
   write_aperture_rows(r, s);
-  if (s != 1 && s == stop_surface) emit_row("AST ");
+  // A lens file leaves a stop on surface 1 unsaid, where a new lens has it; copied surfaces
+  // carry the stop wherever it stands, to bring it back with its surface.
+  if (s == stop_surface && (s != 1 || lens_text_to_buffer)) emit_row("AST ");
   if (s == reference_surface && reference_surface != stop_surface) emit_row("RFS ");
   if (r.curvature_kind != 1 && r.curvature_kind != 2) write_shape_rows(r);
   if (r.asphere_record && r.asphere_record->asphere_kind != asphere_standard) write_asphere_rows(s);
@@ -155,8 +162,10 @@ void write_surface_rows(int s, const char* header) {
 }
 
 std::string surface_clipboard_text(int first, int last) {
+  bring_lens_up_to_date();
   lens_text_buffer.clear();
   lens_text_to_buffer = 1;
+  numbering_base = first - 1;
   // A line a surface: a paste reads each line as a row, so a long copy is never one row
   // longer than the compiler takes.
   for (int s = first; s <= last; ++s) {
@@ -164,5 +173,6 @@ std::string surface_clipboard_text(int first, int last) {
     lens_text_buffer += '\n';
   }
   lens_text_to_buffer = 0;
+  numbering_base = 0;
   return lens_text_buffer;
 }

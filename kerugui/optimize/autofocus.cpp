@@ -7,7 +7,7 @@
 #include "ccl/ccl.h"
 #include "lens/lens.h"
 #include "raytrace/raytrace.h"
-#include "optimize/axial_spot.h"
+#include "optimize/field_spot.h"
 #include "optimize/opt_internal.h"
 #include "textout/textout.h"
 
@@ -31,7 +31,7 @@ double best_wavefront_shift(int wavelength) {
 // 0 with the shift of a spot or wavefront criterion, or the spot diagram's failing status.
 int spot_focus_shift(int criterion, double& shift) {
   const bool polychromatic = criterion == 102 || criterion == 106;
-  const int status = compute_axial_spot(polychromatic ? 1 : 0, [criterion, &shift] {
+  const int status = compute_field_spot(0, 0, polychromatic ? 1 : 0, [criterion, &shift] {
     if (criterion == 101 || criterion == 102) shift = smallest_spot_shift();
     else shift = best_wavefront_shift(criterion == 105 ? current_wavelength : pref_int(pref_wavelength_slots) + 1);
   });

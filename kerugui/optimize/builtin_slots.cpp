@@ -24,6 +24,7 @@ void install_optimize_entry_links() {
   links.reset_optimization = &reset_optimization;
   links.open_optimization_conditions_sheet = &open_optimization_conditions_sheet;
   links.operands_defined = [] { return operand_count > 0; };
+  links.surfaces_moved = &slider_set_follow_surfaces;
 }
 
 void register_optimize_builtins() {

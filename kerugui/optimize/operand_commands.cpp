@@ -124,11 +124,11 @@ int read_weight_and_name(weight_and_name& out) {
 
 // Slot 188: command 761 opens a block (modes 0, 1), lists (2, 3, 4) or shows the error
 // function (5); command 759 ends the block; commands 744 and 746 are the real-ray value
-// and the axial spot size of the operand procedure.
+// and the spot size of an object point, for the operand procedures.
 int operands_block_command() {
   if (ccl_command == 759) return end_optimization_block(759, true);
   if (ccl_command == 744) return real_ray_value_function();
-  if (ccl_command == 746) return axial_spot_size_function();
+  if (ccl_command == 746) return field_spot_size_function();
   if (ccl_command != 761) return 0;
   if (int status = allocate_operands()) return status;
   const int mode = argument_int(0);

@@ -85,10 +85,7 @@ int refuse_not_finite(const char* what, double x) {
 
 int refuse_operand_weight(double w) {
   if (const int refused = refuse_not_finite("The weight", w)) return refused;
-  if (std::fabs(w) <= largest_weight) return 0;
-  msg_format(opt_value_outside,
-             {"The weight", c_format("%g", -largest_weight), c_format("%g", largest_weight), c_format("%g", w)});
-  return status_prepared;
+  return refuse_value_outside("The weight", w, -largest_weight, largest_weight);
 }
 
 opt_conditions_record& conditions() { return *ensure_opt_conditions(); }

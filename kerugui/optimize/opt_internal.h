@@ -31,7 +31,6 @@ enum opt_status : int {
   opt_condition_negative = -3097,
   opt_condition_not_fraction = -3098,
   opt_condition_not_finite = -3099,
-  opt_value_outside = -3903,
   opt_operand_failed = -3101,
   opt_stopped_small_change = -3108,
   opt_stopped_no_lower_step = -3109,
@@ -217,7 +216,7 @@ int optimize_command();
 int autofocus_command();
 int variables_of_kind_command();
 int real_ray_value_function();
-int axial_spot_size_function();
+int field_spot_size_function();
 int add_variables_of_kind_command();
 int open_variables_spreadsheet();
 int open_operands_spreadsheet();

@@ -170,7 +170,9 @@ int optimize_command() {
   evaluation_count = 0;
   msg_print(-2957);
   if (mode == 3) msg_print(-2959);
-  print_int3(last);
+  // The last iteration with its words: a number in a field of three ran into the heading
+  // from 100 on, and said nothing of what it counts.
+  msg_print(-2958, {last});
   print_newline();
   last_step_valid = 0;
   print_column_headings(mode == 3 ? automatic_damping_rows : iteration_rows);

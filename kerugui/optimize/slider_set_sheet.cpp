@@ -1,7 +1,9 @@
 // The slider-set sheet: the user picks the lens parameters of the set row by row, the plot
 // that follows the sliders and its options, and loads or saves the set by name. Closing the
-// sheet shows the sliders. While it is open every surface has a decentre record, so that
-// decentres and tilts can be picked anywhere; the records nobody used go again on closing.
+// sheet shows the sliders. While the sheet's own events run every surface has a decentre
+// record, so that decentres and tilts can be picked anywhere; between them the lens holds only
+// the records its entries use, so that a line typed meanwhile (a save, a reversal) meets the
+// lens as it is, not one decentred everywhere.
 #include "optimize/slider_set_sheet.h"
 
 #include <cmath>
@@ -311,7 +313,6 @@ void put_cell_text(cell_event_record& e, int row) {
 }
 
 int shown() {
-  if (const int status = add_decentres(); status != 0) return status;
   if (const int status = lens_setup(); status != 0) {
     request_level_action_109();
     return setup_failed(status);
@@ -345,35 +346,52 @@ int closing(int sub_code) {
   return status;
 }
 
+// An event that chooses or reads the rows' parameters: every surface has its decentre
+// record while it runs, and the records no entry uses go again afterwards.
+int edit_event(cell_event_record& e, int row) {
+  if (const int status = add_decentres(); status != 0) return status;
+  int status = 0;
+  switch (e.kind) {
+    case cell_kind_shown: status = shown(); break;
+    case cell_kind_value: status = entered(e, row); break;
+    case cell_kind_activated: status = activated(e, row); break;
+    default: {
+      cell_event_record as_value = e;
+      as_value.value_type = 3;
+      status = entered(as_value, row);
+      break;
+    }
+  }
+  if (e.kind != cell_kind_shown && status == 0) {
+    status = lens_setup();
+    redraw(true);
+    if (status != 0) status = setup_failed(status);
+  }
+  remove_unused_decentres();
+  return status;
+}
+
 }  // namespace
 
 int slider_set_sheet_callback(cell_event_record& e) {
   const int row = e.row < 0 || e.row >= slider_set_capacity ? 0 : e.row;
-  int status = 0;
   switch (e.kind) {
-    case cell_kind_shown: return shown();
     case cell_kind_cancel: return 0;
     case cell_kind_close: return closing(e.sub_code);
     case cell_kind_entered: put_cell_text(e, row); return 0;
-    case cell_kind_value: status = entered(e, row); break;
-    case cell_kind_activated: status = activated(e, row); break;
     case cell_kind_text:
-      if (e.field_code == field_parameter || e.field_code == field_name) {
-        cell_event_record as_value = e;
-        as_value.value_type = 3;
-        status = entered(as_value, row);
-        break;
+      if (e.field_code != field_parameter && e.field_code != field_name) {
+        const int status = e.value.p ? ccl_execute_string(static_cast<const char*>(e.value.p), 1) : 0;
+        if (status != 0) return status;
+        redraw(true);
+        return 0;
       }
-      status = e.value.p ? ccl_execute_string(static_cast<const char*>(e.value.p), 1) : 0;
-      if (status != 0) return status;
-      redraw(true);
-      return 0;
+      return edit_event(e, row);
+    case cell_kind_shown:
+    case cell_kind_value:
+    case cell_kind_activated: return edit_event(e, row);
     default: return 0;
   }
-  if (status != 0) return status;
-  status = lens_setup();
-  redraw(true);
-  return status == 0 ? 0 : setup_failed(status);
 }
 
 int slider_window_open() {

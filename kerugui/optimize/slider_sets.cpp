@@ -231,6 +231,14 @@ int on_change(int, int key, double value) {
   return status;
 }
 
+std::string caption_of(const variable_record& v) {
+  char caption[96];
+  if (num_configurations > 1 && v.configuration >= 1)
+    std::snprintf(caption, sizeof caption, "%s %2d (CF %2d)", v.name, v.surface, v.configuration);
+  else std::snprintf(caption, sizeof caption, "%s %2d", v.name, v.surface);
+  return caption;
+}
+
 // A slider spans the parameter's value plus or minus its half-range.
 double half_range(variable_record& v) {
   if (v.upper_bound != 0) return v.upper_bound;
@@ -261,6 +269,20 @@ void slider_set_describe_entry(int i) {
 
 void slider_set_clear_from(int count) {
   for (int i = count; i < slider_set_capacity; ++i) slider_set_clear_entry(i);
+}
+
+void slider_set_follow_surfaces(int n, int step) {
+  for (int i = 0; i < set.count; ++i) {
+    variable_record& v = set.entries[static_cast<size_t>(i)];
+    if (v.type == 0 || v.surface < n) continue;
+    if (step < 0 && v.surface == n) {
+      slider_set_clear_entry(i);
+      slider_remove_by_key(first_key + i);
+      continue;
+    }
+    v.surface += step;
+    slider_rename_by_key(first_key + i, caption_of(v));
+  }
 }
 
 int slider_set_load(const std::string& name) { return load(name, false); }
@@ -350,15 +372,11 @@ int slider_set_show() {
   for (int i = 0; i < set.count; ++i) {
     variable_record& v = set.entries[static_cast<size_t>(i)];
     if (v.type == 0) continue;
-    char caption[96];
-    if (num_configurations > 1 && v.configuration >= 1)
-      std::snprintf(caption, sizeof caption, "%s %2d (CF %2d)", v.name, v.surface, v.configuration);
-    else std::snprintf(caption, sizeof caption, "%s %2d", v.name, v.surface);
     const double d = half_range(v);
     v.upper_bound = d;
     if (std::abs(d) > 1e-40)
-      slider_define(slider_real_stepped, set.settings.track ? 1 : 0, first_key + i, caption, &on_change, v.value - d,
-                    v.value + d, v.value, 0, "");
+      slider_define(slider_real_stepped, set.settings.track ? 1 : 0, first_key + i, caption_of(v), &on_change,
+                    v.value - d, v.value + d, v.value, 0, "");
   }
   // The procedure hears the last entry with a parameter, never the empty one after it.
   const variable_record* last = nullptr;

@@ -33,6 +33,11 @@ void slider_set_raise_configurations();
 // The most configurations a set draws: a lens window and a plot window below it for each.
 constexpr int slider_set_configuration_limit = 16;
 
+// Surfaces inserted before surface n (step 1) or surface n deleted (step -1): each entry
+// keeps to its surface, as the optimization variables do, and its slider's caption names
+// the surface's new number; the entry of a deleted surface is emptied and its slider leaves
+// the window. A slider so never writes into a surface it was not made for.
+void slider_set_follow_surfaces(int n, int step);
 // Loads the named set: 0; status_prepared with the file named when it cannot be read or is refused
 // (the set then stays as it was). A name without a file is only kept, for saving.
 int slider_set_load(const std::string& name);

@@ -232,16 +232,16 @@ int compensate() {
   return status;
 }
 
-// The entries whose rays failed, kind by kind and surface by surface.
-std::vector<std::uint8_t> rays_failed_marks;
+// What failed in each entry, kind by kind and surface by surface.
+std::vector<tolerance_entry_failures> failure_marks;
 
-std::uint8_t& rays_failed_mark(int kind, int s) {
+tolerance_entry_failures& failure_mark(int kind, int s) {
   const std::size_t at =
       static_cast<std::size_t>(kind) * static_cast<std::size_t>(tolerance_result_rows) + static_cast<std::size_t>(s);
   const std::size_t size =
       static_cast<std::size_t>(tolerance_kind_count) * static_cast<std::size_t>(tolerance_result_rows);
-  if (rays_failed_marks.size() != size) rays_failed_marks.assign(size, 0);
-  return rays_failed_marks[at];
+  if (failure_marks.size() != size) failure_marks.assign(size, {});
+  return failure_marks[at];
 }
 
 bool any_operand_failed() {
@@ -254,20 +254,32 @@ bool any_operand_failed() {
 // Esc was pressed during a compensation: the run ends as soon as the lens is back.
 bool run_stopped = false;
 
-bool run_pass(tolerance_result& e, std::uint8_t& rays_failed, bool minus, const std::function<void(bool)>& perturb) {
+// The compensated change of a pass when compensation cannot help: the change itself, with
+// the compensators where they stood.
+void keep_uncompensated(tolerance_result& e, bool minus) {
+  const int slot = minus ? 1 : 0;
+  (minus ? e.minus_compensated : e.plus_compensated) = minus ? e.minus_change : e.plus_change;
+  write_nominal_variables();
+  for (int i = 0; e.tolop_changes && i < tolerance_run.tolop_count; ++i)
+    e.tolop_changes[4 * i + slot + 2] = e.tolop_changes[4 * i + slot];
+}
+
+bool run_pass(tolerance_result& e, tolerance_entry_failures& failed, bool minus,
+              const std::function<void(bool)>& perturb) {
   perturb(minus);
-  bool ok = lens_setup() == 0;
+  const bool ok = lens_setup() == 0;
   double& change = minus ? e.minus_change : e.plus_change;
   double& compensated = minus ? e.minus_compensated : e.plus_compensated;
   double* compensators = minus ? e.minus_compensators : e.plus_compensators;
   const int slot = minus ? 1 : 0;
+  const std::uint8_t sign = minus ? 2 : 1;
   bool rays_fail = false;
   if (ok) {
     evaluate_error_function();
     change = shown_error() - tolerance_run.nominal_error_function;
     measure_tolops(e.tolop_changes, slot);
     rays_fail = any_operand_failed();
-    if (rays_fail) rays_failed |= minus ? 2 : 1;
+    if (rays_fail) failed.rays |= sign;
   }
   // Compensators cannot bring back rays that no longer pass the lens.
   if (ok && !rays_fail && last_variable_index >= 0) {
@@ -277,22 +289,21 @@ bool run_pass(tolerance_result& e, std::uint8_t& rays_failed, bool minus, const 
       write_nominal_variables();
       return false;
     }
-    ok = status == 0;
-    if (ok) {
+    if (status != 0) {
+      // The compensators cannot hold the operands (a constraint none of them moves, say):
+      // the pass counts as not compensated, and the listing says why.
+      failed.compensation |= sign;
+      failed.compensation_status = status;
+      keep_uncompensated(e, minus);
+    } else {
       evaluate_error_function();
       compensated = shown_error() - tolerance_run.nominal_error_function;
       measure_tolops(e.tolop_changes, slot + 2);
-      if (std::fabs(compensated) > std::fabs(change)) {
-        compensated = change;
-        write_nominal_variables();
-        for (int i = 0; e.tolop_changes && i < tolerance_run.tolop_count; ++i)
-          e.tolop_changes[4 * i + slot + 2] = e.tolop_changes[4 * i + slot];
-      }
+      if (std::fabs(compensated) > std::fabs(change)) keep_uncompensated(e, minus);
     }
     for (int j = 0; compensators && j <= last_variable_index; ++j) {
       const variable_record& v = variables[j];
-      compensators[j] = ok ? read_variable_value(v.type, v.surface, v.sub_index)
-                           : tolerance_run.nominal_compensator_values[static_cast<std::size_t>(j)];
+      compensators[j] = read_variable_value(v.type, v.surface, v.sub_index);
     }
   }
   write_nominal_variables();
@@ -301,15 +312,15 @@ bool run_pass(tolerance_result& e, std::uint8_t& rays_failed, bool minus, const 
 
 tolerance_result& entry(int kind, int s) { return tolerance_results[kind][s]; }
 
-// Both passes, then the lens put back and a last set-up. A pass that could not be set up or
-// compensated makes the entry failed: it is neither listed nor summed. Esc during a
-// compensation ends the run.
+// Both passes, then the lens put back and a last set-up. A pass that could not be set up
+// makes the entry failed: it is neither listed nor summed. Esc during a compensation ends
+// the run.
 int bracket(int kind, int s, tolerance_perturbation& p) {
   tolerance_result& e = entry(kind, s);
-  std::uint8_t& rays_failed = rays_failed_mark(kind, s);
-  rays_failed = 0;
-  const bool plus_ok = run_pass(e, rays_failed, false, p.set);
-  const bool minus_ok = !run_stopped && run_pass(e, rays_failed, true, p.set);
+  tolerance_entry_failures& failed = failure_mark(kind, s);
+  failed = {};
+  const bool plus_ok = run_pass(e, failed, false, p.set);
+  const bool minus_ok = !run_stopped && run_pass(e, failed, true, p.set);
   p.edits.undo();
   const int status = lens_setup();
   if (run_stopped) return status_cancelled;
@@ -487,7 +498,7 @@ int run_tolerance_analysis(int selection) {
   return status;
 }
 
-int tolerance_rays_failed(int kind, int s) {
-  if (kind < 0 || kind >= tolerance_kind_count || s < 0 || s >= tolerance_result_rows) return 0;
-  return rays_failed_mark(kind, s);
+tolerance_entry_failures tolerance_failures(int kind, int s) {
+  if (kind < 0 || kind >= tolerance_kind_count || s < 0 || s >= tolerance_result_rows) return {};
+  return failure_mark(kind, s);
 }

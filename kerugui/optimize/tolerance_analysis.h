@@ -43,10 +43,19 @@ extern tolerance_run_state tolerance_run;
 extern bool tolerance_run_ready;
 extern std::vector<double> nominal_node_values;
 
-// Whether rays of an operand failed on the lens perturbed for the entry of the kind on
-// surface s in the last run: bit 0 with the plus tolerance, bit 1 with the minus one. Such an
-// entry's changes measure the failure's stand-in value, not the tolerance.
-int tolerance_rays_failed(int kind, int s);
+// What failed on the lens perturbed for the entry of the kind on surface s in the last run,
+// each as bit 0 with the plus tolerance and bit 1 with the minus one.
+struct tolerance_entry_failures {
+  // Rays of an operand failed: the entry's changes measure the failure's stand-in value,
+  // not the tolerance.
+  std::uint8_t rays = 0;
+  // The compensators could not be re-optimized, the optimizer's status (a message number)
+  // saying why: the pass's compensated change is its change, the compensators at their
+  // nominal values.
+  std::uint8_t compensation = 0;
+  int compensation_status = 0;
+};
+tolerance_entry_failures tolerance_failures(int kind, int s);
 
 // Prepares the lens and the tables and evaluates every selected entry; 0 (or the last
 // evaluator's status) or a failure status, after which the lens is already back.

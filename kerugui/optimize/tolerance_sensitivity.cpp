@@ -18,6 +18,7 @@ constexpr double tiny = 1e-40;
 // The command-table rows of the two listings.
 constexpr int cmd_sensitivity = 867, cmd_inverse_sensitivity = 868;
 constexpr int msg_no_such_listing = -3640, msg_rays_fail = -3641, msg_compensated_tolerances = -3297;
+constexpr int msg_compensation_fails = -3642, msg_uncompensated_totals = -3643;
 constexpr double uniform_factor = 0.5773502691896258;
 constexpr double truncated_gaussian_factor = 0.4398128305171199;
 
@@ -121,7 +122,40 @@ void print_trimmed_tolerance(double x) {
   set_pref_bool(pref_trim_numeric_output, trimmed);
 }
 
-void print_changes(int s, double tolerance, const double four[4]) {
+// An entry whose rays failed is said in a line of its own, with no change: the change would
+// be the failure's stand-in value.
+int rays_failed(int item, int s) { return tolerance_failures(item_kind(item), s).rays & 3; }
+// The passes whose compensation failed: their compensated figures are no compensation.
+int compensation_failed(int item, int s) { return tolerance_failures(item_kind(item), s).compensation & 3; }
+
+constexpr const char* signs[] = {"", "plus", "minus", "plus and minus"};
+
+void print_failed_row(int item, int s) {
+  msg_print(msg_rays_fail, {s, tolerance_value(item, s), signs[rays_failed(item, s)]});
+  print_newline();
+}
+
+// Under the row: which compensation failed and the optimizer's word for why.
+void print_compensation_failure(int item, int s) {
+  if (!compensation_failed(item, s)) return;
+  const int why = tolerance_failures(item_kind(item), s).compensation_status;
+  msg_print(msg_compensation_fails, {signs[compensation_failed(item, s)], sink::msg_text(why)});
+  print_newline();
+}
+
+// A compensated figure in its eleven characters, or the word where compensation failed (the
+// value table keeps the figure that counts in the totals).
+void print_compensated(double x, bool failed) {
+  if (!failed) {
+    print_number(x);
+    return;
+  }
+  record_number_field(x);
+  print_formatted("%11s", "failed");
+}
+
+// failed: the compensation of the plus (bit 0) and the minus (bit 1) pass failed.
+void print_changes(int s, double tolerance, const double four[4], int failed) {
   print_formatted("%3d", s);
   print_blanks(2);
   print_trimmed_tolerance(tolerance);
@@ -131,20 +165,10 @@ void print_changes(int s, double tolerance, const double four[4]) {
   print_number(four[1]);
   if (has_variables()) {
     print_blanks(5);
-    print_number(four[2]);
+    print_compensated(four[2], failed & 1);
     print_blanks(3);
-    print_number(four[3]);
+    print_compensated(four[3], failed & 2);
   }
-  print_newline();
-}
-
-// An entry whose rays failed is said in a line of its own, with no change: the change would
-// be the failure's stand-in value.
-int rays_failed(int item, int s) { return tolerance_rays_failed(item_kind(item), s) & 3; }
-
-void print_failed_row(int item, int s) {
-  static constexpr const char* signs[] = {"", "plus", "minus", "plus and minus"};
-  msg_print(msg_rays_fail, {s, tolerance_value(item, s), signs[rays_failed(item, s)]});
   print_newline();
 }
 
@@ -161,8 +185,12 @@ void print_sensitivity_section(int item, int selection) {
   for (int s = 1; s <= image_surface; ++s)
     if (const tolerance_result* e = shown_entry(item, s)) {
       const double four[4] = {e->plus_change, e->minus_change, e->plus_compensated, e->minus_compensated};
-      if (rays_failed(item, s)) print_failed_row(item, s);
-      else print_changes(s, tolerance_value(item, s), four);
+      if (rays_failed(item, s)) {
+        print_failed_row(item, s);
+        continue;
+      }
+      print_changes(s, tolerance_value(item, s), four, compensation_failed(item, s));
+      print_compensation_failure(item, s);
     }
   for (int i = 0; i < tolerance_run.tolop_count; ++i) {
     print_newline();
@@ -177,7 +205,7 @@ void print_sensitivity_section(int item, int selection) {
       if (const tolerance_result* e = shown_entry(item, s); e && rays_failed(item, s))
         print_failed_row(item, s);
       else if (e && e->tolop_changes)
-        print_changes(s, tolerance_value(item, s), e->tolop_changes + 4 * i);
+        print_changes(s, tolerance_value(item, s), e->tolop_changes + 4 * i, compensation_failed(item, s));
   }
   if (tolerance_run.tolop_count > 0 && selection >= 27) {
     print_newline();
@@ -212,14 +240,18 @@ void print_sensitivity_totals(int selection) {
     sums[k].assign(static_cast<std::size_t>(n), 0.0);
     tolerance_statistics.operand_sums[k] = n > 0 ? sums[k].data() : nullptr;
   }
-  message_line(has_variables() ? -3276 : -3377);
-  print_headings(totals_rows, plain_totals_rows);
+  bool uncompensated = false;
   for (int item : listing_order()) {
     if (!item_selected(item, selection)) continue;
     for (int s = 1; s <= image_surface; ++s)
-      if (const tolerance_result* e = shown_entry(item, s); e && !rays_failed(item, s))
+      if (const tolerance_result* e = shown_entry(item, s); e && !rays_failed(item, s)) {
         accumulate_tolerance_statistics(*e, n);
+        uncompensated |= compensation_failed(item, s) != 0;
+      }
   }
+  if (uncompensated) message_line(msg_uncompensated_totals);
+  message_line(has_variables() ? -3276 : -3377);
+  print_headings(totals_rows, plain_totals_rows);
   const tolerance_statistics_sums& t = tolerance_statistics;
   print_totals(t.positive, t.negative, t.squares, t.positive_compensated, t.negative_compensated,
                t.squares_compensated);
@@ -319,9 +351,11 @@ int print_inverse_rows(int item, double allowed) {
     print_number(inverse_tolerance(e->plus_change, e->minus_change, t, allowed));
     if (has_variables()) {
       print_blanks(5);
-      print_number(inverse_tolerance(e->plus_compensated, e->minus_compensated, t, allowed));
+      print_compensated(inverse_tolerance(e->plus_compensated, e->minus_compensated, t, allowed),
+                        compensation_failed(item, s) != 0);
     }
     print_newline();
+    print_compensation_failure(item, s);
   }
   return printed;
 }

@@ -33,6 +33,11 @@ constexpr int help_surface_sheet = 1021, help_element_sheet = 1063;
 
 int tolerance_sheet_two_lines = 0;
 
+// The cursor comes back to its cell each time the sheet prints itself again. Right after a
+// typed command its return tells no status, wherever the rows the command moved put it: the
+// command's own words stand alone, as at the command line.
+bool typed_command_ran = false;
+
 // Each cell with the rule after it: "%3d" with the surface, the radius (eight characters),
 // RDT, SPT and IRT with their class marks, the thickness (seven), THT, the glass name in ten,
 // RNT, DCT and TLT. A second line starts "   |" and holds the conic, CCT, two empty cells,
@@ -96,10 +101,17 @@ sheet_kind element_sheet{-1572,
                          {},
                          {}};
 
-surface_tolerances& record_of(int row) {
-  const int s = row >= 1 && row <= image_surface ? row : 1;
-  return *surface_array[s].tolerance_record;
+// While a tolerance sheet is open every surface has a record, those a command inserted and
+// those of a lens read afresh among them: the sheet's rows follow the lens, whatever changed it.
+int give_every_surface_a_record() {
+  for (int s = 1; s <= image_surface; ++s)
+    if (!ensure_surface_tolerances(s)) return status_no_room;
+  return 0;
 }
+
+// The record of an event's row (surface 1's for a row outside the surfaces); null when there
+// is no memory for one.
+surface_tolerances* record_of(int row) { return ensure_surface_tolerances(row >= 1 && row <= image_surface ? row : 1); }
 
 void fill_defaults() {
   const std::vector<int> marks = element_marks();
@@ -249,6 +261,7 @@ void draw_element_tolerance_sheet() {
 sheet_kind& sheet_of(bool surface) { return surface ? surface_sheet : element_sheet; }
 
 int redraw(bool surface) {
+  if (const int status = give_every_surface_a_record(); status != 0) return status;
   clear_text_area(3, 1);
   if (surface) draw_surface_tolerance_sheet();
   else draw_element_tolerance_sheet();
@@ -325,8 +338,7 @@ int open_event(bool surface) {
     save_lens_slot(k.slot);
     take_copy(k);
   }
-  for (int s = 1; s <= image_surface; ++s)
-    if (!ensure_surface_tolerances(s)) return status_no_room;
+  if (const int status = give_every_surface_a_record(); status != 0) return status;
   ccl_flag_set(k.own_flag);
   ccl_flag_set(flag_tolerance_sheet_open);
   ccl_flag_clear(flag_rows_in_clipboard);
@@ -392,10 +404,11 @@ int value_event(cell_event_record& event) {
   }
   const int kind = kind_of_code(code);
   if (kind < 0) return 0;
-  surface_tolerances& t = record_of(event.row);
-  store_value(t, kind, event.row, v);
+  surface_tolerances* t = record_of(event.row);
+  if (!t) return status_no_room;
+  store_value(*t, kind, event.row, v);
   const int partner = coupled_tolerance_kind(kind);
-  if (partner >= 0 && cond_txyc) store_value(t, partner, event.row, v);
+  if (partner >= 0 && cond_txyc) store_value(*t, partner, event.row, v);
   return 0;
 }
 
@@ -403,8 +416,8 @@ void copy_rows(sheet_kind& k, const cell_event_record& event) {
   k.copied.clear();
   int first = event.row, last = event.column;
   if (event.row_count < 0) std::swap(first, last);
-  for (int s = first; s <= last && s <= image_surface; ++s)
-    if (s >= 1) k.copied.push_back(*surface_array[s].tolerance_record);
+  for (int s = std::max(first, 1); s <= last && s <= image_surface; ++s)
+    if (const surface_tolerances* t = ensure_surface_tolerances(s)) k.copied.push_back(*t);
   if (!k.copied.empty()) ccl_flag_set(flag_rows_in_clipboard);
 }
 
@@ -412,10 +425,11 @@ void paste_rows(sheet_kind& k, const cell_event_record& event) {
   int s = event.row;
   for (const surface_tolerances& from : k.copied) {
     if (s < 1 || s > image_surface) break;
-    surface_tolerances& to = *surface_array[s].tolerance_record;
+    surface_tolerances* to = ensure_surface_tolerances(s);
+    if (!to) break;
     for (int kind : k.kinds) {
-      to.value[kind] = from.value[kind];
-      to.status[kind] = from.status[kind];
+      to->value[kind] = from.value[kind];
+      to->status[kind] = from.status[kind];
       reset_tolerance_entry(kind, s);
     }
     ++s;
@@ -427,8 +441,9 @@ void print_to_buffer(cell_event_record& event, double value) {
     std::snprintf(static_cast<char*>(event.value.p), entered_text.size(), "%s", format_number(value, 2, 0));
 }
 
-// Kinds 3 (value requested): the stored value and whether it is set, held or a default.
-int value_requested(cell_event_record& event) {
+// Kinds 3 (value requested): the stored value and, when tell is set, whether it is set, held
+// or a default.
+int value_requested(cell_event_record& event, bool tell) {
   const int code = event.field_code & 0x3fff;
   if (code == code_wavelength) {
     print_to_buffer(event, cond_twl);
@@ -436,9 +451,10 @@ int value_requested(cell_event_record& event) {
   }
   const int kind = kind_of_code(code);
   if (kind < 0) return 0;
-  const surface_tolerances& t = record_of(event.row);
-  print_to_buffer(event, t.value[kind]);
-  msg_box(t.status[kind] == 1 ? msg_set : t.status[kind] == 2 ? msg_held : msg_default);
+  const surface_tolerances* t = record_of(event.row);
+  if (!t) return 0;
+  print_to_buffer(event, t->value[kind]);
+  if (tell) msg_box(t->status[kind] == 1 ? msg_set : t->status[kind] == 2 ? msg_held : msg_default);
   return 0;
 }
 
@@ -457,13 +473,17 @@ int choose_status(bool surface, const cell_event_record& event) {
     ccl_select_argument_choice(descriptor_wavelength, current);
     answer.type = ccl_type_double;
     if (ccl_prompt_argument(descriptor_wavelength, answer) != 0) return choice_cancelled;
-    cond_twl = std::fabs(answer.type == ccl_type_int ? answer.value.i : answer.value.d);
+    const std::optional<double> chosen = ccl_real_of(answer.number());
+    if (!chosen) return choice_cancelled;
+    cond_twl = std::fabs(*chosen);
     reset_fringe_entries();
     return 0;
   }
   const int kind = kind_of_code(code);
   if (kind < 0) return 0;
-  surface_tolerances& t = record_of(event.row);
+  surface_tolerances* record = record_of(event.row);
+  if (!record) return status_no_room;
+  surface_tolerances& t = *record;
   const int descriptor = tolerance_kind_has_default(kind) ? descriptor_status : descriptor_status_fixed;
   ccl_value current{};
   current.value.i = t.status[kind];
@@ -481,11 +501,14 @@ int sheet_event(bool surface, cell_event_record& event) {
   sheet_kind& k = sheet_of(surface);
   int status = 0;
   bool layout_changed = false;
+  // The cursor's return after a typed command is the event right after it.
+  const bool after_command = typed_command_ran;
+  typed_command_ran = event.kind == cell_kind_text;
   switch (event.kind) {
     case cell_kind_shown: return open_event(surface);
     case cell_kind_cancel: return cancel_answer(k);
     case cell_kind_close: return close_event(surface, event.sub_code);
-    case cell_kind_entered: return value_requested(event);
+    case cell_kind_entered: return value_requested(event, !after_command);
     case 1:
     case 2:
     case 12: return msg_rows_fixed;

@@ -81,7 +81,7 @@ bool fill_powers_and_gaps(bool y_section, int w) {
       }
     }
     double phase = 0;
-    if (phase_power(r, lambda, phase)) paraxial_power[d] += phase;
+    if (phase_power(r, lambda, 1.0, phase)) paraxial_power[d] += phase;
 
     int next = d + 1;
     if (r.group_kind == 1 && r.group_role == 1) next = std::max(group_end_surface(d), d + 1);

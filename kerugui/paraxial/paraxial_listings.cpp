@@ -10,6 +10,7 @@
 #include "lens/lens.h"
 #include "paraxial/paraxial.h"
 #include "paraxial/paraxial_builtins.h"
+#include "raytrace/raytrace.h"
 #include "textout/textout.h"
 
 namespace {
@@ -91,6 +92,7 @@ wavelength_for_command::wavelength_for_command(int number) : saved_(current_wave
 wavelength_for_command::~wavelength_for_command() { current_wavelength = saved_; }
 
 int paraxial_trace_listing() {
+  bring_lens_up_to_date();
   const listing_kind_entry* entry = nullptr;
   for (const auto& e : listing_kinds)
     if (e.command == ccl_command) entry = &e;
@@ -146,6 +148,7 @@ int paraxial_trace_listing() {
 }
 
 int paraxial_constants_command() {
+  bring_lens_up_to_date();
   if (ccl_command == cmd_paraxial_value) return paraxial_value_function();
   const bool x_section = argument_int(0) != 0;
   const int wavelength_number = argument_int(3);

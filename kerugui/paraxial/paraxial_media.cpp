@@ -72,23 +72,6 @@ bool radial_kind(int kind) { return (kind >= 1 && kind <= 3) || (kind >= 8 && ki
 
 bool coefficient_axial_kind(int kind) { return kind == 1 || kind == 3 || kind == 8 || kind == 9; }
 
-bool phase_power(const surface_record& rec, double lambda, double& power) {
-  const diffractive_record* d = rec.diffractive_record;
-  if (d && (d->doe_kind == 0 || d->doe_kind == 4) && d->working_count >= 2 && d->working) {
-    power = -2.0 * rec.DOR * lambda * d->working[1] / d->DWV;
-    return true;
-  }
-  if (const hologram_record* h = rec.hologram_record) {
-    const auto p = [](double z, byte_t flag) {
-      if (std::fabs(z) < tiny) return 0.0;
-      return flag == 0 ? -1.0 / std::fabs(z) : 1.0 / std::fabs(z);
-    };
-    power = h->HOR * lambda * (p(h->HZ1, h->HV1) - p(h->HZ2, h->HV2)) / h->HWV;
-    return true;
-  }
-  return false;
-}
-
 void quadratic_through(double n0, double nh, double nl, double l, double& b, double& m) {
   if (std::fabs(l) < tiny) {
     b = m = 0;

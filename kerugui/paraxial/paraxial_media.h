@@ -32,9 +32,6 @@ double gradient_coefficient(const grin_record& g, int k, int wavelength);
 double radial_coefficient(const grin_record& g, double n_after, int wavelength, bool x_section);
 bool radial_kind(int kind);
 bool coefficient_axial_kind(int kind);
-// Power of a diffractive (kinds 0 and 4) or two-point hologram surface at a wavelength in
-// micrometres; false when the surface has neither.
-bool phase_power(const surface_record& rec, double lambda, double& power);
 // Linear and quadratic coefficients of the parabola through n(0), n(l/2) and n(l).
 void quadratic_through(double n0, double nh, double nl, double l, double& b, double& m);
 // Integral of dz / (n0 + b z + m z^2) from 0 to l, in closed form.

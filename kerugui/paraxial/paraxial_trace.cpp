@@ -209,7 +209,7 @@ void paraxial_trace(bool x_section) {
         const double power = std::fabs(p->PFL) < tiny ? 0.0 : 1.0 / p->PFL;
         u_after = st.u - st.y * power;
         ubar_after = st.ubar - st.ybar * power;
-      } else if (!group_member(rec) && phase_power(rec, lambda, phase)) {
+      } else if (!group_member(rec) && phase_power(rec, lambda, 1.0, phase)) {
         const double power = phase - c * (n - n_after);
         u_after = (n * st.u - st.y * power) / n_after;
         ubar_after = (n * st.ubar - st.ybar * power) / n_after;

@@ -1,6 +1,8 @@
-// The aperture a surface is listed, drawn and made with, one value for every reader so that
-// the lens listings, the lens sheet, the drawings, the element drawings and the solid models
-// show one rim for each surface.
+// The rim a surface is drawn and made with: the drawings, the element drawings, the solid
+// models and the CAD files show one rim for each surface. The lens data itself (its listings,
+// its sheet, pickups, solves, the fixing of a solved aperture) keeps the set-up's AP: a part
+// drawn or made must hold the real beam, which on a tilted or strongly curved surface reaches
+// beyond the paraxial rays.
 #pragma once
 
 #include <string>

@@ -169,6 +169,9 @@ int aim_chief_ray(double px, double py, int mode) {
   c.fyrf = py;
   c.opl = 0.0;
   if (!afocal_mode) c.ref_sphere_radius = 1e8;
+  // A chief ray that could not be aimed is no reference: the next result that needs one
+  // aims it again (and says why it fails), instead of measuring rays against this one.
+  ccl_flag_clear(flag_chief_ray_valid);
   chief_ray_busy = 0;
   return ray_aim_failed;
 }
@@ -184,6 +187,19 @@ int trace_chief_ray() {
 }
 
 int trace_chief_ray_at(double px, double py, int mode) { return trace_chief_ray_from_field(px, py, mode); }
+
+bool chief_frame_active() {
+  return chief_ray_coordinates && chief_ray.chief_ray_frame != nullptr && chief_ray.chief_ray_frame->kind != 0;
+}
+
+double chief_frame_cz() { return chief_frame_active() ? chief_ray.chief_ray_frame->rotation[8] : 1.0; }
+
+image_offset chief_ray_point_at_focus(double z) {
+  const ray_record& c = chief_ray;
+  if (afocal_mode || std::fabs(c.dir[2]) <= 1e-40) return {};
+  const double zf = z * chief_frame_cz();
+  return {c.dir[0] / c.dir[2] * zf, c.dir[1] / c.dir[2] * zf};
+}
 
 void trace_aimed_ray(ray_record& ray) {
   ray.mode = 7;

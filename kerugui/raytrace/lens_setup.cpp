@@ -15,6 +15,8 @@ using namespace lens_setup_detail;
 
 namespace {
 
+bool setup_owed = false;
+
 void mark_variables() {
   for (int s = 0; s <= image_surface; ++s) {
     surf(s).curvature_variable = 0;
@@ -153,7 +155,7 @@ class stop_held_for_entry {
 
 }  // namespace
 
-std::uint64_t lens_setup_count = 0;
+std::uint64_t lens_change_count = 0;
 
 int lens_setup() {
   if (ccl_flag_test(flag_setup_suspended)) return 0;
@@ -161,8 +163,9 @@ int lens_setup() {
     incremental_special_data();
     return 0;
   }
-  ++lens_setup_count;
+  ++lens_change_count;
   ccl_flag_set(flag_full_setup_running);
+  setup_owed = false;
   const stop_held_for_entry held;
 
   mark_variables();
@@ -203,4 +206,14 @@ int lens_setup() {
   paraxial_image_space();
   chief_ray_coordinates = surf(image_surface).surface_type != 0 && !afocal_mode && cond_evza == 1 ? 1 : 0;
   return finish(0);
+}
+
+void defer_lens_setup() {
+  setup_owed = true;
+  ++lens_change_count;
+}
+
+int bring_lens_up_to_date() {
+  if (!setup_owed || (ccl_flag_test(flag_lens_entry_open) && !ccl_flag_test(flag_lens_echo_off))) return 0;
+  return lens_setup();
 }

@@ -33,11 +33,24 @@ enum lens_setup_message : int {
 // cannot be resolved (setup_surface is that surface; the indices stay due). A non-zero
 // result means the derived data are not current.
 int lens_setup();
-// The set-ups run so far: every change of the optics is set up before anything is worked out
-// from it, so a picture that keeps the count it was drawn at can tell that the lens may have
-// changed since without comparing the lens itself.
-extern std::uint64_t lens_setup_count;
+// A command that changed the lens leaves its set-up to a later command (a typed pickup or
+// solve, a row of typed lens entry): the set-up is owed until the next one runs.
+void defer_lens_setup();
+// What writes or copies the lens, or lists what the set-up derives, takes the lens up to date:
+// runs the owed set-up (not while typed lens entry is open: its END sets the lens up). The
+// set-up's status, 0 when none was owed.
+int bring_lens_up_to_date();
+// Counts the changes of the lens as the set-up hears of them: each set-up run, and each one a
+// command that changed the lens leaves owed. Every change of the optics is set up before
+// anything is worked out from it, so a picture that keeps the count it was drawn at can tell
+// that the lens may have changed since without comparing the lens itself.
+extern std::uint64_t lens_change_count;
 
+// Paraxial power of a diffractive (kinds 0 and 4) or two-point hologram surface at a
+// wavelength in micrometres, factor leading the product (the set-up's signed 1/n', 1 for
+// the listings); 0 for a phase without its design or construction wavelength. False when
+// the surface has neither.
+bool phase_power(const surface_record& rec, double lambda, double factor, double& power);
 // Copies the shape of source into target for a PK CV or PK CVM pickup; 0 or -405.
 int surface_pickup_curvature(const surface_record& source, surface_record& target);
 // Derived arrays of a spline table; 0 or -443 (abscissae not increasing).

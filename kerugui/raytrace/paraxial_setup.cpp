@@ -92,7 +92,6 @@ void refract(int s, double m, bool x_section) {
   const double cv = rec.CV;
   const double cx = (rec.surface_type == 8 || rec.toric_axis != 0) ? rec.CVX : cv;
   double power = 0;
-  bool phase = false;
   if (const perfect_lens_record* p = rec.perfect_lens_record) {
     const double P = std::fabs(p->PFL) < tiny ? 0.0 : 1.0 / p->PFL;
     para.u -= P * para.y;
@@ -103,21 +102,10 @@ void refract(int s, double m, bool x_section) {
     }
     return;
   }
-  const diffractive_record* d = rec.diffractive_record;
   const double lambda = wavelength_table ? wavelength_table[0].wavelength : 0.0;
-  if (d && (d->doe_kind == 0 || d->doe_kind == 4) && d->nominal_count >= 2 && d->working_count >= 2) {
-    power = power_sign_factor(s) * rec.DOR * -2.0 * lambda * d->working[1] / d->DWV;
-    phase = true;
-  } else if (const hologram_record* h = rec.hologram_record) {
-    const auto v = [](double hz, byte_t hv) {
-      if (std::fabs(hz) < tiny) return 0.0;
-      const double value = 1.0 / std::fabs(hz);
-      return hv == 0 ? -value : value;
-    };
-    power = power_sign_factor(s) * h->HOR * lambda * (v(h->HZ1, h->HV1) - v(h->HZ2, h->HV2)) / h->HWV;
-    phase = true;
-  }
-  if (phase) {
+  // The sign factor walks the lens back to surface 1: only a surface with a phase needs it.
+  if ((rec.diffractive_record || rec.hologram_record) &&
+      phase_power(rec, lambda, power_sign_factor(s), power)) {
     const double K = cv * (1 - m) + power;
     para.u = m * para.u - para.y * K;
     para.uc = m * para.uc - para.yc * K;
@@ -342,6 +330,18 @@ void store_running_rays() {
   field_slope = para.uc;
 }
 
+// Every aperture pickup takes its source's final aperture. The first pass copies a source
+// before the stop while its chief ray is not yet final (a rescale changes every aperture);
+// the second pass and the setup's real ray then size the sources anew. Sources lie before
+// their pickups, so one walk in surface order settles chains of pickups too.
+void copy_aperture_pickups() {
+  for (int s = 1; s <= image_surface; ++s) {
+    surface_record& rec = surf(s);
+    if (rec.aperture_kind == 2 && rec.aperture_source >= 0 && rec.aperture_source <= image_surface)
+      rec.AP = surf(rec.aperture_source).AP;
+  }
+}
+
 // One pass over the surfaces from surface 1. The first pass applies stop, solves and
 // special data; the second only rewrites ray data and the solved apertures up to
 // aperture_limit (the image surface's solved aperture always).
@@ -387,9 +387,6 @@ int trace_surfaces(bool first_pass, int aperture_limit) {
       if (special != 0) para.special_error = special;
     } else if ((s <= aperture_limit || s == image_surface) && rec.aperture_kind == 0) {
       rec.AP = solved_aperture(para.y, para.yc, rec.CV);
-    } else if (s == image_surface && rec.aperture_kind == 2 && rec.aperture_source >= 0 &&
-               rec.aperture_source <= image_surface) {
-      rec.AP = surf(rec.aperture_source).AP;
     }
 
     refract(s, para.m, first_pass);
@@ -615,6 +612,7 @@ void paraxial_image_space() {
     para.uc = para.uc0;
     trace_surfaces(false, rescaled ? image_surface : stop_surface - 1);
   }
+  copy_aperture_pickups();
 
   int last = 0;
   for (int k = 1; k < image_surface; k = next_surface(k)) last = k;

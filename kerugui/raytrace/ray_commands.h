@@ -7,6 +7,13 @@
 
 struct surface_record;
 
+// What a failed ray gives where a listing would print one of its values: a field showing
+// "failed" (the value table keeps failed_ray_value), never a number. Every listing of traced
+// rays prints its failed values through these; count fields, then the line's end when asked.
+constexpr double failed_ray_value = 1e20;
+void print_failed_ray_field();
+void print_failed_ray_fields(int count, bool end_line);
+
 // The reference ray: field and pupil coordinates and the wavelength (0-based; -1 keeps the
 // current one). Command 747 traces it plainly, 748 with the differential terms and lists
 // them, 750 brackets a redraw's own reference ray and gives back the user's afterwards.

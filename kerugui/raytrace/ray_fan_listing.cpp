@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr double failed = 1e20;
 constexpr int msg_title = -3205, msg_x_fan = -3198, msg_y_fan = -3197, msg_fixed = -3202;
 constexpr int msg_intercepts = -3201, msg_opd_first = -3200, msg_opd_other = -3199;
 constexpr int msg_opd_sine_first = -3233, msg_opd_sine_other = -3232, msg_common_columns = -3234;
@@ -233,52 +232,45 @@ void print_row(const fan_plan& plan, int number, double coordinate, ray_record& 
   const bool first_wavelength = current_wavelength == 0;
   sink::print_int3(number);
   print_real_field(std::fabs(coordinate) < 1e-8 ? 0.0 : coordinate);
-  double h = failed;
-  bool good = ray.error == 0;
-  if (good) {
-    while (ray.error == 0 && ray.surface < reference_surface) step_ray_surface(ray);
-    if (ray.error == 0) h = reference_height(ray, r.x_fan);
-    while (ray.error == 0 && ray.surface < image_surface) step_ray_surface(ray);
-    good = ray.error == 0;
-    if (good) ray_detail::relate_ray_to_chief_ray(ray, 1);
-  }
+  double h = 0;
+  while (ray.error == 0 && ray.surface < reference_surface) step_ray_surface(ray);
+  if (ray.error == 0) h = reference_height(ray, r.x_fan);
+  while (ray.error == 0 && ray.surface < image_surface) step_ray_surface(ray);
   // Height and two slopes, three intercepts, two path differences and the sine condition.
+  if (ray.error != 0) {
+    const int rest = (r.content != 1 ? 3 : 0) + (r.content != 0 ? (first_wavelength ? 2 : 1) + (plan.sine ? 1 : 0) : 0);
+    print_failed_ray_fields(3 + rest, true);
+    return;
+  }
+  ray_detail::relate_ray_to_chief_ray(ray, 1);
   double columns[9];
   int count = 0;
   const auto add = [&](double v) { columns[count++] = v; };
-  if (!good) {
-    add(failed);
-    add(failed);
-    add(failed);
-    const int rest = (r.content != 1 ? 3 : 0) + (r.content != 0 ? (first_wavelength ? 2 : 1) + (plan.sine ? 1 : 0) : 0);
-    for (int i = 0; i < rest; ++i) add(failed);
-  } else {
-    double dxa = ray.result[3], dya = ray.result[4];
-    double d[3] = {ray.result[0], ray.result[1], ray.result[2]};
-    const bool shift = !cond_nolc && !first_wavelength;
-    if (shift && std::fabs(plan.chroma.mc) > 1e-40) {
-      dxa += plan.chroma.kc / plan.chroma.mc - plan.chroma.k0;
-      dya += plan.chroma.lc / plan.chroma.mc - plan.chroma.l0;
+  double dxa = ray.result[3], dya = ray.result[4];
+  double d[3] = {ray.result[0], ray.result[1], ray.result[2]};
+  const bool shift = !cond_nolc && !first_wavelength;
+  if (shift && std::fabs(plan.chroma.mc) > 1e-40) {
+    dxa += plan.chroma.kc / plan.chroma.mc - plan.chroma.k0;
+    dya += plan.chroma.lc / plan.chroma.mc - plan.chroma.l0;
+  }
+  if (shift)
+    for (int i = 0; i < 3; ++i) d[i] += plan.chroma.c[i] - plan.chroma.c0[i];
+  add(std::fabs(h) < 1e-8 ? 0.0 : h);
+  add(dya);
+  add(dxa);
+  if (r.content != 1) {
+    add(d[1]);
+    add(d[0]);
+    add(d[2]);
+  }
+  if (r.content != 0) {
+    if (first_wavelength) {
+      add(ray.opd);
+      add(ray.chroma_path);
+    } else {
+      add(ray.opd + (cond_nolc ? 0.0 : chromatic_tilt(plan.chroma, ray)));
     }
-    if (shift)
-      for (int i = 0; i < 3; ++i) d[i] += plan.chroma.c[i] - plan.chroma.c0[i];
-    add(std::fabs(h) < 1e-8 ? 0.0 : h);
-    add(dya);
-    add(dxa);
-    if (r.content != 1) {
-      add(d[1]);
-      add(d[0]);
-      add(d[2]);
-    }
-    if (r.content != 0) {
-      if (first_wavelength) {
-        add(ray.opd);
-        add(ray.chroma_path);
-      } else {
-        add(ray.opd + (cond_nolc ? 0.0 : chromatic_tilt(plan.chroma, ray)));
-      }
-      if (plan.sine) add(sine_offence(plan.sine_data, ray, dya, d[1]));
-    }
+    if (plan.sine) add(sine_offence(plan.sine_data, ray, dya, d[1]));
   }
   for (int i = 0; i + 1 < count; ++i) print_real_field(columns[i]);
   print_real_line(columns[count - 1]);

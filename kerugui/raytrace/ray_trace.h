@@ -166,6 +166,18 @@ int trace_chief_ray();
 int trace_chief_ray_at(double px, double py, int mode);
 int aim_chief_ray(double px, double py, int mode);
 void trace_aimed_ray(ray_record& ray);
+// The chief ray's frame is in force (chief-ray coordinates on and a frame built): then a
+// focus shift runs along the frame's axis, scaled by its z-z element; else by 1.
+bool chief_frame_active();
+double chief_frame_cz();
+// Where the chief ray meets the image plane moved by focus shift z (lens units, as the
+// commands take it), from its point at nominal focus, in the image frame of the spot rays;
+// (0, 0) in an afocal system. Every result taken about the chief ray at a focus shift, and
+// every reference sphere that moves with it, takes its point from here.
+struct image_offset {
+  double x = 0, y = 0;
+};
+image_offset chief_ray_point_at_focus(double z);
 // Ray-aim mode 2: the real pupil limits of every wavelength into the chief ray's
 // pupil_bounds_table (-1, 1, -1, 1 and area ratio 1 when a limit is not found).
 void compute_real_pupil_limits();

@@ -1,6 +1,7 @@
 // The reference (chief) ray set from typed field and pupil coordinates, traced and listed
 // with its image-space data; a variant adds the differential terms of the trace.
 #include <cmath>
+#include <initializer_list>
 
 #include "base/base.h"
 #include "lens/lens.h"
@@ -13,7 +14,6 @@ namespace {
 constexpr int msg_heading_plain = -3212, msg_heading_differential = -3217, msg_heading_redraw = -3206;
 constexpr int msg_field = -3190, msg_pupil = -3191, msg_slopes = -3192, msg_image_point = -3193;
 constexpr int msg_flat_reference = -3209;
-constexpr double failed_value = 1e20;
 constexpr int msg_terms_y = -3218, msg_terms_x = -3219, msg_pupil_terms = -3229, msg_field_terms = -3230;
 
 // The user's reference ray kept while a redraw brackets its own between two pair commands.
@@ -54,8 +54,7 @@ void print_differential_terms(bool failed) {
   if (failed) {
     for (const int label : {afocal_mode ? msg_pupil_terms : msg_terms_y, afocal_mode ? msg_field_terms : msg_terms_x}) {
       sink::msg_print(label);
-      print_fields({failed_value, failed_value, failed_value});
-      print_real_line(failed_value);
+      print_failed_ray_fields(4, true);
     }
     return;
   }
@@ -72,11 +71,14 @@ void print_differential_terms(bool failed) {
   print_real_line(d[12]);
 }
 
-void print_listing(int command, const reference_ray_request& r) {
+// failed: the chief ray could not be traced or aimed; every number it would give is then a
+// failed field.
+void print_listing(int command, const reference_ray_request& r, bool failed) {
   const ray_record& c = chief_ray;
-  // Every number a failed chief ray would give is printed as 1e20.
-  const bool failed = c.error != 0;
-  const auto traced = [failed](double v) { return failed ? failed_value : v; };
+  const auto print_traced = [failed](std::initializer_list<double> values) {
+    if (failed) print_failed_ray_fields(static_cast<int>(values.size()), false);
+    else print_fields(values);
+  };
   const int heading = command == 747   ? msg_heading_plain
                       : command == 748 ? msg_heading_differential
                                        : msg_heading_redraw;
@@ -88,22 +90,22 @@ void print_listing(int command, const reference_ray_request& r) {
   print_fields({c.fby, c.fbx});
   print_real_line(c.fbz);
   sink::msg_print(msg_pupil);
-  print_fields({r.fyrf, r.fxrf, traced(c.fyrf)});
-  print_real_line(traced(c.fxrf));
+  print_fields({r.fyrf, r.fxrf});
+  print_traced({c.fyrf, c.fxrf});
+  sink::print_newline();
   const bool flat_m = std::fabs(c.dir[2]) < 1e-40;
   if (afocal_mode) {
     sink::msg_print(msg_slopes);
-    print_fields({traced(flat_m ? 0.0 : c.dir[1] / c.dir[2]), traced(flat_m ? 0.0 : c.dir[0] / c.dir[2])});
+    print_traced({flat_m ? 0.0 : c.dir[1] / c.dir[2], flat_m ? 0.0 : c.dir[0] / c.dir[2]});
   } else {
     sink::msg_print(msg_image_point);
     const bool framed = chief_ray_coordinates && c.chief_ray_frame != nullptr;
-    print_fields({traced(framed ? c.chief_ray_frame->origin[1] : c.pos[1]),
-                  traced(framed ? c.chief_ray_frame->origin[0] : c.pos[0])});
+    print_traced({framed ? c.chief_ray_frame->origin[1] : c.pos[1], framed ? c.chief_ray_frame->origin[0] : c.pos[0]});
   }
-  print_fields({traced(c.result[5]), traced(c.result[4]), traced(c.opl)});
+  print_traced({c.result[5], c.result[4], c.opl});
   if (!afocal_mode) {
     const double radius = c.dir[2] < 0 ? -c.ref_sphere_radius : c.ref_sphere_radius;
-    if (failed) print_real_field(failed_value);
+    if (failed) print_failed_ray_field();
     else if (std::fabs(c.ref_sphere_radius) < 9.9e7 && ref_sphere_mode != 0) print_real_field(radius);
     else sink::msg_print(msg_flat_reference);
   }
@@ -140,11 +142,12 @@ int reference_ray_listing(int command, reference_ray_request r) {
     pair_open = !pair_open;
   }
   int status = trace_chief_ray_at(r.fxrf, r.fyrf, command == 748 ? 6 : 0);
+  const bool failed = status != 0 || chief_ray.error != 0;
   if (chief_ray.error != 0) {
     if (chief_ray.error == ray_aim_failed) sink::msg_format(ray_aim_failed);
     else sink::msg_format(chief_ray.error, {chief_ray.surface});
     status = status_prepared;
   }
-  print_listing(command, r);
+  print_listing(command, r, failed);
   return command == 750 ? 0 : status;
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <variant>
 #include <vector>
 
 #include "Platform/Application.h"
@@ -373,21 +375,26 @@ int dialog_box_commit(int k, const std::string& typed) {
     word.erase(word.find_last_not_of(' ') + 1);
     if (!word.empty() && ccl_find_command(word.c_str()) >= 0) {
       show_value(k, text);
+      // The dialog asked: its box is the dialog's, and the refused field has the keyboard
+      // again, its value selected, when the box is answered.
       sink::msg_box(message_command_name, {});
+      set_focus_to(100 * k);
       return message_command_name;
     }
     // One expression, never statements: a field cannot run commands.
-    ccl_operand result;
-    const int status = ccl_compile_and_run(2, text.c_str(), result, 0);
+    ccl_operand outcome;
+    const int status = ccl_compile_and_run(2, text.c_str(), outcome, 0);
     recall_saved_arguments();
-    if (status == 0) {
-      const bool real = result.type == ccl_type_double;
+    const ccl_number result = outcome.number();
+    const std::optional<double> real = ccl_real_of(result);
+    if (status == 0 && real) {
       if (a.kind == dialog_value_kind::integer) {
         event.value_type = 1;
-        event.value.i = real ? static_cast<int32_t>(std::trunc(result.value.d)) : result.value.i;
+        const int32_t* whole = std::get_if<int32_t>(&result);
+        event.value.i = whole ? *whole : static_cast<int32_t>(std::trunc(*real));
       } else {
         event.value_type = 2;
-        event.value.d = real ? result.value.d : result.value.i;
+        event.value.d = *real;
       }
       store_saved_argument(event);
     }

@@ -1,5 +1,6 @@
 #include "shell/font_choice.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -62,9 +63,7 @@ void load_program_fonts() {
   set_text_area_font(chosen_text_font ? &*chosen_text_font : nullptr);
 }
 
-platform::FontSpec text_font_spec() {
-  return chosen_text_font ? *chosen_text_font : platform::stock_font_spec(platform::StockFont::fixed);
-}
+platform::FontSpec text_font_spec() { return text_area_font_spec(); }
 
 platform::FontSpec control_font_spec() {
   return chosen_control_font ? *chosen_control_font : platform::stock_font_spec(platform::StockFont::gui);
@@ -102,12 +101,14 @@ int choose_font_report() {
   const bool written =
       in_own_folder &&
       platform::save_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  // A folder refused has been said in its box; the write into it is then not permitted.
+  const int error = in_own_folder ? errno : EACCES;
   if (pref_bool(pref_debug_mode)) {
     report_font("\n Fixed-width:\n", *fixed);
     report_font("\nVariable-width:\n", *variable);
   }
   if (!written) {
-    msg_format(message_fonts_not_written);
+    msg_format(message_fonts_not_written, {shown_text(path), write_failure_reason(path, error)});
     return status_prepared;
   }
   msg_box(msg_next_start);

@@ -10,7 +10,8 @@
 // Reads the fonts file and hands the text font to the text areas; called before the
 // windows are made.
 void load_program_fonts();
-// The fonts in use: the chosen ones, else the stock ones.
+// The fonts in use: the chosen ones, else the stock ones (the text areas' at the size of
+// their cells).
 platform::FontSpec text_font_spec();
 platform::FontSpec control_font_spec();
 platform::Font control_font();

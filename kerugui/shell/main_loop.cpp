@@ -50,6 +50,7 @@
 int main_loop_running = 0;
 int interaction_active = 0;
 std::optional<std::string> pending_command;
+std::string pending_menu_item;
 
 namespace {
 
@@ -198,6 +199,11 @@ void run_command_step() {
     ccl_line_source_first = selection_first_line;
   }
   const int reader = std::exchange(pending_line_reader, 0);
+  if (const std::string item = std::exchange(pending_menu_item, {}); !item.empty()) {
+    char word[ccl_max_name_length + 1] = {};
+    std::sscanf(line.c_str(), " %47[A-Za-z0-9_]", word);
+    running_menu_item = {word[0] ? ccl_find_command(word) : -1, item};
+  }
   text_window_switched = true;
   window_command_stored = false;
   // A line of bytes that are no UTF-8 (a title in an older code page) runs as typed; only
@@ -214,6 +220,7 @@ void run_command_step() {
     ccl_line_reader = reader;
     ccl_compile_line(line.c_str());
   });
+  running_menu_item = {};
   if (!ran && is_quit_command(line.c_str())) main_loop_running = 0;
   // A selection that never reached the compiler (a current cell took it) must not name the
   // edit window in the report of the next line.
@@ -338,6 +345,18 @@ void write_clipboard_text() {
   }
 }
 
+// The cell that has the focus, as a test finds where the keys put the cursor: its field, its
+// row and what it holds.
+void describe_current_cell() {
+  if (sheet_level == 0 || current_cell.field_code == 0) {
+    std::fprintf(stderr, "cell: none\n");
+    return;
+  }
+  static const char* const holds[] = {"no value", "an integer", "a real", "a text"};
+  const int type = current_cell.value_type >= 0 && current_cell.value_type <= 3 ? current_cell.value_type : 0;
+  std::fprintf(stderr, "cell: field %d, row %d, %s\n", current_cell.field_code & 0x7FF, current_cell.id, holds[type]);
+}
+
 }  // namespace
 
 // Headless sessions press keys and choose menu items through lines that begin with an
@@ -418,6 +437,11 @@ bool injected_input(const std::string& line) {
     return true;
   }
   if (line.starts_with("\x1b"
+                       "cell")) {
+    describe_current_cell();
+    return true;
+  }
+  if (line.starts_with("\x1b"
                        "clipboard")) {
     write_clipboard_text();
     return true;
@@ -491,5 +515,7 @@ void reset_main_loop() {
   lines_after_command.clear();
   interaction_active = 0;
   pending_command.reset();
+  pending_menu_item.clear();
+  running_menu_item = {};
   set_auto_confirm_mode(0);
 }

@@ -25,13 +25,30 @@ class ini_path_arg : public CPathArg {
   }
 };
 
+// The start-up command given twice: the first one runs, as a scan of the command line from
+// its start finds it.
+class first_value_arg : public CStringArg {
+ public:
+  first_value_arg(const std::wstring& name, const std::wstring& description)
+      : CProgramArg(name, description), CStringArg(name, description, L"") {}
+  std::wstring CheckValue(const std::wstring& text) override {
+    if (given_) return {};
+    given_ = true;
+    return CStringArg::CheckValue(text);
+  }
+
+ private:
+  bool given_ = false;
+};
+
 }  // namespace
 
 program_options declare_program_options(int argc, char** argv) {
   const CWideArgumentVector wide(argc, argv);
-  CProgramArguments arguments(L"Kerulon", wide.Count(), wide.Vector());
+  // Option letters in either case: -s is the start-up command as -S is.
+  CProgramArguments arguments(L"Kerulon", wide.Count(), wide.Vector(), CProgramArguments::CaseInsensitiveLetters);
   ini_path_arg ini(L"ini file", L"Path to ini file to use for this session.");
-  CStringArg startup(L"startup command", L"Commands to execute at program start.", L"");
+  first_value_arg startup(L"startup command", L"Commands to execute at program start.");
   CStringArg lens(L"lens", L"Lens to open on startup.", L"");
   arguments.AddOptionalArgument(L'P', &ini);
   arguments.AddOptionalArgument(L'S', &startup);

@@ -10,8 +10,9 @@ struct program_options {
 };
 
 // Declares the options and parses argv; a bad command line raises the parser's usage
-// message. The values are the parser's own, so a quoted or repeated option cannot be
-// misread by a second scan.
+// message. Option letters count in either case, and of two start-up commands the first
+// runs. The values are the parser's own, so a quoted option's value cannot be misread as an
+// option or a lens by a second scan.
 program_options declare_program_options(int argc, char** argv);
 
 // Whether a command-line argument names a lens file: at least 5 characters ending in

@@ -16,6 +16,7 @@
 #include "Platform/Dialog.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Profile.h"
+#include "Platform/Window.h"
 #include "SysUtilities/FileUtility.h"
 #include "SysUtilities/KnownFolders.h"
 #include "SysUtilities/PathUtil.h"
@@ -32,9 +33,10 @@ constexpr const char* section = "Program";
 constexpr int private_folder_field = 2001;
 constexpr const char* private_folder_question = "Enter a location for your personal lens files";
 
-std::string read_key(const char* key) { return platform::read_profile_string(ini_file_path, section, key, ""); }
+// The keys read here all name folders: kept byte for byte.
+std::string read_key(const char* key) { return platform::read_profile_name(ini_file_path, section, key, ""); }
 void write_key(const char* key, const std::string& value) {
-  platform::write_profile_string(ini_file_path, section, key, value);
+  platform::write_profile_name(ini_file_path, section, key, value);
 }
 
 bool accessible(const std::string& path) { return !path.empty() && ::access(path.c_str(), F_OK) == 0; }
@@ -76,18 +78,21 @@ bool visible_entries(const fs::path& folder) {
 }
 
 // The folders made are closed to others' writes whatever the umask: the program vets the ones
-// it later writes into (bin, bin/amo) and would refuse them.
-bool copy_folder_tree(const fs::path& source, const fs::path& target, bool exists) {
-  std::error_code error;
-  if (!exists && ::mkdir(target.c_str(), 0755) != 0) return false;
-  fs::directory_iterator it(source, error);
-  if (error) return true;  // nothing to copy
+// it later writes into (bin, bin/amo) and would refuse them. error says why a copy failed.
+bool copy_folder_tree(const fs::path& source, const fs::path& target, bool exists, std::error_code& error) {
+  if (!exists && ::mkdir(target.c_str(), 0755) != 0) {
+    error.assign(errno, std::generic_category());
+    return false;
+  }
+  std::error_code unlisted;
+  fs::directory_iterator it(source, unlisted);
+  if (unlisted) return true;  // nothing to copy
   for (fs::directory_iterator end; it != end; it.increment(error)) {
     if (error) return false;
     const std::string name = it->path().filename().string();
     if (name.front() == '.') continue;
     if (it->is_directory(error)) {
-      if (!copy_folder_tree(it->path(), target / name, false)) return false;
+      if (!copy_folder_tree(it->path(), target / name, false, error)) return false;
     } else if (!fs::copy_file(it->path(), target / name, fs::copy_options::overwrite_existing, error)) {
       return false;
     }
@@ -129,6 +134,8 @@ folder_answer ask_private_folder(bool& unanswered) {
       dialog, platform::no_window,
       [&entered](platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t) -> std::intptr_t {
         if (code == platform::msg_init_dialog) {
+          // No window of the program stands yet: the question is asked in the middle of the screen.
+          platform::centre_on_screen(w);
           platform::set_item_text(w, private_folder_field, entered);
           return 1;
         }
@@ -154,16 +161,6 @@ std::string private_folder_fault(const std::string& path) {
   if (!S_ISDIR(info.st_mode)) return "it is no folder";
   if (::access(path.c_str(), W_OK | X_OK) != 0) return std::string("it cannot be written: ") + std::strerror(errno);
   return {};
-}
-
-// Why a folder named in the dialog was refused: relative, holding files, or not to be made.
-std::string refusal_reason(const std::string& path) {
-  if (!IsAbsolutePath(path)) return "it is no full path";
-  std::error_code error;
-  if (fs::is_directory(path, error) && visible_entries(path)) return "it holds files already";
-  const std::string fault = private_folder_fault(path);
-  if (!fault.empty()) return fault;
-  return std::strerror(ENOENT);
 }
 
 enum class asked { made, cancelled, refused };
@@ -192,8 +189,8 @@ asked open_private_folder_dialog(std::string& reason) {
     }
     private_directory = clean_folder_text(private_directory);
     // A relative name would place the folder wherever the program happened to start.
-    if (IsAbsolutePath(private_directory) && fill_private_folder(private_directory)) return asked::made;
-    reason = refusal_reason(private_directory);
+    if (!IsAbsolutePath(private_directory)) reason = "it is no full path";
+    else if (fill_private_folder(private_directory, reason)) return asked::made;
     if (platform::is_headless() && (unanswered || private_directory == refused)) return asked::refused;
     refused = private_directory;
     const std::string text =
@@ -216,9 +213,7 @@ bool stand_in_ready(const std::string& path, std::string& reason) {
     reason = error.message();
     return false;
   }
-  if (fill_private_folder(path)) return true;
-  reason = "it cannot be filled";
-  return false;
+  return fill_private_folder(path, reason);
 }
 
 // The private folder named (in the INI file, or in the dialog headless) cannot be used: the
@@ -375,11 +370,25 @@ std::string clean_folder_text(const std::string& text) {
   return path;
 }
 
-bool fill_private_folder(const std::string& path) {
+bool fill_private_folder(const std::string& path, std::string& reason) {
   std::error_code error;
   const bool exists = fs::exists(path, error);
-  if (exists && visible_entries(path)) return false;
-  return copy_folder_tree(fs::path(master_copy_folder()) / "private", path, exists);
+  if (exists && visible_entries(path)) {
+    reason = "it holds files already";
+    return false;
+  }
+  if (copy_folder_tree(fs::path(master_copy_folder()) / "private", path, exists, error)) return true;
+  reason = error ? error.message() : std::strerror(EIO);
+  // A copy cut short (a full disk) is taken back whole: a folder half filled would be taken
+  // for one that holds files already, and lack files the program needs.
+  std::error_code ignored;
+  if (!exists) {
+    fs::remove_all(path, ignored);
+  } else {
+    for (fs::directory_iterator it(path, ignored), end; !ignored && it != end; it.increment(ignored))
+      if (it->path().filename().string().front() != '.') fs::remove_all(it->path(), ignored);
+  }
+  return false;
 }
 
 void reset_program_folders() {

@@ -35,8 +35,9 @@ bool read_program_folders();
 std::string offered_private_folder(const std::string& program_folder);
 // The folder a user typed, without blanks and tabs around it or separators at its end.
 std::string clean_folder_text(const std::string& text);
-// Creates and fills a missing or empty folder from the master copy; false when the folder
-// holds files already or cannot be made.
-bool fill_private_folder(const std::string& path);
+// Creates and fills a missing or empty folder from the master copy; false, with the reason,
+// when the folder holds files already or cannot be made or filled, and then the folder is as
+// it was (a copy cut short is taken back).
+bool fill_private_folder(const std::string& path, std::string& reason);
 
 void reset_program_folders();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iomanip>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -88,13 +89,20 @@ constexpr int exit_start_failed = 1;
 constexpr int exit_command_line_refused = 2;
 bool command_line_refused = false;
 
-int start_and_run(int argc, char** argv, bool ends_process) {
+// The command line is read before any window system is touched: headless a refused one ends
+// there, its usage on the terminal. On a desktop the refusal is a message box, for which
+// the application starts before the refusal reaches the report; it outlives this call.
+int start_and_run(int argc, char** argv, bool ends_process, std::unique_ptr<platform::Application>& application) {
   command_line_refused = true;
-  command_line_options = declare_program_options(argc, argv);
+  try {
+    command_line_options = declare_program_options(argc, argv);
+  } catch (...) {
+    if (!platform::is_headless()) application = std::make_unique<platform::Application>(argc, argv);
+    throw;
+  }
   command_line_refused = false;
-  // After the command line: a bad one is refused before any window system is touched.
-  platform::Application application(argc, argv);
-  if (ends_process) application.end_with_process();
+  application = std::make_unique<platform::Application>(argc, argv);
+  if (ends_process) application->end_with_process();
   // Headless, typed lines arrive from the terminal from here on (the frame window with its
   // command line is not built yet): questions of start-up take them as answers. With a
   // display the command line on screen is the only input.
@@ -131,6 +139,7 @@ int shell_main(int argc, char** argv, bool ends_process) {
   std::wstring program_name = L"kerugui";
   if (!initialize_keru(argv[0], program_name)) return exit_start_failed;
   int exit_code = exit_start_failed;
-  QevRunEntryPoint(program_name, [&] { exit_code = start_and_run(argc, argv, ends_process); });
+  std::unique_ptr<platform::Application> application;
+  QevRunEntryPoint(program_name, [&] { exit_code = start_and_run(argc, argv, ends_process, application); });
   return command_line_refused ? exit_command_line_refused : exit_code;
 }

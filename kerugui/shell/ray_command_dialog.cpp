@@ -120,6 +120,21 @@ int take_argument(const cell_event_record& event) {
   return 0;
 }
 
+// A line typed beside the command's arguments that is none of them (a command) runs as it
+// runs at the command line; the form keeps its command, its arguments and its mode.
+int run_typed_line(const cell_event_record& event) {
+  if (!event.value.p) return 0;
+  int status = 0;
+  {
+    const ccl_call_scope form;
+    const int mode = ccl_dialog_mode;
+    status = ccl_execute_string(static_cast<const char*>(event.value.p), 0);
+    ccl_dialog_mode = mode;
+  }
+  redraw_sheet();
+  return status;
+}
+
 int ray_cmd_dialog_callback(cell_event_record& event) {
   switch (event.kind) {
     case cell_kind_activated:
@@ -139,6 +154,7 @@ int ray_cmd_dialog_callback(cell_event_record& event) {
       redraw_sheet();
       return 0;
     case cell_kind_shown: ccl_argument_sheet(); return 0;
+    case cell_kind_text: return run_typed_line(event);
     default: return 0;
   }
 }

@@ -159,7 +159,7 @@ int execute_commands() {
         ccl_error_subject = path;
         return status;
       }
-      sink::msg_print(msg_window_saved, gfx_output_window, path.c_str());
+      sink::msg_print(msg_window_saved, gfx_window_name(gfx_output_window).c_str(), path.c_str());
       return 0;
     }
     case 61: {

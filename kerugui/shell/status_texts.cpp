@@ -8,11 +8,13 @@
 #include "ccl/ccl.h"
 #include "lens/lens.h"
 #include "paraxial/paraxial.h"
+#include "raytrace/raytrace.h"
 #include "textout/textout.h"
 
 namespace {
 
 constexpr int code_user_text = 100;
+constexpr int last_code = 41;
 constexpr int folder_text_limit = 117, file_text_limit = 116;
 constexpr double tiny = 1e-40;
 
@@ -54,8 +56,25 @@ paraxial_values paraxial_now() {
   return p;
 }
 
-std::string quantity(const char* name, const paraxial_values& p, double v) {
-  return std::string(name) + ": " + (p.valid ? number(v) : std::string("--"));
+// A quantity the lens has in its mode (the constants of a focal and of an afocal lens are
+// different ones), or "--".
+std::string quantity(const std::string& name, const paraxial_values& p, double v, bool in_mode = true) {
+  return name + ": " + (p.valid && in_mode ? number(v) : std::string("--"));
+}
+
+const char* aperture_mode_text() {
+  static const char* const modes[] = {"Entrance pupil mode", "Central reference ray mode", "Rim reference rays mode",
+                                      "Wide angle mode",     "Extended aperture mode",     "Telecentric pupil mode"};
+  return ray_aim_mode >= 0 && ray_aim_mode <= 5 ? modes[ray_aim_mode] : modes[1];
+}
+
+// The reference ray's object point: FBY, and FBX and FBZ where they are not zero.
+std::string object_point_text() {
+  const double fbx = ref_ray_settings[0], fby = ref_ray_settings[1], fbz = ref_ray_settings[2];
+  std::string text = "FBY: " + number(fby, 5, 2);
+  if (std::fabs(fbx) > tiny || std::fabs(fbz) > tiny) text += "  FBX: " + number(fbx, 5, 2);
+  if (std::fabs(fbz) > tiny) text += "  FBZ: " + number(fbz, 5, 2);
+  return text;
 }
 
 std::string cut(std::string text, std::size_t limit) { return text.size() > limit ? text.substr(0, limit) : text; }
@@ -72,12 +91,16 @@ std::string compose(int code, int field, const paraxial_values& p) {
     case 7: return on_off("Graphics labels", pref_bool(pref_graphics_labels));
     case 8: return on_off("Graphics axes", pref_bool(pref_graphics_axes));
     case 9: return afocal_mode ? "Afocal mode" : "Focal mode";
+    case 10: return aperture_mode_text();
     case 11: return units_text();
-    case 13: return quantity("Focal length", p, focal ? p.constants.value[0] : 0);
-    case 14: return quantity("Num aperture", p, p.constants.value[1]);
-    case 15: return quantity("F-number", p, p.constants.value[2]);
-    case 16: return quantity("Lat mag", p, p.constants.value[3]);
-    case 18: return quantity("Gauss img ht", p, p.constants.value[4]);
+    // The program keeps no aperture divisor: the field says that it has no value to show.
+    case 12: return "Aper div: --";
+    case 13: return quantity("Focal length", p, p.constants.value[0], focal);
+    case 14: return quantity("Num aperture", p, p.constants.value[1], focal);
+    case 15: return quantity("F-number", p, p.constants.value[2], focal);
+    case 16: return quantity("Lat mag", p, p.constants.value[3], focal);
+    case 17: return quantity("Ang mag", p, p.constants.value[0], !focal);
+    case 18: return quantity("Gauss img ht", p, p.constants.value[4], focal);
     case 19: return quantity("Petzval rad", p, p.petzval);
     case 20: return quantity("Lagrange inv", p, p.lagrange);
     case 21: {
@@ -91,7 +114,11 @@ std::string compose(int code, int field, const paraxial_values& p) {
       return text;
     }
     case 23: return "Config: " + std::to_string(current_configuration) + " of " + std::to_string(num_configurations);
+    case 24: return object_point_text();
     case 25: return quantity("Entr pup rad", p, p.entrance_pupil);
+    case 26: return quantity("Srf 1 to entr pup", p, entrance_pupil_distance);
+    case 27: return quantity("Exit pup rad", p, std::fabs(exit_pupil_radius));
+    case 28: return quantity("Srf " + std::to_string(image_surface - 1) + " to exit pup", p, exit_pupil_distance);
     case 29: return std::string("Error handler: ") + (ccl_hook_procedure[0] ? ccl_hook_procedure.data() : "None");
     case 30:
     case 31: {
@@ -117,10 +144,7 @@ std::string compose(int code, int field, const paraxial_values& p) {
 }
 
 // Codes with a text; the rest (0, unknown codes) leave the field empty and uncounted.
-bool has_text(int code) {
-  return (code >= 1 && code <= 9) || code == 11 || (code >= 13 && code <= 16) || (code >= 18 && code <= 23) ||
-         code == 25 || (code >= 29 && code <= 41) || code == code_user_text;
-}
+bool has_text(int code) { return (code >= 1 && code <= last_code) || code == code_user_text; }
 
 }  // namespace
 

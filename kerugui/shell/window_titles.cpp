@@ -15,10 +15,8 @@
 
 namespace {
 
-constexpr int message_sketch = -65;
 constexpr int message_text = -66;
 constexpr int message_editor = -157;
-constexpr int message_graphics = -158;
 constexpr int message_held = -218;
 constexpr int message_lens_changed = -3827;
 
@@ -37,9 +35,7 @@ std::string numbered_caption(int slot) {
   if (s.title.starts_with('@')) return s.title.substr(1);
   std::string caption;
   if (graphics_slot(slot)) {
-    const graphics_window_record& g = gfx_windows[static_cast<size_t>(slot - gfx_slot_offset)];
-    caption = msg_text(g.redraw_command.empty() ? message_sketch : message_graphics);
-    caption += " " + std::to_string(slot - gfx_slot_offset);
+    caption = gfx_window_name(slot - gfx_slot_offset);
   } else if (slot == first_text_slot || slot == second_text_slot) {
     caption = std::string(msg_text(message_text)) + " " + std::to_string(slot);
   }

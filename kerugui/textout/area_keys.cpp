@@ -16,6 +16,7 @@ namespace {
 
 constexpr int key_page_up = 33, key_page_down = 34, key_end = 35, key_home = 36;
 constexpr int no_range_id = 0x3fff;
+constexpr int kind_row_number = 13;
 
 int ring(const text_area& a, int slot) { return ((slot % a.capacity) + a.capacity) % a.capacity; }
 int newest_slot(const text_area& a) { return ring(a, a.first_line + a.line_count - 1); }
@@ -23,11 +24,18 @@ int last_visible_slot(const text_area& a) {
   return ring(a, a.top_line + std::max(std::min(a.visible_rows, lines_from_top(a)), 1) - 1);
 }
 
+// The place among the area's lines of the line d rows from the current cell's; -1 when the
+// area holds no such line.
+int line_order(const text_area& a, int d) {
+  const int order = ring(a, current_cell.line - a.first_line) + d;
+  return order >= 0 && order < a.line_count ? order : -1;
+}
+
 // The id of the line d rows from the current cell's when that line continues the range (its
 // first field has the range's code and is not the closing row), else -1.
 int range_row_id(text_area& a, int d) {
-  const int order = ring(a, current_cell.line - a.first_line) + d;
-  if (order < 0 || order >= a.line_count) return -1;
+  const int order = line_order(a, d);
+  if (order < 0) return -1;
   const unsigned char* map = a.field_map(ring(a, a.first_line + order));
   const int id = map[3] << 8 | map[4];
   if (map[0] < field_descriptor_bytes || (map[1] << 8 | map[2]) != range_field_code || id == no_range_id) return -1;
@@ -57,6 +65,26 @@ bool stretch_range_to(int extent) {
   sheet_key_event_2(sheet_code_entered);
   current_cell.field_code = code;
   return true;
+}
+
+// Rows by which the range's end moves for one row in the direction (-1 up, +1 down): a pick of
+// row numbers passes over the lines without one, which belong to the row above them (the
+// members of a folded group, a row's continuation lines), so the end never stops inside a
+// row; other picks take the next line or nothing. 0 when no row lies that way.
+int range_extend_step(int direction) {
+  text_area* found = area_record(active_area);
+  if (!found || found->capacity <= 0) return 0;
+  text_area& a = *found;
+  for (int step = direction; line_order(a, range_extent + step) >= 0; step += direction) {
+    if (range_extent + step == 0 || range_row_id(a, range_extent + step) >= 0) return step;
+    if (field_kind(range_field_code) != kind_row_number) break;
+  }
+  return 0;
+}
+
+bool extend_range(int direction) {
+  const int step = range_extend_step(direction);
+  return step != 0 && stretch_range_to(range_extent + step);
 }
 
 namespace {
@@ -121,7 +149,7 @@ void text_area_nav_key(int key, int n) {
   select_text_area(n);
   if (range && (key == vk_up || key == vk_down)) {
     if (shift_key_down) {
-      stretch_range_to(range_extent + (key == vk_up ? -1 : 1));
+      extend_range(key == vk_up ? -1 : 1);
     } else {
       cell_edit_state(0);
       sheet_navigate_key(key);

@@ -50,11 +50,7 @@ print_cancel_dialog::print_cancel_dialog(platform::Window owner, const std::stri
   if (dialog_) {
     platform::enable_close_item(dialog_, false);
     // Centred on the screen, where it stays out of the way of the window being printed.
-    const platform::Rect screen = platform::screen_rect();
-    const platform::Rect r = platform::window_rect(dialog_);
-    platform::move_window(
-        dialog_, platform::rect_of_size(screen.left + (screen.width() - r.width()) / 2,
-                                        screen.top + (screen.height() - r.height()) / 2, r.width(), r.height()));
+    platform::centre_on_screen(dialog_);
     pressed()[dialog_.id] = false;
   }
   if (platform::is_headless()) {

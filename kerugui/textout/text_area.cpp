@@ -49,7 +49,7 @@ std::optional<platform::FontSpec> area_font;
 
 // The area draws in the chosen font, its cells as large as the font's characters.
 void use_area_font(text_area& a) {
-  const platform::Font font(area_font ? *area_font : stock_area_font());
+  const platform::Font font(text_area_font_spec());
   const platform::TextMetrics m = font.metrics();
   a.char_width = std::max(1, m.average_char_width);
   a.char_height = std::max(1, m.height);
@@ -218,3 +218,5 @@ void reset_text_areas() {
 void set_text_area_font(const platform::FontSpec* spec) {
   area_font = spec ? std::optional<platform::FontSpec>(*spec) : std::nullopt;
 }
+
+platform::FontSpec text_area_font_spec() { return area_font ? *area_font : stock_area_font(); }

@@ -113,6 +113,8 @@ int create_text_area(platform::Window window, int n, int capacity, int width, in
 // The font of the areas made from here on, with the cell size it gives; null: the areas'
 // own 8 x 16 cells in the window's font.
 void set_text_area_font(const platform::FontSpec* spec);
+// The font the areas draw in: the one set, else the stock fixed-pitch font at their cells.
+platform::FontSpec text_area_font_spec();
 // The record of area n (heading_area for 9999), or null.
 text_area* area_record(int n);
 void select_text_area(int n);

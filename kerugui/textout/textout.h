@@ -228,6 +228,9 @@ const char* msg_lookup(int n, int* severity);
 // The text of message n with the typed arguments; a conversion without a fitting argument
 // stays as written.
 std::string format_message(std::string_view text, message_args args);
+// Why the file at path cannot be written, for the system's error: its text, and where the
+// name leads when it is a link. Every message of a write that failed gives it.
+std::string write_failure_reason(const std::string& path, int error);
 void msg_print(int n, message_args args = {});
 int msg_format(int n, message_args args = {});
 void msg_box(int n, message_args args = {});
@@ -280,6 +283,14 @@ std::string sheet_level_titles();
 int cdb_path(std::string& name, std::string& out);
 
 // Error reports.
+// A command line a menu item gave: a failure of the command it names is said under the
+// item's shown name ("Error in Save as:"), the words the user chose, not a command name the
+// user never typed. Set while the line runs.
+struct menu_item_line {
+  int command = -1;  // the id of the command or procedure the line names
+  std::string name;
+};
+extern menu_item_line running_menu_item;
 void report_command_status();
 void msg_report_error(int status);
 void print_command_traceback(int depth);

@@ -35,6 +35,13 @@ const QevResourceControl confirm_controls[] = {
     {qev_control_button, 2, "Cancel", 127, 60, 50, 14},
 };
 
+// While the version file is on its way: Esc or Cancel ends the check.
+const QevResourceControl checking_controls[] = {
+    {qev_control_static, -1, "Looking for a newer release of KERU. Esc stops the check.", 7, 7, 230, 10},
+    {qev_control_progress_bar, 1476, "", 7, 22, 230, 10},
+    {qev_control_button, 2, "Cancel", 97, 38, 50, 14},
+};
+
 const QevResourceControl suppressible_controls[] = {
     {qev_control_static, 5002, "", 7, 7, 300, 16},
     {qev_control_check_box, 5003, "", 7, 28, 300, 10},
@@ -44,6 +51,7 @@ const QevResourceControl suppressible_controls[] = {
 const QevResourceDialog dialogs[] = {
     {443, "Download", 244, 64, download_controls, 3},
     {444, "Download", 244, 80, confirm_controls, 4},
+    {445, "Check for Updates", 244, 60, checking_controls, 3},
     {5001, "", 314, 64, suppressible_controls, 3},
 };
 

@@ -12,7 +12,9 @@ struct ProgramRun {
 };
 
 ProgramRun RunKerugui(const std::string& arguments) {
-  const std::string command = std::string(KERU_BIN_DIR) + "/kerugui " + arguments + " 2>&1 </dev/null";
+  // Headless whatever the display: a refusal on a desktop would wait in its box.
+  const std::string command =
+      "KERU_HEADLESS=1 " + std::string(KERU_BIN_DIR) + "/kerugui " + arguments + " 2>&1 </dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   ProgramRun run{"", -1};
   if (!pipe) return run;
@@ -24,9 +26,9 @@ ProgramRun RunKerugui(const std::string& arguments) {
 }
 
 const std::string kUsage =
-    "Usage: kerugui [-P ini file] [-S startup command] [lens] \n\n\tKerulon\n\n"
-    "\t-P ini file: Path to ini file to use for this session.\n"
-    "\t-S startup command: Commands to execute at program start.\n"
+    "Usage: kerugui [-p ini file] [-s startup command] [lens] \n\n\tKerulon\n\n"
+    "\t-p ini file: Path to ini file to use for this session.\n"
+    "\t-s startup command: Commands to execute at program start.\n"
     "\tlens: Lens to open on startup.\n\n";
 
 TEST(KeruguiCommandLine, BadArgumentsShowTheUsageAndEndStartUp) {

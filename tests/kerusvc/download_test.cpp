@@ -12,6 +12,7 @@
 #include "fixture_server.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 
 #include <sys/stat.h>
 
@@ -141,7 +142,7 @@ TEST_F(DownloadTest, AnInstallerTheServerDoesNotHaveKeepsNothing) {
 }
 
 TEST_F(DownloadTest, AStalledDownloadTimesOut) {
-  SetNetworkTimeoutsForTests(15000, 300);
+  SetExchangeDeadlineForTests(300);
   FixtureResponse stalled{200, InstallerBytes(8000)};
   stalled.firstBytes = 1024;
   stalled.stall = true;
@@ -149,6 +150,119 @@ TEST_F(DownloadTest, AStalledDownloadTimesOut) {
   AcceptOffer();
   EXPECT_TRUE(FilesIn(InstallerFolder()).empty());
   EXPECT_EQ(messages.Texts(), std::vector<std::wstring>{GetResourceString(7739)});
+}
+
+// Every exchange with the server, served a byte every 100 ms after its headers (the version
+// file, then the installer of a version file that came whole): each ends within one
+// deadline with the message of its request, where a limit on the pause between bytes
+// would wait for the whole file.
+TEST_F(DownloadTest, EveryExchangeTrickledEndsWithinOneDeadline) {
+  constexpr int deadline_ms = 600;
+  const QByteArray installer = InstallerBytes(8000);
+  const std::string versionFile = "22 3 0 1 " + Sha256(installer) + " " + installer_name + " reserved {1234-ABCD}\n";
+  const struct {
+    const char* request;
+    bool versionFileTrickled;
+    int message;
+  } exchanges[] = {
+      {"the version file", true, 7741},
+      {"the installer", false, 7739},
+  };
+  for (const auto& e : exchanges) {
+    SCOPED_TRACE(e.request);
+    SetExchangeDeadlineForTests(deadline_ms);
+    FixtureResponse trickled{200, e.versionFileTrickled ? QByteArray::fromStdString(versionFile) : installer};
+    trickled.firstBytes = 1;
+    trickled.pieceDelayMs = 100;
+    server.Serve("LatestKERUInstaller.txt",
+                 e.versionFileTrickled ? trickled : FixtureResponse{200, QByteArray::fromStdString(versionFile)});
+    server.Serve(installer_name, e.versionFileTrickled ? FixtureResponse{200, installer} : trickled);
+    messages.shown.clear();
+    // Taken only when the version file came.
+    platform::queue_dialog_answer("ok");
+    QElapsedTimer clock;
+    clock.start();
+    // In the foreground, as a headless run downloads: the call returns when the exchange ends.
+    KeruCheckForUpdatesDllApi(nullptr, false, false);
+    EXPECT_LT(clock.elapsed(), 2 * deadline_ms);
+    EXPECT_EQ(messages.Texts(), std::vector<std::wstring>{GetResourceString(e.message)});
+    EXPECT_TRUE(FilesIn(InstallerFolder()).empty());
+    while (platform::next_dialog_answer()) {
+    }
+  }
+}
+
+// A steady download of megabytes takes several deadlines: each brings more than enough to
+// earn the next.
+TEST_F(DownloadTest, ASteadyDownloadOutlivesItsDeadline) {
+  constexpr int deadline_ms = 300;
+  SetExchangeDeadlineForTests(deadline_ms);
+  const QByteArray installer = InstallerBytes(3 * 1024 * 1024);
+  FixtureResponse steady{200, installer};
+  steady.firstBytes = 48 * 1024;
+  steady.pieceDelayMs = 20;  // 2.4 MB/s: 1.3 s
+  Publish(steady);
+  QElapsedTimer clock;
+  clock.start();
+  AcceptOffer();
+  EXPECT_GT(clock.elapsed(), 3 * deadline_ms);
+  EXPECT_EQ(FilesIn(InstallerFolder()), std::vector<std::string>{installer_name});
+  EXPECT_EQ(messages.shown.size(), 2u);
+}
+
+// The dialog's Cancel button takes the focus as the dialog shows (a notification of the
+// button's): only its press asks whether to cancel.
+TEST_F(DownloadTest, OnlyAPressOfCancelAsks) {
+  Publish(Slow(InstallerBytes(300 * 1024)));
+  platform::queue_dialog_answer("ok");
+  KeruCheckForUpdatesDllApi(nullptr, false, true);
+  auto dialog = DownloadDialog();
+  ASSERT_TRUE(RunUntil([&] { return dialog->ProgressPosition() > 0; }));
+  const platform::Window cancel = platform::control_of(dialog->Window(), platform::id_cancel);
+  for (const platform::Notification notification :
+       {platform::notify_focus_gained, platform::notify_focus_lost, platform::notify_double_clicked})
+    platform::send_message(dialog->Window(), platform::msg_command,
+                           platform::id_cancel | (static_cast<uintptr_t>(notification) << 16),
+                           static_cast<intptr_t>(cancel.id));
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_TRUE(dialog->IsDownloading());
+  messages.boxAnswers = {6};
+  platform::send_message(dialog->Window(), platform::msg_command, platform::id_cancel,
+                         static_cast<intptr_t>(cancel.id));
+  EXPECT_EQ(messages.Texts(),
+            std::vector<std::wstring>{L"KERU download is not complete. Are you sure you want to cancel download?"});
+  EXPECT_FALSE(dialog->IsDownloading());
+}
+
+// The installers downloaded before stay while a new one comes, and when it does not come
+// whole (cancelled, cut short); they go once it is saved.
+TEST_F(DownloadTest, OlderInstallersStayUntilTheNewOneIsWhole) {
+  std::filesystem::create_directories(InstallerFolder());
+  std::ofstream(InstallerFolder() / "KeruOldInstaller.run") << "old";
+  const std::vector<std::string> old_only{"KeruOldInstaller.run"};
+
+  Publish(Slow(InstallerBytes(300 * 1024)));
+  platform::queue_dialog_answer("ok");
+  KeruCheckForUpdatesDllApi(nullptr, false, true);
+  auto dialog = DownloadDialog();
+  ASSERT_TRUE(RunUntil([&] { return dialog->ProgressPosition() > 0; }));
+  const std::vector<std::string> during = FilesIn(InstallerFolder());
+  EXPECT_NE(std::find(during.begin(), during.end(), "KeruOldInstaller.run"), during.end());
+  messages.boxAnswers = {6};
+  dialog->RequestCancel();
+  EXPECT_EQ(FilesIn(InstallerFolder()), old_only);
+
+  FixtureResponse cut{200, InstallerBytes(8000)};
+  cut.firstBytes = 1024;
+  cut.stall = true;
+  SetExchangeDeadlineForTests(300);
+  Publish(cut);
+  AcceptOffer();
+  EXPECT_EQ(FilesIn(InstallerFolder()), old_only);
+
+  Publish({200, InstallerBytes(2000)});
+  AcceptOffer();
+  EXPECT_EQ(FilesIn(InstallerFolder()), std::vector<std::string>{installer_name});
 }
 
 TEST_F(DownloadTest, CancelAsksAndOnlyYesEndsTheDownloadItWasAskedAbout) {

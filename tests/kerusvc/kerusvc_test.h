@@ -8,6 +8,7 @@
 #include "QevGlobals/QevMessages.h"
 #include "SysUtilities/KnownFolders.h"
 #include "SysUtilities/QevProductVersion.h"
+#include "kerusvc/Network.h"
 #include "kerusvc/ResourceLibrary.h"
 #include "kerusvc/UpdateCheck.h"
 #include "kerusvc/UpdateSettings.h"
@@ -88,7 +89,7 @@ class KerusvcTest : public PlatformTest {
     SetProductVersionForTests(nullptr);
     ResetResourceLibrary();
     SetLoopbackHttpAllowedForTests(false);
-    SetNetworkTimeoutsForTests(15000, 30000);
+    SetExchangeDeadlineForTests(15000);
     ResetQevGlobals();
     std::filesystem::remove_all(m_Folder);
     PlatformTest::TearDown();

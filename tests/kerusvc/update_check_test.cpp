@@ -191,7 +191,7 @@ TEST_F(UpdateCheckTest, AFailedSecureConnectionIsSaidPlainly) {
 }
 
 TEST_F(UpdateCheckTest, AStalledVersionFileTimesOut) {
-  SetNetworkTimeoutsForTests(300, 300);
+  SetExchangeDeadlineForTests(300);
   FixtureResponse stalled{200, QByteArray::fromStdString(VersionFile("22 3 0 1"))};
   stalled.firstBytes = 4;
   stalled.stall = true;
@@ -204,7 +204,7 @@ TEST_F(UpdateCheckTest, AStalledVersionFileTimesOut) {
 // A byte every 100 ms never leaves a pause long enough for a timeout between bytes; the
 // exchange as a whole has its deadline, and the whole file would take 11 s.
 TEST_F(UpdateCheckTest, ATricklingServerIsDroppedAtTheDeadline) {
-  SetNetworkTimeoutsForTests(500, 300);
+  SetExchangeDeadlineForTests(500);
   FixtureResponse trickle{200, QByteArray::fromStdString(VersionFile("22 3 0 1"))};
   trickle.firstBytes = 1;
   trickle.pieceDelayMs = 100;

@@ -28,7 +28,8 @@ A sample lens is opened and drawn, then:
 - a graphics window dragged larger by its corner shows the picture that a window of that
   size draws, and maximized it shows its picture across the whole window and exports that
   picture at that size;
-- a click on a lens-sheet cell and typing change that cell; Page Up, Page Down, Home, End
+- a click on a lens-sheet cell and typing change that cell, and a command typed there runs
+  as typed (its words said, the sheet showing its change); Page Up, Page Down, Home, End
   (also with Ctrl) and the arrows pressed there leave no line typed before in the command
   line, and a value typed after each goes into a cell; without a sheet Ctrl+Page Up brings
   back the last line;
@@ -489,7 +490,33 @@ class Desk:
         if area is None or not any(re.search(r"(^|\s)25\.5", t) for _, t in area["rows"]):
             self.problems.append("a click on the lens sheet's radius 21.48 and typing 25.5 with Enter did not change "
                                  "it: " + " / ".join(t.strip() for _, t in (area or {"rows": []})["rows"][:12]))
+        self.sheet_cell_command()
         self.key("ctrl+Return")
+
+    def sheet_cell_command(self):
+        """A command typed with the radius cell selected runs as typed: the scaling's words
+        reach the output (the log), and the sheet shows the surface scaled (the radius 51), the
+        cell still selected, no value the command never gave it. Scaled back, the lens is as
+        the next steps want it."""
+        for line, radius in (("scl srf 1 1 2", r"51\.0"), ("scl srf 1 1 0.5", r"25\.5")):
+            self.log.new_text()
+            self.xdo("type", "--delay", "40", line)
+            self.key("Return")
+            said = self.log.wait(r"SCALE SRF 1 TO 1 BY")
+
+            def scaled():
+                area = fs.parse_placement(self.report("frames areas")[2])["areas"].get(3)
+                return area if area and any(re.search(rf"(^|\s){radius}", t) for _, t in area["rows"]) else None
+            area = self.until(scaled) or fs.parse_placement(self.report("frames areas")[2])["areas"].get(3)
+            rows = [t for _, t in (area or {"rows": []})["rows"]]
+            if line.endswith(" 2"):
+                self.shot("sheet-cell-command")
+            if "SCALE SRF 1 TO 1 BY" not in said:
+                self.problems.append(f"{line} typed with the lens sheet's radius cell selected said nothing")
+            if not any(re.search(rf"(^|\s){radius}", t) for t in rows) or any(re.search(r"e\+0[5-9]|\d{9}", t)
+                                                                               for t in rows):
+                self.problems.append(f"{line} typed with the lens sheet's radius cell selected: the sheet does not "
+                                     "show surface 1 scaled: " + " / ".join(t.strip() for t in rows[:12]))
 
     def printing(self):
         """Print from graphics window 1's pop-up menu prints into a new PDF file of the print

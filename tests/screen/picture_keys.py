@@ -2,7 +2,11 @@
 """Keys typed after a click into a picture, on a desktop: one table over every kind of
 graphics window the program opens and every owner of the keyboard that can stand behind it.
 
-Usage: picture_keys.py <kerugui> <folder for the screenshots>
+Usage: picture_keys.py <kerugui> <folder for the screenshots> [1|2]
+
+With 1 or 2 it runs one half of the table: the first three kinds of picture and the
+stock-lens preview, or the last three and the narrow frame, so that the halves run side by
+side as two tests.
 
 For each kind of picture (the lens drawing, a spot diagram, ray fans, a transfer-function
 plot, a point-spread function, a wavefront map), drawn in a window of its own, and for each
@@ -447,16 +451,20 @@ def narrow_frame_with_tool_buttons(desk, rows):
 
 def main():
     program, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    half = sys.argv[3] if len(sys.argv) > 3 else None
+    kinds = {None: KINDS, "1": KINDS[:3], "2": KINDS[3:]}[half]
     with xsession.desktop(program, shots, "picture_keys") as (display, root, keru):
         desk = desktop.Desk(keru, root, display, shots)
         for line in ("stp olog On", f"open lens private . {xsession.SAMPLE} yes", "dialog_once = 3; draw"):
             desk.run(line)
         desk.start()
         table = Table(desk)
-        for kind, n, line in KINDS:
+        for kind, n, line in kinds:
             table.kind_rows(kind, n, line)
-        preview_keys(desk, table.rows)
-        narrow_frame_with_tool_buttons(desk, table.rows)
+        if half in (None, "1"):
+            preview_keys(desk, table.rows)
+        if half in (None, "2"):
+            narrow_frame_with_tool_buttons(desk, table.rows)
         print("\n".join(table.rows))
         desk.run("quit")
     return fs.reported(desk.problems, "keys after a click into a picture", shots)

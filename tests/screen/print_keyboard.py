@@ -49,14 +49,23 @@ def refused_text_print(desk, turn):
     desk.log.new_text()
     desk.xdo("type", "--delay", "30", 'print_text_window 0, 0, ""')
     desk.key("Return", 0.3)
-    boxes = desk.until(lambda: desk.new_windows(before))
+    # The refusal and its reason are said in the text window, or in a box that Enter answers.
+    text = ""
+
+    def said():
+        nonlocal text
+        text += desk.log.new_text()
+        return "print job cannot be started" in text or desk.new_windows(before)
+    desk.until(said)
     desk.shot(f"refused-print-{turn}")
+    boxes = desk.new_windows(before)
     if boxes:
         desk.key("Return", 0.5)
         desk.until(lambda: not desk.new_windows(before))
-    text = desk.log.wait(r"print job cannot be started")
-    if REFUSED not in text and not boxes:
-        desk.problems.append(f"print {turn}: the text window's print was not refused for the open print folder: " +
+    text += desk.log.wait(r"print job cannot be started", seconds=5)
+    if REFUSED not in text:
+        desk.problems.append(f"print {turn}: the text window's print was not refused for the open print folder " +
+                             ("(a window came: " + ", ".join(w["name"] for w in boxes) + ") " if boxes else "") +
                              " | ".join(l for l in text.splitlines() if l.strip())[:300])
 
 

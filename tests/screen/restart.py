@@ -185,8 +185,11 @@ def editor_on_screen(desk, name):
     """The editor, a window of its own, opens wholly on the screen, its frame included."""
     before = set(fs.server_windows(desk.display))
     desk.run("editor_new")
-    desk.until(lambda: [w for w in desk.new_windows(before) if w["name"].startswith("Editor")])
+    opened = desk.until(lambda: [w for w in desk.new_windows(before) if w["name"].startswith("Editor")])
     shot(desk, f"{name}-editor")
+    if not opened:
+        desk.problems.append(f"{name}: editor_new shows no window titled 'Editor ...'")
+        return
     desk.frames_on_screen(f"{name}, the editor open")
 
 
@@ -213,6 +216,9 @@ def start(desk, program):
 
 def headless_keeps_places(desk, program):
     before = window_places(desk.root)
+    if not before:
+        desk.problems.append("the desktop starts stored no window places (Window_geometry_N) in the settings")
+        return
     environment = dict(desk.keru.environment, KERU_HEADLESS="1", QT_QPA_PLATFORM="offscreen", KERU_BOX_ANSWERS="")
     environment.pop("DISPLAY", None)
     subprocess.run([program], input="prt 6*7\n", stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT,

@@ -23,6 +23,11 @@ start before wrote: the tip shows by itself while the switch is on, its box chec
 as it is, the switch stays on; its box cleared and closed, the switch is off for the next
 start.
 
+Last, three starts whose command line is refused (an ini file that does not exist, -S
+without its command, an option the program does not know): each shows the refusal and the
+usage in a message box on the screen, which Enter closes, and ends with exit code 2 without
+a window of its own besides the box.
+
 Exits 77 (skipped) when no X server can be started here or a tool is missing.
 """
 import os
@@ -51,11 +56,21 @@ def menu_paths(desk):
     return [l[5:] for l in lines if l.startswith("menu ")]
 
 
+def tip_shown(desk):
+    """The tip window's client rectangle on the screen now; None while it does not show."""
+    found = [w for w in fs.server_windows(desk.display).values()
+             if w["name"] == "Tip of the Day" and w["parent"] is not None]
+    return found[0]["rect"] if found else None
+
+
 def tip_window(desk):
     """The tip window's client rectangle on the screen, once it shows; None when it does not."""
-    found = desk.until(lambda: [w for w in fs.server_windows(desk.display).values()
-                                if w["name"] == "Tip of the Day" and w["parent"] is not None])
-    return found[0]["rect"] if found else None
+    return desk.until(lambda: tip_shown(desk))
+
+
+def tip_closed(desk):
+    """True once no tip window shows, within a while; False when one still does."""
+    return desk.until(lambda: tip_shown(desk) is None, seconds=10)
 
 
 def box_ink(desk, name):
@@ -102,7 +117,8 @@ def tip_box_follows_switch(desk):
             desk.problems.append(f"with the switch {state} the tip's box shows {'checked' if ink > 8 else 'clear'} "
                                  f"({ink} dark pixels)")
         desk.key("Escape")
-        desk.until(lambda: tip_window(desk) is None or None, seconds=10)
+        if not tip_closed(desk):
+            desk.problems.append(f"with the switch {state} Esc does not close the tip")
         shown = switch_shown(desk, "shp stip2")
         if shown != state:
             desk.problems.append(f"the tip opened and closed with the switch {state} left it {shown}")
@@ -215,6 +231,11 @@ def background_at_once(desk):
         return
     x, y, w, h = windows[7]["drawing"]
     corner = (x + w - 12, y + h - 12, 6, 6)
+    path, _ = desk.shot("background-on")
+    if not all(v > 215 for v in desk.crop(path, corner)):
+        desk.problems.append("the drawing's background is not white before `stp gwhi off`, so its change "
+                             "cannot be seen")
+        return
     desk.run("stp gwhi off")
 
     def dark():
@@ -268,7 +289,7 @@ def bare_start(program, root, environment, display, shots, shot_count, clear_box
             if (box_shown(desk, name + "-cleared", False) or 0) > 8:
                 desk.problems.append(f"{name}: a click on the tip's box does not clear it")
         desk.key("Escape")
-        if desk.until(lambda: tip_window(desk) is None or None, seconds=10) is None:
+        if not tip_closed(desk):
             desk.problems.append(f"{name}: Esc does not close the tip shown at start")
         desk.shot(name + "-closed")
         # The keyboard is the command line's again once the tip has gone.
@@ -287,6 +308,45 @@ def bare_start(program, root, environment, display, shots, shot_count, clear_box
     return desk.problems, desk.shot_count
 
 
+REFUSED = [("missing-ini", ["-P", "no-such.ini"], "(no-such.ini) must exist."),
+           ("startup-last", ["-S"], "Option(S) requires an argument"),
+           ("unknown-option", ["-Z"], "Unknown option(Z).")]
+
+
+def refused_command_lines(program, root, environment, display, shots, shot_count):
+    """The refused command lines of REFUSED, each a start of its own: the problems found, and
+    the shot count."""
+    problems = []
+    for name, arguments, refusal in REFUSED:
+        desk = desktop.Desk(BareStart([program] + arguments, root, environment), root, display, shots)
+        desk.shot_count = shot_count
+        try:
+            box = desk.until(lambda: [w for w in fs.server_windows(display).values()
+                                      if w["name"] == os.path.basename(program) and w["parent"] is not None])
+            desk.shot("refused-" + name)
+            if not box:
+                problems.append(f"refused {name}: no message box shows the refusal on the screen")
+            others = [w["name"] for w in fs.server_windows(display).values()
+                      if w["parent"] is not None and w["name"] not in ("", os.path.basename(program))]
+            if others:
+                problems.append(f"refused {name}: windows besides the box: {others}")
+            desk.key("Return")
+            code = desk.keru.process.wait(timeout=60)
+            if code != 2:
+                problems.append(f"refused {name}: exit code {code}, not 2")
+            printed = "\n".join(desk.keru.output)
+            if refusal in printed or "-> OK" in printed:
+                problems.append(f"refused {name}: the refusal went to the terminal: {printed!r}")
+        except subprocess.TimeoutExpired:
+            problems.append(f"refused {name}: Enter in the box did not end the program")
+        finally:
+            if desk.keru.process.poll() is None:
+                desk.keru.process.kill()
+                desk.keru.process.wait()
+        shot_count = desk.shot_count
+    return problems, shot_count
+
+
 def first_start(desk, lenses, texts):
     root = desk.root
     for line in ("stp olog On", f"open lens private . {xsession.SAMPLE} yes",
@@ -295,9 +355,13 @@ def first_start(desk, lenses, texts):
     desk.log.wait("Lens saved as")
     for kind, folder in ((1, lenses), (2, texts)):
         os.makedirs(folder)
+        before = set(fs.server_windows(desk.display))
         desk.run(f'cd {kind}, "{folder}"')
-        desk.log.wait(r"Current text directory is .*")
+        # The folders in use are said in a box, which Enter answers.
+        if not desk.until(lambda: desk.new_windows(before)):
+            desk.problems.append(f"first start: cd {kind} shows no box naming the folders in use")
         desk.key("Return")
+        desk.until(lambda: not desk.new_windows(before), seconds=10)
     desk.run("tip")
     if tip_window(desk) is None:
         desk.problems.append("first start: the tip command shows no window titled 'Tip of the Day'")
@@ -335,6 +399,8 @@ def main():
         for clear_box in (False, True):
             found, shot_count = bare_start(program, root, keru.environment, display, shots, shot_count, clear_box)
             problems += found
+        found, shot_count = refused_command_lines(program, root, keru.environment, display, shots, shot_count)
+        problems += found
     return fs.reported(problems, "the workbench started a second time", shots)
 
 

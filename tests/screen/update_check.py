@@ -5,19 +5,32 @@ Usage: update_check.py <kerugui> <folder for the screenshots>
 
 Help > Check for updates and a typed check_updates, with the server's latest release the
 running one, with a server that has no update information (not found), and with a newer
-release whose notes hold a terminal's control sequences: every result is a message box that
-the frame owns (its WM_TRANSIENT_FOR), nothing of it goes to standard output, and the
-confirm dialog "Download KERU" shows its whole offer with its question, broken into lines
-within its width. Each box is photographed; the notes' control bytes show as \xNN there.
+release whose notes hold a terminal's control sequences and characters that turn the text
+about: every result is a message box that the frame owns (its WM_TRANSIENT_FOR), nothing of
+it goes to standard output, and the confirm dialog "Download KERU" shows its whole offer
+with its question, broken into lines within its width. Each box is photographed; the notes
+must show their control bytes and those characters as \xNN: their box is the very box of
+the same notes written with those \xNN in plain text.
+
+The newer release's installer is 3 MB, sent at 300 KB/s: the offer is accepted with Enter
+as soon as the dialog has the keyboard, and once more with a click on OK, and neither brings
+up the question whether to cancel the download; the installer downloaded before stays while
+the new one comes and goes once it is saved.
+
+The version file sent a byte a second: a dialog owned by the frame says that the check runs
+(photographed), a line typed meanwhile is refused whole or kept whole, never in part, and Esc
+ends the check at once.
 
 Exits 77 (skipped) when no X server can be started here.
 """
+import hashlib
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import first_session as fs  # noqa: E402
@@ -27,9 +40,16 @@ import run_session  # noqa: E402  (on the path xsession gives)
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sessions", "updatecheck")
 FOLDER = os.path.join("CustomerSupportCenter", "MorvaneDownload")
 VERSION_FILE = "LatestKERUInstaller.txt"
+INSTALLER = "KeruSetupInstaller.run"
+# An installer of a realistic size at the rate of a slow line: ten seconds.
+INSTALLER_BYTES = 3 * 1024 * 1024
+RATE = 300 * 1024
+UPDATES = os.path.join("config", run_session.MAKER_FOLDER, "Updates")
+OLD_INSTALLER = "KeruOldInstaller.run"
 # What each result says; none of it may reach standard output on a desktop.
 TEXTS = ["This version of KERU is up to date.", "The update information on the server could not be read.",
          "has downloaded and verified the new release", "Please shut down KERU and run the downloaded installer"]
+CANCEL_QUESTION = "KERU download is not complete. Are you sure you want to cancel download?"
 
 
 class Check:
@@ -37,6 +57,7 @@ class Check:
         self.display, self.keru, self.shots = display, keru, shots
         self.problems = []
         self.count = 0
+        self.photographed = None  # the last box's screenshot and place
         self.frame = self.frame_window()
 
     def x(self, *command):
@@ -89,7 +110,7 @@ class Check:
         if owner != self.frame:
             self.problems.append(f"{what}: the box is owned by {owner and hex(owner)}, not by the frame "
                                  f"{hex(self.frame)}")
-        self.shot(re.sub(r"\W+", "-", what))
+        self.photographed = (self.shot(re.sub(r"\W+", "-", what)), self.geometry(box))
         self.enter(box)
         if fs.until(lambda: box in self.shown(), done=lambda shown: not shown):
             self.problems.append(f"{what}: Enter did not close the box")
@@ -110,9 +131,9 @@ class Check:
         self.x("xdotool", "type", "--delay", "30", "check_updates")
         self.x("xdotool", "key", "Return")
 
-    def confirm_dialog(self, before):
+    def confirm_dialog(self, before, accept="enter"):
         """The offer's dialog, owned by the frame: its text broken into lines that stand inside it (two bands of ink
-        at least above the check box, none at the dialog's right edge); then OK."""
+        at least above the check box, none at the dialog's right edge); then OK, pressed with Enter or clicked."""
         dialog = self.new_window(before, "Download KERU", "the confirm dialog")
         if dialog is None:
             return False
@@ -132,8 +153,80 @@ class Check:
             self.problems.append(f"the confirm dialog's offer stands on {bands} line(s): its question does not show")
         if right >= w - 8:
             self.problems.append("the confirm dialog's offer runs into its right edge: it is cut")
-        self.enter(dialog)
+        if accept == "enter":
+            self.enter(dialog)
+        else:
+            self.click_ok(dialog)
         return True
+
+    def click_ok(self, dialog):
+        """A click on the confirm dialog's OK button: left of the two buttons at its foot (67-117 of its 244
+        dialog units across, 60-74 of 80 down)."""
+        x, y, w, h = self.geometry(dialog)
+        self.x("xdotool", "mousemove", "--sync", str(x + w * 92 // 244), str(y + h * 67 // 80))
+        self.x("xdotool", "click", "1")
+
+    def download(self, before, accept, root, log):
+        """The offer accepted (with Enter, or a click): the 3 MB installer comes in ten seconds with no question
+        whether to cancel it, the installer downloaded before stays until it is whole, then the notes and where the
+        installer was saved are shown in the frame's boxes. Any box that comes first is photographed."""
+        updates = os.path.join(root, UPDATES)
+        os.makedirs(updates, mode=0o700, exist_ok=True)
+        with open(os.path.join(updates, OLD_INSTALLER), "w") as f:
+            f.write("an installer downloaded before\n")
+        if not self.confirm_dialog(before, accept):
+            return None
+        downloading = fs.until(lambda: [w for w in self.shown() - before if "Downloaded" in self.name(w)])
+        if not downloading:
+            self.problems.append(f"accepted by {accept}: no download dialog came up")
+        # A question would come within a second or so; the download takes ten.
+        box = fs.until(lambda: [w for w in self.shown() - before if self.name(w) == "kerugui"], seconds=3)
+        if box:
+            self.shot(f"question-after-{accept}")
+            self.problems.append(f"accepted by {accept}: a box came up while the installer downloads: "
+                                 f"{log.wait(re.escape(CANCEL_QUESTION), 5)[-200:]!r}")
+            self.enter(box[0])
+            return None
+        if OLD_INSTALLER not in os.listdir(updates):
+            self.problems.append(f"accepted by {accept}: the installer downloaded before went before the new one came")
+        notes = self.owned_box(before, f"the release notes, accepted by {accept}")
+        notes_shot = self.photographed
+        self.owned_box(before | {notes}, f"where the installer was saved, accepted by {accept}")
+        if sorted(os.listdir(updates)) != [INSTALLER]:
+            self.problems.append(f"accepted by {accept}: the installer folder holds {sorted(os.listdir(updates))}, "
+                                 f"not the new installer alone")
+        return notes_shot
+
+    def busy_check(self, before, log):
+        """The version file comes a byte a second: the checking dialog, owned by the frame, shows; a line typed
+        meanwhile is refused or kept whole, and Esc ends the check at once."""
+        self.type_check()
+        dialog = self.new_window(before, "Check for Updates", "the dialog of a check that runs")
+        if dialog is None:
+            return
+        if self.owner(dialog) != self.frame:
+            self.problems.append(f"the dialog of a check that runs is owned by {self.owner(dialog)}, not by the frame")
+        self.shot("check-running")
+        self.x("xdotool", "type", "--delay", "30", 'printf "typed %d\\n", 777')
+        self.x("xdotool", "key", "Return")
+        self.x("xdotool", "key", "Escape")
+        started = time.monotonic()
+        if fs.until(lambda: dialog in self.shown(), done=lambda shown: not shown, seconds=5):
+            self.shot("check-running-after-Esc")
+            self.problems.append("Esc did not end the check")
+        elif time.monotonic() - started > 3:
+            self.problems.append(f"Esc ended the check only after {time.monotonic() - started:.1f} s")
+        self.x("xdotool", "type", "--delay", "30", 'printf "after the check\\n"')
+        self.x("xdotool", "key", "Return")
+        text = log.wait("^after the check$")
+        if "after the check" not in text:
+            self.problems.append(f"the line typed after the check did not run: {text[-300:]!r}")
+        # Kept whole, the typed line runs once the check has ended; refused, nothing of it does.
+        runs = re.findall(r"^typed 777$", text, re.M)
+        joined = [line for line in text.splitlines() if "777" in line and line != "typed 777"
+                  and not line.endswith('printf "typed %d\\n", 777')]
+        if len(runs) > 1 or joined:
+            self.problems.append(f"a line typed while the check ran was kept in part: {text[-400:]!r}")
 
 
 def publish(served, fixture):
@@ -146,15 +239,43 @@ def publish(served, fixture):
         os.makedirs(folder)
 
 
+def publish_large(served):
+    """The control_notes release with an installer of INSTALLER_BYTES, its checksum in the version file."""
+    publish(served, "control_notes")
+    folder = os.path.join(served, FOLDER)
+    installer = bytes((k * 7 + k // 251) & 0xFF for k in range(INSTALLER_BYTES))
+    with open(os.path.join(folder, INSTALLER), "wb") as f:
+        f.write(installer)
+    version = os.path.join(folder, VERSION_FILE)
+    with open(version, "rb") as f:
+        text = f.read()
+    words = text.split(b" ", 5)
+    words[4] = hashlib.sha256(installer).hexdigest().encode()
+    with open(version, "wb") as f:
+        f.write(b" ".join(words))
+
+
+def same_pixels(first, second):
+    """Whether two boxes photographed (screenshot path, geometry) look alike to the pixel."""
+    def pixels(shot):
+        path, (x, y, w, h) = shot
+        return (w, h), subprocess.run(["convert", path, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8",
+                                       "rgb:-"], check=True, stdout=subprocess.PIPE, timeout=30).stdout
+    return pixels(first) == pixels(second)
+
+
 def main():
     program, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     problems = []
     with tempfile.TemporaryDirectory(prefix="keru-update-server-") as served:
         publish(served, "current")
-        address = run_session.serve(served)
+        rates = {}
+        address = run_session.serve(served, rates)
         ini = [("Program", "Check_for_updates", "Off"), ("Update", "Address", f"{address}/{FOLDER}/")]
         with xsession.desktop(program, shots, "update_check", ini, {"KERU_TEST_LOOPBACK_HTTP": "1"}) as (
                 display, root, keru):
+            log = xsession.Log(root)
+            keru.run("stp olog On")
             keru.run(f"open lens private . {xsession.SAMPLE} yes")
             check = Check(display, keru, shots)
             before = check.shown()
@@ -166,12 +287,32 @@ def main():
             check.type_check()
             check.owned_box(before, "a server without update information, typed")
 
-            publish(served, "control_notes")
+            publish_large(served)
+            rates[INSTALLER] = RATE
+            before = check.shown()
+            check.choose_check()
+            notes = check.download(before, "enter", root, log)
+
+            # The same notes written with their bytes as \xNN in plain text: the box must look the same.
+            publish(served, "control_notes_shown")
             before = check.shown()
             check.choose_check()
             if check.confirm_dialog(before):
-                notes = check.owned_box(before, "the release notes")
-                check.owned_box(before | {notes}, "where the installer was saved")
+                shown = check.owned_box(before, "the release notes written as shown")
+                written = check.photographed
+                check.owned_box(before | {shown}, "where the installer of the notes written as shown was saved")
+                if notes and not same_pixels(notes, written):
+                    problems.append("the release notes' control bytes and the characters that turn the text about are "
+                                    "not shown as \\xNN: their box differs from the box of the notes written so")
+
+            publish_large(served)
+            before = check.shown()
+            check.type_check()
+            check.download(before, "click", root, log)
+
+            rates[VERSION_FILE] = 1
+            before = check.shown()
+            check.busy_check(before, log)
             problems += check.problems
             keru.run("quit")
             fs.until(lambda: keru.process.poll() is not None)
@@ -181,7 +322,6 @@ def main():
                 if text in output:
                     problems.append(f"standard output has {text!r}: it belongs in a box")
     return fs.reported(problems, "the update check on a desktop", shots)
-
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""On a full file system every writer of the program says that its file could not be written
-and leaves the file that was there as it was: the lens saves, the editor, the table, a text
+"""On a full file system every writer of the program says that its file could not be written,
+and why, and leaves the file that was there as it was: the lens saves, the editor, the table, a text
 window and the pictures written to files, the prints (which go into new PDF files), the plot
 file, the CAD exports, the output log, a movie, the private glass catalog and the fonts file.
 
@@ -27,6 +27,9 @@ import run_session  # noqa: E402
 OLD = b"the file that was there\n"
 OLD_LOG = b"the last run's log\n"
 OLD_PRINT = b"an earlier print\n"
+# A private glass catalog that holds no glass: one that holds a line no glass reads from is
+# not rewritten at all.
+OLD_CATALOG = b"22.2     0 Private\n"
 DRAWN = [b"open lens current . triplet.len yes", b"draw_lens", b'prt "a line to print"']
 LIMIT = 4
 
@@ -38,18 +41,18 @@ ROWS = [
     ("the lens saved under a name", [], b'file_save_under lens current . "{full}/old.len"', "old.len",
      "Cannot write {full}/old.len: {reason}."),
     ("the editor's file", [b"editor_open_file 5"], b"editor_save", "old.txt", "Cannot write {full}/old.txt: {reason}."),
-    ("the table", [b'db_open "{full}/old.cdb"'], b"db_save", "old.cdb", "Cannot write {full}/old.cdb."),
+    ("the table", [b'db_open "{full}/old.cdb"'], b"db_save", "old.cdb", "Cannot write {full}/old.cdb: {reason}."),
     ("a text window written to a file", [], b'print_text_window 1, 0, "{full}/listing.txt"', "listing.txt",
      "Cannot open {full}/listing.txt for printing: {reason}."),
     ("a text window printed", [], b'print_text_window 0, 0, ""', "home/Documents/keru-prints",
      "Cannot write {full}/home/Documents/keru-prints/print-2.pdf: {reason}."),
     ("a graphics window printed", [], b'print_graphics_window 0, 0, ""', "home/Documents/keru-prints",
      "Cannot write {full}/home/Documents/keru-prints/print-2.pdf: {reason}."),
-    ("a picture", [], b'print_graphics_window 1 0 "{full}/old.png"', "old.png", "Cannot open {full}/old.png."),
-    ("a bitmap", [], b'print_graphics_window 1 0 "{full}/old.bmp"', "old.bmp", "Cannot open {full}/old.bmp."),
-    ("a metafile", [], b'print_graphics_window 1 0 "{full}/old.wmf"', "old.wmf", "Cannot open {full}/old.wmf."),
-    ("an enhanced metafile", [], b'print_graphics_window 1 0 "{full}/old.emf"', "old.emf", "Cannot open {full}/old.emf."),
-    ("the plot file", [], b'gfx_hpgl_file "{full}/old.hgl"', "old.hgl", "Cannot write {full}/old.hgl."),
+    ("a picture", [], b'print_graphics_window 1 0 "{full}/old.png"', "old.png", "Cannot write {full}/old.png: {reason}."),
+    ("a bitmap", [], b'print_graphics_window 1 0 "{full}/old.bmp"', "old.bmp", "Cannot write {full}/old.bmp: {reason}."),
+    ("a metafile", [], b'print_graphics_window 1 0 "{full}/old.wmf"', "old.wmf", "Cannot write {full}/old.wmf: {reason}."),
+    ("an enhanced metafile", [], b'print_graphics_window 1 0 "{full}/old.emf"', "old.emf", "Cannot write {full}/old.emf: {reason}."),
+    ("the plot file", [], b'gfx_hpgl_file "{full}/old.hgl"', "old.hgl", "Cannot write {full}/old.hgl: {reason}."),
     ("a DXF export", [], b'export_dxf 2, 0, 0, 0, 0, 0, "{full}/old.dxf"', "old.dxf",
      "The export file {full}/old.dxf cannot be opened for writing: {reason}."),
     ("an IGES export", [], b'export_iges 4, 0, 0, 0, 0, "{full}/old.igs"', "old.igs",
@@ -61,12 +64,13 @@ ROWS = [
     # The movie's file is made at its start and written whole at its close: a full disk
     # refuses the first, a size limit the second.
     ("a movie", [b"stp olog Off", b'movie_record "old"', b"movie_frame"], b"movie_close", "private/bin/mov/old.mov",
-     "Cannot write {full}/private/bin/mov/old.mov."),
+     "Cannot write {full}/private/bin/mov/old.mov: {reason}."),
     ("the private glass catalog", [],
      b'private_glass 0, 2, 0, "MYGLASS", 1.03961212, 0.231792344, 1.01046945, 0.00600069867, 0.0200179144, '
      b'103.560653, 0, 0, 0, 71, 0, 0, 0, 0, 0, 0', "private/bin/glc/private.glc",
-     "Cannot write the private glass catalog {full}/private/bin/glc/private.glc."),
-    ("the fonts file", [], b"font_report", "private/bin/fonts.bin", "The fonts file cannot be written."),
+     "Cannot write the private glass catalog {full}/private/bin/glc/private.glc: {reason}."),
+    ("the fonts file", [], b"font_report", "private/bin/fonts.bin",
+     "The fonts file {full}/private/bin/fonts.bin cannot be written: {reason}."),
 ]
 DIALOGS = ["{full}/old.txt", "DejaVu Sans Mono,10", "DejaVu Sans,10"]
 
@@ -149,7 +153,7 @@ def prepare(program, root, full):
     with open(os.path.join(full, "private/bin/mov/old.mov"), "wb") as f:
         f.write(OLD)
     with open(os.path.join(full, "private/bin/glc/private.glc"), "wb") as f:
-        f.write(OLD)
+        f.write(OLD_CATALOG)
     with open(os.path.join(full, "private/bin/fonts.bin"), "wb") as f:
         f.write(OLD)
     shutil.copy(os.path.join(HERE, "lensentry", "triplet.len"), root)
@@ -167,6 +171,33 @@ def snapshot(full):
     return files
 
 
+def run_rows(program, root, full, ready, preexec_fn=None):
+    """Every row's lines in one run of the program, its files in the folder full below the run
+    folder root (its private folder there too), every question answered Yes; ready(full) runs
+    once the files are in place. Returns the output with {full} and {root} for the folders."""
+    config = os.path.join(root, "config")
+    os.makedirs(os.path.join(config, run_session.MAKER_FOLDER))
+    session = run_session.Session()
+    session.ini_entries = [("Program", "Private_directory", full + "/private"),
+                           ("Program", "Current_text_directory", "{root}")]
+    master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy", run_session.INI_NAME)
+    run_session.write_ini(os.path.join(config, run_session.MAKER_FOLDER, run_session.INI_NAME), master, session, root)
+    prepare(program, root, full)
+    ready(full)
+    environment = run_session.headless_environment(root, config)
+    environment["HOME"] = os.path.join(full, "home")
+    environment["KERU_BOX_ANSWERS"] = ";".join(["yes"] * 40)
+    environment["KERU_DIALOG_ANSWERS"] = ";".join(d.replace("{full}", full) for d in DIALOGS)
+    lines = list(DRAWN)
+    for _, setup, line, _, _ in ROWS:
+        lines += setup + [line]
+    lines = [line.replace(b"{full}", full.encode()) for line in lines]
+    result = subprocess.run([program], input=b"".join(line + b"\n" for line in lines + [b"quit"]),
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=root, env=environment, timeout=240,
+                            preexec_fn=preexec_fn)
+    return result.stdout.replace(full.encode(), b"{full}").replace(root.encode(), b"{root}")
+
+
 def run(program):
     with run_session.run_folder("keru-full-") as root:
         full = os.path.join(root, "full")
@@ -177,37 +208,19 @@ def run(program):
         mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size // 1024 + 4096}k", "tmpfs", full],
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
         try:
-            config = os.path.join(root, "config")
-            os.makedirs(os.path.join(config, run_session.MAKER_FOLDER))
-            session = run_session.Session()
-            session.ini_entries = [("Program", "Private_directory", "{root}/full/private"),
-                                   ("Program", "Current_text_directory", "{root}")]
-            master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy", run_session.INI_NAME)
-            run_session.write_ini(os.path.join(config, run_session.MAKER_FOLDER, run_session.INI_NAME), master,
-                                  session, root)
-            prepare(program, root, full)
-            if mounted:
-                fill(full)
-            before = snapshot(full)
-            environment = run_session.headless_environment(root, config)
-            environment["HOME"] = os.path.join(full, "home")
-            environment["KERU_BOX_ANSWERS"] = ";".join(["yes"] * 40)
-            environment["KERU_DIALOG_ANSWERS"] = ";".join(d.replace("{full}", full) for d in DIALOGS)
+            snapshots = []
+
+            def ready(folder):
+                if mounted:
+                    fill(folder)
+                snapshots.append(snapshot(folder))
 
             def limited():
                 signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
                 resource.setrlimit(resource.RLIMIT_FSIZE, (LIMIT, LIMIT))
 
-            lines = list(DRAWN)
-            for _, setup, line, _, _ in ROWS:
-                lines += setup + [line]
-            lines = [line.replace(b"{full}", full.encode()) for line in lines]
-            result = subprocess.run([program], input=b"".join(line + b"\n" for line in lines + [b"quit"]),
-                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=root, env=environment,
-                                    timeout=240, preexec_fn=None if mounted else limited)
-            after = snapshot(full)
-            output = result.stdout.replace(full.encode(), b"{full}").replace(root.encode(), b"{root}")
-            return mounted, output, before, after
+            output = run_rows(program, root, full, ready, None if mounted else limited)
+            return mounted, output, snapshots[0], snapshot(full)
         finally:
             if mounted:
                 subprocess.run(["umount", full])
@@ -239,6 +252,52 @@ def check_rows(program):
     return failures
 
 
+def check_first_start(program):
+    """A first start whose private folder is named on a disk with room for half the master
+    copy (the dialog names it twice, Retry between): the copy fails, says why, and leaves
+    nothing of itself there, not a folder half filled that would be taken for one that holds
+    files already; the program goes on with the default private folder, whole."""
+    with run_session.run_folder("keru-full-start-") as root:
+        full = os.path.join(root, "full")
+        os.makedirs(full)
+        master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy")
+        # Each file takes a page of 4 KiB at least: room for half of them.
+        files = sum(len(names) for _, _, names in os.walk(os.path.join(master, "private")))
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={max(files // 2, 1) * 4}k", "tmpfs", full],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+        try:
+            command = run_session.program_folder(program, root)
+            config = os.path.join(root, "config")
+            os.makedirs(os.path.join(config, run_session.MAKER_FOLDER))
+            shutil.copy(os.path.join(master, run_session.INI_NAME), os.path.join(config, run_session.MAKER_FOLDER))
+            environment = run_session.headless_environment(root, config)
+            environment["KERU_BOX_ANSWERS"] = "retry"
+            environment["KERU_DIALOG_ANSWERS"] = ";".join([full + "/private"] * 2)
+
+            def limited():
+                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                resource.setrlimit(resource.RLIMIT_FSIZE, (LIMIT, LIMIT))
+
+            result = subprocess.run([command], input=b'printf "started\\n"\nquit\n', stdout=subprocess.PIPE,
+                                    stderr=subprocess.STDOUT, cwd=root, env=environment, timeout=120,
+                                    preexec_fn=None if mounted else limited)
+            output = result.stdout.decode("utf-8", "backslashreplace").replace(root, "{root}")
+            reason = "No space left on device" if mounted else "File too large"
+            said = (f"The private folder {{root}}/full/private cannot be used ({reason}).\n\nKERU uses the private "
+                    "folder {root}/bin/private.")
+            problems = []
+            if said not in output:
+                problems.append(f"not said: {said!r}")
+            if os.path.exists(os.path.join(full, "private")):
+                problems.append(f"left in the full folder: {sorted(os.listdir(os.path.join(full, 'private')))}")
+            if "started" not in output:
+                problems.append("the program did not go on")
+            return [f"first start on a full disk: {'; '.join(problems)}\n{output}"] if problems else []
+        finally:
+            if mounted:
+                subprocess.run(["umount", full])
+
+
 def check_writers():
     names = {row[0] for row in ROWS}
     failures = []
@@ -259,7 +318,7 @@ def check_writers():
 
 def main():
     program = os.path.abspath(sys.argv[1])
-    return run_session.table_verdict(check_writers() + check_rows(program))
+    return run_session.table_verdict(check_writers() + check_first_start(program) + check_rows(program))
 
 
 if __name__ == "__main__":

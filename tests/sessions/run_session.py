@@ -9,6 +9,7 @@ private folder and the session's fixtures; see README.md for the session format.
 import functools
 import http.server
 import os
+import posixpath
 import pwd
 import re
 import shlex
@@ -18,6 +19,8 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
+import urllib.parse
 
 INI_NAME = "KERUx64.ini"
 MAKER_FOLDER = os.path.join("Qevdon Research Corporation", "Keru")
@@ -44,6 +47,7 @@ class Session:
         self.make_private = True
         self.environment = {}
         self.served = None           # folder beside the session served over loopback http
+        self.rates = {}              # served file name: bytes a second
         self.own_folder = False
         self.own_public = False      # a public folder of the run, its stock-lens folder writable
         self.folders = []            # empty folders made in the run folder
@@ -68,7 +72,7 @@ def parse(path):
                 typed = line[2:]
                 session.typed.append(typed)
                 session.expected.append(("> " + typed, digits))
-            elif line.startswith(("# key ", "# menu ", "# wait ", "# click ", "# drag ", "# buttons ", "# placement ")) or line in ("# clipboard", "# windows", "# placement", "# status", "# buttons"):
+            elif line.startswith(("# key ", "# menu ", "# wait ", "# click ", "# drag ", "# buttons ", "# placement ")) or line in ("# clipboard", "# windows", "# placement", "# status", "# buttons", "# cell"):
                 # Pressed and chosen in order with the typed lines; the program echoes nothing.
                 word, _, rest = line[2:].partition(" ")
                 session.typed.append("\x1b" + word + " " + rest.strip())
@@ -103,6 +107,9 @@ def parse(path):
                     session.environment["KERU_GFX_DUMP"] = "1"
                 elif word == "serve":
                     session.served = rest
+                elif word == "trickle":
+                    name, _, rate = rest.partition(" ")
+                    session.rates[name] = int(rate)
                 elif word == "folder":
                     session.folders.append(rest)
                 elif word in ("fifo", "zero-link", "open-folder"):
@@ -359,13 +366,35 @@ def compare(session, output):
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    """Serves files, those named in rates (file name: bytes a second) at that rate, as a slow
+    line brings them."""
+
+    def __init__(self, *args, rates=None, **kwargs):
+        self.rates = rates or {}
+        super().__init__(*args, **kwargs)
+
     def log_message(self, format, *args):
         pass
 
+    def copyfile(self, source, outputfile):
+        rate = self.rates.get(posixpath.basename(urllib.parse.urlsplit(self.path).path))
+        if not rate:
+            return super().copyfile(source, outputfile)
+        # Ten pieces a second; a client that hangs up ends the sending.
+        piece = max(1, rate // 10)
+        try:
+            while data := source.read(piece):
+                outputfile.write(data)
+                outputfile.flush()
+                time.sleep(len(data) / rate)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
 
-def serve(folder):
-    """Serves the folder on 127.0.0.1 only, on a free port; returns the server's address."""
-    handler = functools.partial(QuietHandler, directory=folder)
+
+def serve(folder, rates=None):
+    """Serves the folder on 127.0.0.1 only, on a free port; returns the server's address.
+    Files named in rates (file name: bytes a second) are sent at that rate."""
+    handler = functools.partial(QuietHandler, directory=folder, rates=rates)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return f"http://127.0.0.1:{server.server_address[1]}"
@@ -401,7 +430,7 @@ def main():
     program, session_path = sys.argv[1], os.path.abspath(sys.argv[2])
     session = parse(session_path)
     if session.served:
-        address = serve(os.path.join(os.path.dirname(session_path), session.served))
+        address = serve(os.path.join(os.path.dirname(session_path), session.served), session.rates)
         port = address.rsplit(":", 1)[1]
         session.ini_entries = [(s, k, v.replace("{server}", address).replace("{port}", port))
                                for s, k, v in session.ini_entries]
@@ -420,6 +449,9 @@ def main():
             # Private, as the program's own folders are, so that the special file is what
             # the program meets there.
             os.makedirs(os.path.dirname(path), mode=0o700, exist_ok=True)
+            # A FIFO or a link stands in place of what the master copy put there.
+            if kind != "open-folder" and os.path.isdir(path) and not os.path.islink(path):
+                shutil.rmtree(path)
             if kind == "fifo":
                 os.mkfifo(path)
             elif kind == "open-folder":

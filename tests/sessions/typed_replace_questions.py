@@ -34,19 +34,19 @@ OLD = b"bytes of the file that was there\n"
 OPEN = b"open lens current . triplet.len yes"
 QUESTION = b" exists. Replace it? [Yes/No] -> "
 
-# The command as typed, with {n} for the name as typed; the extension of its files; whether the
-# settings must keep the name (a lens file under a name becomes the current lens file). Texts
-# and pictures go to the text folder: their names are typed with the run folder.
+# The command as typed, with {n} for the name as typed, and the extension of its files. Texts
+# and pictures go to the text folder: their names are typed with the run folder. (The settings
+# keep a lens file's name, which becomes the current lens file, byte for byte.)
 COMMANDS = [
-    ("file_save_under", b'file_save_under lens current . "{n}"', b".len", True),
-    ("file_save_under_quiet", b'file_save_under_quiet lens current . "{n}"', b".len", True),
-    ("file_save_copy", b'file_save_copy "{n}"', b".len", False),
-    ("export_dxf", b'export_dxf 2, 0, 0, 0, 0, 0, "{n}"', b".dxf", False),
-    ("export_iges", b'export_iges 4, 0, 0, 0, 0, "{n}"', b".igs", False),
-    ("export_step", b'export_step 0, "{n}"', b".stp", False),
-    ("print_text_window", b'print_text_window 1, 0, "{root}/{n}"', b".txt", False),
-    ("print_graphics_window", b'print_graphics_window 1 0 "{root}/{n}"', b".png", False),
-    ("gfx_hpgl_file", b'gfx_hpgl_file "{root}/{n}"', b".hgl", False),
+    ("file_save_under", b'file_save_under lens current . "{n}"', b".len"),
+    ("file_save_under_quiet", b'file_save_under_quiet lens current . "{n}"', b".len"),
+    ("file_save_copy", b'file_save_copy "{n}"', b".len"),
+    ("export_dxf", b'export_dxf 2, 0, 0, 0, 0, 0, "{n}"', b".dxf"),
+    ("export_iges", b'export_iges 4, 0, 0, 0, 0, "{n}"', b".igs"),
+    ("export_step", b'export_step 0, "{n}"', b".stp"),
+    ("print_text_window", b'print_text_window 1, 0, "{root}/{n}"', b".txt"),
+    ("print_graphics_window", b'print_graphics_window 1 0 "{root}/{n}"', b".png"),
+    ("gfx_hpgl_file", b'gfx_hpgl_file "{root}/{n}"', b".hgl"),
 ]
 # A picture needs a window that shows one, a printed text window a line in it.
 DRAWN = [b"draw_lens", b'printf "a line to print\\n"']
@@ -107,10 +107,10 @@ def run(program, lines, boxes, extension, fixtures=(), limit=None, shut=(), user
 
 def check_table(program):
     failures = []
-    for what, typed, extension, kept_names in COMMANDS:
+    for what, typed, extension in COMMANDS:
         for answer in ("yes", "no", None):
             lines = [OPEN] + DRAWN + [typed.replace(b"{n}", name + extension) for _, name, _, _, _ in TARGETS]
-            asking = [t for t in TARGETS if t[3] == "file" and not (kept_names and b"\xff" in t[2])]
+            asking = [t for t in TARGETS if t[3] == "file"]
             boxes = ";".join([answer] * len(asking)) if answer else None
             _, output, after = run(program, lines, boxes, extension)
             problems = []
@@ -121,8 +121,7 @@ def check_table(program):
                 problems.append(f"questions {asked}, not {expected}")
             for target, _, disk, before, _ in TARGETS:
                 now = after[disk]
-                refused = disk.startswith(b"ro/") or disk == b"shut" or before == "folder" or \
-                    (kept_names and b"\xff" in disk)
+                refused = disk.startswith(b"ro/") or disk == b"shut" or before == "folder"
                 if before == "folder":
                     wanted = "folder"
                 elif refused or (before == "file" and answer != "yes"):

@@ -23,6 +23,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 OWNER = {"Shared/Platform/user_folder.cpp", "Shared/Platform/UserFolder.h"}
 sys.path.insert(0, HERE)
+import full_disk_writes  # noqa: E402
 import run_session  # noqa: E402
 
 GLASS = (b'private_glass 0, 2, 0, "MYGLASS", 1.03961212, 0.231792344, 1.01046945, 0.00600069867, 0.0200179144, '
@@ -34,7 +35,7 @@ ROWS = [
     ("Documents/keru-prints", "print folder", [b"prt 5", b'print_text_window 0, 0, ""'], [],
      "Text window 1 written to {root}/Documents/keru-prints/print-1.pdf."),
     ("private/bin/mov", "movie folder", [b'movie_record "one"', b"movie_close"], [], ""),
-    ("private/bin/glc", "glass catalog folder", [GLASS], [], "Private glass MYGLASS    stored."),
+    ("private/bin/glc", "glass catalog folder", [GLASS], [], "Private glass MYGLASS stored."),
     ("private/bin", "fonts folder", [b"font_report"], ["DejaVu Sans Mono,10", "DejaVu Sans,10"], ""),
 ]
 
@@ -221,10 +222,58 @@ def check_first_start(program):
     return []
 
 
+# Another user, who plants the links.
+OTHER_USER = 65534
+
+
+def check_planted_links(program):
+    """Every writer of the full-disk table whose file lies in a folder others may write into:
+    the folder sticky and open to everybody (as /tmp is), the private folder open to everybody
+    (the output log's), each file a link another user planted there that names a file of the
+    user's. Every write is answered Yes where it asks; no write follows such a link, and the
+    file it names keeps its bytes. The writers into folders the program vets (movies, the
+    glass catalog, the fonts) are refused in them whole, above; the prints make new files.
+    Planting a link as another user needs root: without it the table is skipped."""
+    if os.geteuid() != 0:
+        return []
+    rows = [row for row in full_disk_writes.ROWS if os.path.splitext(row[3])[1] and "/bin/" not in row[3]]
+    with run_session.run_folder("keru-planted-") as root:
+        full = os.path.join(root, "open")
+        victims = os.path.join(root, "victims")
+        os.makedirs(full)
+        os.makedirs(victims)
+        kept = {}
+
+        def plant(folder):
+            os.chmod(folder, 0o1777)
+            os.chmod(os.path.join(folder, "private"), 0o777)
+            for target in {row[3] for row in rows}:
+                path = os.path.join(folder, target)
+                victim = os.path.join(victims, target.replace("/", "-"))
+                os.rename(path, victim)
+                with open(victim, "rb") as f:
+                    kept[victim] = f.read()
+                os.symlink(victim, path)
+                os.lchown(path, OTHER_USER, OTHER_USER)
+
+        output = full_disk_writes.run_rows(program, root, full, plant)
+        failures = []
+        for what, _, _, target, _ in rows:
+            victim = os.path.join(victims, target.replace("/", "-"))
+            with open(victim, "rb") as f:
+                if f.read() != kept[victim]:
+                    failures.append(f"{what}: the file that the link planted at {target} names was written")
+            if not os.path.islink(os.path.join(full, target)):
+                failures.append(f"{what}: the link planted at {target} was replaced")
+        if failures:
+            failures.append(output.decode("utf-8", "backslashreplace"))
+        return failures
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
     return run_session.table_verdict(check_callers() + check_first_start(program) + check_undo(program) +
-                                     check(program))
+                                     check_planted_links(program) + check(program))
 
 
 if __name__ == "__main__":

@@ -716,14 +716,38 @@ void declare_locals(procedure_source& p, long local_stack, tool_errors& errors) 
   p.body = std::move(rest);
 }
 
-// ": " and the text of message status with the token as its subject, as the program would
-// report it; nothing when no message file is at hand (the first public build).
-std::string status_text(int status, const std::string& token) {
+// A message the compiler prepares (status_prepared: a text too long, a byte it refuses) goes
+// into the run time's message buffer, as the program keeps it for its report. Messages here
+// name one subject, a text or a number.
+int prepare_message(int number, message_args args) {
+  const char* text = msg_text(number);
+  const auto subject = std::find_if(args.begin(), args.end(), [](const message_arg& a) {
+    return a.kind == message_arg::text || a.kind == message_arg::integer;
+  });
+  if (subject == args.end()) msg_buffer = text;
+  else if (subject->kind == message_arg::text) msg_buffer = msg_format_text(text, subject->s);
+  else msg_buffer = msg_format_number(text, static_cast<int>(subject->i));
+  return status_prepared;
+}
+
+// Whether the program's message file is at hand, opened at the first asking (the first
+// public build has none yet).
+bool messages_at_hand() {
   static const bool loaded = [] {
     const quiet_reports quiet;
     return amo_load_messages() == 0;
   }();
-  if (!loaded) return "";
+  return loaded;
+}
+
+// ": " and the text of message status with the token as its subject, as the program would
+// report it (a prepared one as it was prepared); nothing when no message file is at hand.
+std::string status_text(int status, const std::string& token) {
+  if (!messages_at_hand()) return "";
+  if (status == status_prepared) {
+    const std::string prepared = prepared_report_text();
+    return prepared.empty() ? "" : ": " + prepared;
+  }
   const char* text = msg_text(status);
   if (text == msg_fallback_text) return "";
   return ": " + msg_format_text(text, token);
@@ -750,6 +774,9 @@ bool compile_procedure(procedure_source& p, long local_stack, amo_code_procedure
   for (unsigned char b : p.preamble) ccl_emit(b);
   ccl_source_line = 1;
   ccl_error_subject.clear();
+  // The texts a compile prepares are looked up as it runs.
+  messages_at_hand();
+  msg_buffer.clear();
   int status = ccl_compile_text(false);
   if (status == 0 && ccl_code_overflow) status = -10;
   if (status == 0) {
@@ -839,6 +866,9 @@ bool build_definitions(const std::vector<std::string>& public_paths, const std::
 
 int run_ccl_tool(int argc, const char* const* argv) {
   constexpr int exit_errors = 8;
+  report_sink reports = current_report_sink();
+  reports.prepared_message = prepare_message;
+  set_report_sink(reports);
   tool_options options;
   std::string problem;
   if (!parse_tool_options(argc, argv, options, problem)) {

@@ -125,6 +125,39 @@ def argument_rows(command, sources, texts):
             ("%s (up to %d of them)" % (r[0], r[6]),) + tuple(r[1:6]) for r in rows]
 
 
+def argument_names(command, sources):
+    """The names a command's arguments go by in the user texts, in the record's order."""
+    names = []
+    for position, number in enumerate(command.args):
+        descriptor = sources.descriptors.get(number.rstrip("&"))
+        local = command.local_names[position] if position < len(command.local_names) else ""
+        names.append({descriptor.name if descriptor else "variable", local} - {""})
+    return names
+
+
+def argument_text_problems(command, sources, texts):
+    """What a command's own argument texts say of arguments its record does not have, or of
+    its arguments in another order than the record's: a page would show the record's
+    arguments with texts written for others."""
+    text = texts.commands.get(command.name)
+    if not text or command.args == ["free"]:
+        return []
+    names = argument_names(command, sources)
+    problems, last = [], -1
+    for written in text.args:
+        positions = [k for k, known in enumerate(names) if written in known]
+        if not positions:
+            problems.append("%s: %s: the command has no argument %s" % (text.file, command.name, written))
+            continue
+        following = [k for k in positions if k > last]
+        if not following:
+            problems.append("%s: %s: argument %s is written after one that follows it" %
+                            (text.file, command.name, written))
+            continue
+        last = following[0]
+    return problems
+
+
 def synopsis(name, rows):
     words = [name]
     for row in rows:
@@ -281,8 +314,9 @@ def main():
     if not sources.commands:
         sys.exit("no commands in " + options.sources)
     texts = help_texts.read_texts(options.texts)
-    if texts.problems:
-        sys.exit("\n".join(texts.problems))
+    problems = texts.problems + [p for c in sources.commands for p in argument_text_problems(c, sources, texts)]
+    if problems:
+        sys.exit("\n".join(problems))
     known = {n.lower() for c in sources.commands for n in [c.name] + c.aliases}
     listing = []
     for command in sources.commands:

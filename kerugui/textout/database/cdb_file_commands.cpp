@@ -212,10 +212,12 @@ int settle_before_release(bool save_unasked) {
   const int answer = save_unasked ? 1 : cdb_question(msg_save_changes, base_name(cdb.file_name));
   if (answer == status_cancelled) return status_cancelled;
   if (answer == 1) {
-    int status = cdb_write_file();
+    std::string failure;
+    int status = cdb_write_file(&failure);
     // A shipped file the user keeps, like one that cannot be written, leaves the table to be
     // saved under another name.
-    if (status != 0 && status != status_cancelled) msg_box(msg_cannot_write_file, {message_arg(cdb.file_name)});
+    if (status != 0 && status != status_cancelled)
+      msg_box(msg_cannot_write_file, {message_arg(cdb.file_name), message_arg(failure)});
     if (status != 0) status = cdb_save_as_command();
     if (status != 0) return status;
   }

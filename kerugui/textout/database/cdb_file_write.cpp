@@ -1,6 +1,8 @@
 // Writing a table as a ".cdb" file, and the change test against the text last read or
 // saved.
 
+#include <cerrno>
+
 #include "Platform/SaveFile.h"
 #include "base/base.h"
 #include "ccl/ccl.h"
@@ -75,7 +77,7 @@ bool cdb_table_changed() {
   return text != cdb.saved_text;
 }
 
-int cdb_write_file() {
+int cdb_write_file(std::string* failure) {
   if (shipped_file_kept(cdb.file_name)) return status_cancelled;
   std::string text = cdb_file_text(cdb.table);
   if (platform::save_file(cdb.file_name, text)) {
@@ -83,6 +85,8 @@ int cdb_write_file() {
     cdb.saved_text_is_file = false;
     return 0;
   }
-  msg_format(msg_cannot_write_file, {message_arg(cdb.file_name)});
+  const std::string reason = write_failure_reason(cdb.file_name, errno);
+  if (failure) *failure = reason;
+  msg_format(msg_cannot_write_file, {message_arg(cdb.file_name), message_arg(reason)});
   return status_prepared;
 }

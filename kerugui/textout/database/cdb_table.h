@@ -164,8 +164,9 @@ int cdb_read_table(const std::string& path, cdb_table& t);
 // The whole text a table writes.
 std::string cdb_file_text(const cdb_table& t);
 // Writes the table to cdb.file_name through a temporary file beside it, synced before it
-// replaces the file; 0 (the text written becomes cdb.saved_text) or status_prepared.
-int cdb_write_file();
+// replaces the file; 0 (the text written becomes cdb.saved_text) or status_prepared, the
+// reason of the failure then in failure when given.
+int cdb_write_file(std::string* failure = nullptr);
 bool cdb_table_changed();
 // What the table read from a ".cdb" file's text writes; empty when the text is no ".cdb" file.
 std::string cdb_text_as_read(std::string file_text);

@@ -192,7 +192,13 @@ bool is_row_selector(const sheet_cell& c) {
   return kind == kind_selector || (kind == kind_plain_row && c.start_column == 0);
 }
 
-bool menu_request() { return requested_cell_action == 1 || requested_cell_action == 17 || requested_cell_action == 18; }
+// The menu's requests that any cell takes, a row number or not: those that act on the cell's
+// row (insert, the stock lens, a lens file) and scaling, which scales the whole lens by focal
+// length or the cell's row by a factor.
+bool menu_request() {
+  const int k = requested_cell_action;
+  return k == 1 || k == 17 || k == 18 || k == 23;
+}
 
 // Step 12 for cells without a value and menu requests. False when the event is not sent.
 bool prepare_value_event(cell_event_record& e) {

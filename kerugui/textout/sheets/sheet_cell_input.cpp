@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <variant>
 
 #include "base/base.h"
 #include "ccl/ccl.h"
@@ -33,15 +35,19 @@ void hand_to_level(const char* text) {
 // Compiles without running: 0 when the text is valid. The error's subject (the word or
 // number it names) goes to `subject` when given, and is never left behind for a later report.
 int compile_only(const char* text, bool formula, std::string* subject = nullptr) {
+  // Compiling a call sets the dialog mode the call will run in; nothing runs here, and the
+  // mode decides afterwards whose the line is.
+  const int dialog_mode = ccl_dialog_mode;
   ccl_reset_interpreter();
   ccl_begin_compile(text, 0, ccl_compile_area);
   int status = ccl_compile_text(formula);
   ccl_compiling = 0;
+  ccl_dialog_mode = dialog_mode;
   if (status == 0 && ccl_code_overflow) status = status_no_room;
   ccl_error = 0;
   // Without a subject of its own the error names the token it stopped at, as a typed line's does.
   if (subject && status != 0) {
-    *subject = !ccl_error_subject.empty()            ? ccl_error_subject
+    *subject = !ccl_error_subject.empty()        ? ccl_error_subject
                : ccl_token_class == ccl_tok_name ? ccl_name_copy
                                                  : ccl_token;
   }
@@ -80,11 +86,11 @@ void keep_cell_value() {
 
 // What an integer cell of this width says of a result it cannot hold, 0 when it holds it:
 // the words of an integer argument, a whole real beyond the int being too big, not a real.
-int integer_refusal(const ccl_operand& result, int width) {
+int integer_refusal(const ccl_number& result, int width) {
   const bool narrow = width < 5;
   const int low = narrow ? -99 : -9999, high = narrow ? 999 : 99999;
-  if (result.type != ccl_type_double) return refuse_outside(result.value.i, low, high);
-  const double v = result.value.d;
+  if (const auto* whole = std::get_if<int32_t>(&result)) return refuse_outside(*whole, low, high);
+  const double v = std::get<double>(result);
   if (!std::isfinite(v) || v != std::trunc(v) || (v >= INT32_MIN && v <= INT32_MAX)) return status_int_as_double;
   return refuse_outside(v > 0 ? high + 1 : low - 1, low, high);
 }
@@ -107,16 +113,23 @@ void numeric_input(const char* text) {
     return;
   }
   ccl_reset_interpreter();
-  ccl_operand result;
-  const int status = ccl_compile_and_run(2, text, result, 0);
+  ccl_operand outcome;
+  const int status = ccl_compile_and_run(2, text, outcome, 0);
   if (status != 0) {
     if (status != status_cancelled) msg_report_error(status);
     keep_cell_value();
     return;
   }
+  // Only a value typed for the cell changes it; a run that leaves none leaves the cell as it was.
+  const ccl_number result = outcome.number();
+  const std::optional<double> real = ccl_real_of(result);
+  if (!real) {
+    keep_cell_value();
+    return;
+  }
   sheet_cell& c = current_cell;
   if (c.value_type == 2) {
-    c.value.d = result.type == ccl_type_double ? result.value.d : result.value.i;
+    c.value.d = *real;
   } else if (const int refused = integer_refusal(result, c.width)) {
     // Dropped without a word the user would take the value as entered. A level whose
     // command stands behind the cell refuses it in that command's words.
@@ -128,7 +141,7 @@ void numeric_input(const char* text) {
     }
     return;
   } else {
-    c.value.i = result.value.i;
+    c.value.i = std::get<int32_t>(result);
   }
   format_cell_value();
   c.value_changed = 1;
@@ -156,7 +169,11 @@ bool sheet_cell_input(const char* text) {
   if (current_cell.value_type == 3) {
     const char* t = text;
     while (*t == ' ' || *t == '\t') ++t;
-    if (!*t || *t == '"' || field_kind(current_cell.field_code) == kind_text_input || compile_only(t, false) != 0) {
+    // A text field takes any text, unless, where lines come without keys, the line is a
+    // command line of its own: that ends the field's question and runs (a part name, an
+    // operand's definition or a table's text would take every later line of a script).
+    const bool text_field = field_kind(current_cell.field_code) == kind_text_input && !ccl_line_ends_question(t);
+    if (!*t || *t == '"' || text_field || ccl_typed_line_reading(t) == ccl_line_reading::none) {
       new_cell_text(t);
     } else {
       hand_to_level(t);

@@ -48,7 +48,7 @@ void stop_autoscroll() {
 
 // One row further; at the table's end, or when the pick ended meanwhile, it stops.
 void autoscroll_tick(platform::Window, std::uint32_t, std::uintptr_t, std::uint32_t) {
-  if (!range_pick() || !stretch_range_to(range_extent + (autoscroll_direction == key_up ? -1 : 1))) stop_autoscroll();
+  if (!range_pick() || !extend_range(autoscroll_direction == key_up ? -1 : 1)) stop_autoscroll();
 }
 
 // The direction a dragged pick grows in with the mouse at client height y: up above the

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -298,4 +299,58 @@ TEST_F(FileAppendTest, PiecesGoWholeOrNotAtAll) {
   }
   EXPECT_EQ(contents(path("new.log")), "first\nsecond\n");
   EXPECT_EQ(entries(), (std::vector<std::string>{"grown.log", "new.log", "old.log"}));
+}
+
+// A link another user planted in a folder that others may write into names a file of the
+// user's: no save, no log started afresh and no log appended to follows it, whichever way
+// the folder is open (sticky for everybody as /tmp, or open to everybody without the sticky
+// bit, or to the group); a link of the user's own there, and any link in a folder only its
+// owner writes, is followed. Planting a link as another user needs root (lchown).
+TEST_F(SaveFileTest, NoWriteFollowsALinkAnotherUserPlantedInAnOpenFolder) {
+  const uid_t other = geteuid() == 65534 ? 65533 : 65534;
+  const struct {
+    const char* what;
+    mode_t folder_mode;
+    bool planted_by_other;
+    bool followed;
+  } cases[] = {
+      {"sticky, open to all, another's link", 01777, true, false},
+      {"open to all, another's link", 0777, true, false},
+      {"open to the group, another's link", 0770, true, false},
+      {"sticky, open to all, the user's link", 01777, false, true},
+      {"the user's alone, another's link", 0755, true, true},
+  };
+  const std::function<bool(const std::string&)> writers[] = {
+      [](const std::string& p) { return save_file(p, "written"); },
+      [](const std::string& p) { return platform::FileAppend(p, true).append("written"); },
+      [](const std::string& p) { return platform::FileAppend(p, false).append("written"); },
+  };
+  const fs::path victim = folder_ / "victim.len";
+  const fs::path open = folder_ / "open";
+  for (const auto& c : cases) {
+    for (std::size_t w = 0; w < std::size(writers); ++w) {
+      SCOPED_TRACE(std::string(c.what) + ", writer " + std::to_string(w));
+      fs::remove_all(open);
+      fs::create_directories(open);
+      write(victim.string(), "the user's");
+      const fs::path link = open / "planted.len";
+      fs::create_symlink(victim, link);
+      if (c.planted_by_other && lchown(link.c_str(), other, other) != 0) GTEST_SKIP() << "lchown needs root";
+      ASSERT_EQ(chmod(open.c_str(), c.folder_mode), 0);
+      errno = 0;
+      const bool written = writers[w](link.string());
+      EXPECT_EQ(written, c.followed);
+      EXPECT_TRUE(fs::is_symlink(link));
+      if (c.followed) {
+        EXPECT_NE(contents(victim.string()), "the user's");
+      } else {
+        EXPECT_EQ(contents(victim.string()), "the user's");
+        EXPECT_EQ(std::vector<std::string>{"planted.len"}, [&] {
+          std::vector<std::string> names;
+          for (const auto& e : fs::directory_iterator(open)) names.push_back(e.path().filename().string());
+          return names;
+        }());
+      }
+    }
+  }
 }

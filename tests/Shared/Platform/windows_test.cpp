@@ -120,6 +120,18 @@ TEST_F(WindowsTest, ShowMoveEnableAndFocus) {
   EXPECT_FALSE(is_window_visible(w));
 }
 
+TEST_F(WindowsTest, CentredOnTheScreenAtItsSize) {
+  register_class({"plain", nullptr});
+  const Window w = create_window({"plain", "w", 0, rect_of_size(0, 0, 300, 100)});
+  centre_on_screen(w);
+  const Rect screen = screen_rect();
+  const Rect r = window_rect(w);
+  EXPECT_EQ(r.width(), 300);
+  EXPECT_EQ(r.height(), 100);
+  EXPECT_EQ(r.left - screen.left, screen.right - r.right);
+  EXPECT_EQ(r.top - screen.top, screen.bottom - r.bottom);
+}
+
 TEST_F(WindowsTest, ChildWindowsAndOwnedTopmostPopups) {
   register_class({"plain", nullptr});
   const Window frame = create_window({"plain", "frame", style_visible, rect_of_size(0, 0, 400, 300)});

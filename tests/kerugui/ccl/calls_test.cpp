@@ -220,6 +220,21 @@ TEST_F(calls_run, ProceduresFromTheCodeFile) {
   EXPECT_EQ(ccl_compile_line("a = deep(110)"), -63);
 }
 
+// A call that gives no value leaves nothing where a value is kept, not the bits its arguments
+// left: a procedure declaring no result whose body computes nothing, given 5, is refused as a
+// command's argument (-16) and, as a formula (a cell's, a field's), at once (-49).
+TEST_F(calls_run, CallsWithoutAResultLeaveNothing) {
+  load_language({{"nothing", 0, {2}, end_code()}});
+  EXPECT_EQ(ccl_compile_line("show nothing(5)"), -16);
+  EXPECT_TRUE(calls().empty());
+  ccl_begin_compile("nothing(5)", 0, ccl_compile_area);
+  EXPECT_EQ(ccl_compile_text(true), -49);
+  ccl_compiling = 0;
+  // As a statement of a text the procedure runs.
+  EXPECT_EQ(ccl_compile_line("nothing(5); show 1 2 3"), 0);
+  EXPECT_EQ(calls().size(), 1u);
+}
+
 TEST_F(calls_run, DoubleReturnedAsAnInteger) {
   // Each procedure returns one double constant under an integer or character result type.
   struct returned {

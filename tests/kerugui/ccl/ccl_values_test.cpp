@@ -47,6 +47,41 @@ TEST_F(ccl_values, ScratchArgumentsStartEmptyAndInOrder) {
   }
 }
 
+// The checked reader reads a record only as the kind it holds: nothing stays nothing whatever
+// bits its value holds, a character is an integer, an array or a text is no number.
+TEST_F(ccl_values, NumbersReadOnlyAsTheKindTheyHold) {
+  ccl_value leftover{};
+  leftover.value.d = 1.1;
+  ccl_value whole{};
+  whole.type = ccl_type_int;
+  whole.value.i = -7;
+  ccl_value real{};
+  real.type = ccl_type_double;
+  real.value.d = 2.5;
+  ccl_value letter{};
+  letter.type = ccl_type_char;
+  letter.value.c = 200;
+  ccl_value text = letter;
+  text.dim1 = 4;
+  const struct {
+    const char* what;
+    ccl_value value;
+    ccl_number number;
+  } cases[] = {{"nothing over a real's bits", leftover, std::monostate{}},
+               {"an integer", whole, int32_t{-7}},
+               {"a real", real, 2.5},
+               {"a character", letter, int32_t{200}},
+               {"a text", text, std::monostate{}}};
+  for (const auto& c : cases) EXPECT_EQ(c.value.number(), c.number) << c.what;
+  ccl_operand none{};
+  none.value.d = 1.1;
+  EXPECT_FALSE(ccl_real_of(none.number()).has_value());
+  ccl_operand widened{};
+  widened.type = ccl_type_int;
+  widened.value.i = 3;
+  EXPECT_EQ(ccl_real_of(widened.number()), 3.0);
+}
+
 TEST_F(ccl_values, TypedResults) {
   ccl_return_int(-5);
   EXPECT_EQ(ccl_return_type, 1);

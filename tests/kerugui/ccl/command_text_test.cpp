@@ -119,11 +119,7 @@ const std::multimap<std::string, std::string>& listed_runs() {
       {"kerugui/analysis/spot_settings_sheet.cpp", "static_cast<const char*>(event.value.p)"},
       {"kerugui/drawing/conditions_sheet.cpp", "static_cast<const char*>(event.value.p)"},
       {"kerugui/drawing/element_sheet_events.cpp", "static_cast<const char*>(e.value.p)"},
-      {"kerugui/lensentry/glass_sheets.cpp", "static_cast<const char*>(event.value.p)"},
-      {"kerugui/lensentry/glass_sheets.cpp", "static_cast<const char*>(event.value.p)"},
       {"kerugui/lensentry/setup_sheet.cpp", "static_cast<const char*>(event.value.p)"},
-      {"kerugui/lensentry/special_aperture_sheet.cpp", "static_cast<const char*>(event.value.p)"},
-      {"kerugui/lensentry/special_editor.cpp", "static_cast<const char*>(event.value.p)"},
       {"kerugui/lensentry/system_data_sheet.cpp", "text.c_str()"},
       {"kerugui/lensentry/system_notes_sheet.cpp", "static_cast<const char*>(event.value.p)"},
       {"kerugui/lensentry/wavelength_sheet.cpp", "static_cast<const char*>(event.value.p)"},
@@ -135,9 +131,10 @@ const std::multimap<std::string, std::string>& listed_runs() {
       {"kerugui/optimize/variables_sheet.cpp", "static_cast<const char*>(e.value.p)"},
       {"kerugui/textout/database/cdb_sheet_events.cpp", "static_cast<const char*>(event.value.p)"},
       {"kerugui/lensentry/lens_sheet_typed.cpp", "t"},
-      {"kerugui/lensentry/lens_sheet_typed.cpp", "t.c_str()"},
-      // The glass cell's typed glass that no catalog holds: the typed line itself.
-      {"kerugui/lensentry/lens_sheet_events.cpp", "text"},
+      {"kerugui/shell/ray_command_dialog.cpp", "static_cast<const char*>(event.value.p)"},
+      // What the user typed into a sheet of lens entry (the lens sheet, its glass cell, the
+      // special-data editors, the glass and aperture sheets), run by run_typed_line.
+      {"kerugui/lensentry/lens_sheet_context.cpp", "text"},
       // A command the user gave as such: a movie's frame command, the line that drew a
       // window, the execute built-in's text, the start-up command of the command line.
       {"kerugui/graphics/movies.cpp", "(command + tail).c_str()"},

@@ -2,6 +2,8 @@
 
 #include "ccl_test_support.h"
 
+#include <cstdio>
+
 namespace {
 
 class messages : public ccl_fixture {
@@ -171,6 +173,55 @@ TEST_F(messages, SubjectsAreShownWholeCharacterByCharacter) {
     ccl_error_subject = c.subject;
     amo_report_error(-20);
     EXPECT_EQ(reports().back(), "2:[" + c.shown + "]") << c.subject;
+  }
+}
+
+// A character that shows nothing but changes how the text around it reads (a directional
+// override, an isolate, a zero-width one, a line separator: Unicode's format characters and
+// separators) is shown as its bytes, so that a text reads as it is; the characters beside
+// each range stay as they are.
+TEST(shown_text_test, UnseenCharactersAreShownAsTheirBytes) {
+  const auto utf8 = [](char32_t c) {
+    std::string bytes;
+    if (c < 0x800) {
+      bytes += static_cast<char>(0xC0 | (c >> 6));
+    } else if (c < 0x10000) {
+      bytes += static_cast<char>(0xE0 | (c >> 12));
+      bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    } else {
+      bytes += static_cast<char>(0xF0 | (c >> 18));
+      bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    bytes += static_cast<char>(0x80 | (c & 0x3F));
+    return bytes;
+  };
+  const auto escaped = [](const std::string& bytes) {
+    std::string shown;
+    char hex[5];
+    for (const char b : bytes) {
+      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(b));
+      shown += hex;
+    }
+    return shown;
+  };
+  const struct {
+    char32_t character;
+    bool unseen;
+  } cases[] = {
+      {0x00AC, false}, {0x00AD, true},   {0x00AE, false},  // soft hyphen
+      {0x061B, false}, {0x061C, true},   {0x061D, false},  // Arabic letter mark
+      {0x200A, false}, {0x200B, true},   {0x200D, true},   {0x200E, true},  {0x200F, true},  {0x2010, false},
+      {0x2027, false}, {0x2028, true},   {0x2029, true},   {0x202A, true},  {0x202E, true},  {0x202F, false},
+      {0x205F, false}, {0x2060, true},   {0x2064, true},   {0x2066, true},  {0x2069, true},  {0x206F, true},
+      {0x2070, false}, {0xFEFE, false},  {0xFEFF, true},   {0xFF00, false}, {0xFFF9, true},  {0xFFFB, true},
+      {0xFFFC, false}, {0xE0000, false}, {0xE0001, true},  {0xE0020, true}, {0xE007F, true}, {0x00E9, false},
+      {0x1D173, true}, {0x1D17A, true},  {0x1D17B, false},
+  };
+  for (const auto& c : cases) {
+    const std::string character = utf8(c.character);
+    EXPECT_EQ(shown_text("a" + character + "b"), "a" + (c.unseen ? escaped(character) : character) + "b")
+        << std::hex << static_cast<unsigned>(c.character);
   }
 }
 

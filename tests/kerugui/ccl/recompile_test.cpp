@@ -99,8 +99,8 @@ TEST_F(Recompile, AFailedToolStopsTheSequenceAndIsReported) {
     int exit_code;
     const char* report;
   } cases[] = {
-      {3, "<box -69><message -50><message -355>diagnostic of cst\n"},
-      {8, "<box -69><message -50>diagnostic of cst\n"},
+      {3, "<box -69><message -50>\n<message -355>\ndiagnostic of cst\n"},
+      {8, "<box -69><message -50>\ndiagnostic of cst\n"},
   };
   for (const auto& c : cases) {
     recorded_output.clear();

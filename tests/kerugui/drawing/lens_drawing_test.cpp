@@ -150,13 +150,14 @@ TEST_F(lens_drawing_test, surface_range_starts_after_a_dummy_and_reports_empty_r
   EXPECT_EQ(drawing.first_surface, 0);
   EXPECT_EQ(drawing.initial_distance, 0);
   printed();
+  // In an export the refusal is the export's error, prepared for its report.
   draw_dxf("1, 0, 0, 4, 3");
-  EXPECT_TRUE(reported("box", -2720)) << recorded_output;
+  EXPECT_TRUE(reported("formatted", -2720)) << recorded_output;
   EXPECT_TRUE(drawing.drawing_failed);
   type({"LEN NEW \"short\"", "EBR 5", "END 1"});
   printed();
   draw_dxf("1");
-  EXPECT_TRUE(reported("box", -2260)) << recorded_output;
+  EXPECT_TRUE(reported("formatted", -2260)) << recorded_output;
 }
 
 TEST_F(lens_drawing_test, after_one_mirror_the_drawing_ends_against_the_axis) {

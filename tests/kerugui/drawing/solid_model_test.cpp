@@ -197,7 +197,7 @@ TEST_F(solid_model_test, subdivision_beyond_memory_is_refused_without_a_file) {
   fixed_singlet("10", "10");
   type({"DLRI 2000000000", "DLSP 2000000000"});
   const std::string text = solid_dxf();
-  EXPECT_TRUE(reported("box", -2210));
+  EXPECT_TRUE(reported("formatted", -2210));
   EXPECT_TRUE(drawing.drawing_failed);
   EXPECT_EQ(text.find("3DFACE"), std::string::npos);
 }

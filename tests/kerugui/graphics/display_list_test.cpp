@@ -191,7 +191,7 @@ TEST_F(display_list, GrowthKeepsTheMarkAndAFailureIsShownOnce) {
   }
   gfx_flush(0);
   ASSERT_EQ(reports().size(), 1u);
-  EXPECT_EQ(reports()[0], "Graphics window 1 is full; later items are not drawn.");
+  EXPECT_EQ(reports()[0], "Sketch 1 is full; later items are not drawn.");
   EXPECT_TRUE(gfx_cur->incomplete);
   EXPECT_GT(gfx_cur->list_end, end_before);
   EXPECT_LT(gfx_cur->list_end, gfx_cur->list_limit);

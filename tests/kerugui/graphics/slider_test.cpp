@@ -109,6 +109,25 @@ TEST_F(sliders, ThirtyTwoRecordsAndANewSetAfterShowing) {
   EXPECT_EQ(value(300), 4);
 }
 
+TEST_F(sliders, RenamedAndRemovedByKey) {
+  const int first = slider_define(0, 1, 100, "CV  1", &record_change, 0, 1, 0.5, 0, "");
+  const int second = slider_define(0, 1, 101, "TH  2", &record_change, 0, 1, 0.5, 0, "");
+  slider_window_arrange();
+  slider_rename_by_key(101, "TH  3");
+  EXPECT_EQ(platform::control_text(rec(second).caption_label), "TH  3");
+  EXPECT_EQ(platform::control_text(rec(first).caption_label), "CV  1");
+  slider_remove_by_key(100);
+  EXPECT_EQ(rec(first).key, 0);
+  EXPECT_TRUE(slider_window_shown());
+  // A gone parameter's slider no longer calls its owner.
+  slider_on_scroll(first, 1, 0, 0);
+  EXPECT_TRUE(changes.empty());
+  slider_remove_by_key(999);
+  EXPECT_EQ(rec(second).key, 101);
+  slider_remove_by_key(101);
+  EXPECT_FALSE(slider_window_shown());
+}
+
 TEST_F(sliders, SetByKeyKeepsTheKindAndCallsNobody) {
   const int i = slider_define(0, 1, 5, "r", &record_change, 0, 10, 5, 0, "");
   ASSERT_EQ(slider_set_by_key(5, 1, 0, 4, 3), 0);

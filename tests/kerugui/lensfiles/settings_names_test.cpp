@@ -1,7 +1,8 @@
 // A lens file's name goes into the settings file as Lens_file and as a recent file. A name
 // that holds a line end once wrote keys of its own there (a Text_editor that ran a shell at
 // the next start), so a name the settings cannot keep is refused at open and at save, and
-// every other name comes back from the settings as it was.
+// every other name, one with bytes that are no UTF-8 too, comes back from the settings byte
+// for byte.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -43,7 +44,7 @@ TEST_F(settings_names, NamesTheSettingsCannotKeepAreRefusedAndTheRestComeBack) {
       {"line ends", "notes\nText_editor=sh -c \"touch X\"\n.len", false},
       {"a section", "x\n[Lens]\nMax_surfaces=5\n.len", false},
       {"carriage return", "cr\rname.len", false},
-      {"not UTF-8", "caf\xE9.len", false},
+      {"not UTF-8", "caf\xE9.len", true},
       {"bracket", "[Lens].len", true},
       {"equals", "Text_editor=vi.len", true},
       {"semicolon", ";comment.len", true},
@@ -82,8 +83,8 @@ TEST_F(settings_names, NamesTheSettingsCannotKeepAreRefusedAndTheRestComeBack) {
     write_preferences(ini.c_str());
     EXPECT_EQ(settings_layout(ini), own_layout);
     const std::string expected = c.kept ? path : plain;
-    EXPECT_EQ(platform::read_profile_string(ini, "Program", "Lens_file", ""), expected);
-    EXPECT_EQ(platform::read_profile_string(ini, "Program", "MRU_file_1", ""), expected);
+    EXPECT_EQ(platform::read_profile_name(ini, "Program", "Lens_file", ""), expected);
+    EXPECT_EQ(platform::read_profile_name(ini, "Program", "MRU_file_1", ""), expected);
     EXPECT_EQ(platform::read_profile_string(ini, "Program", "Text_editor", "none"), "");
     EXPECT_EQ(platform::read_profile_string(ini, "Lens", "Max_surfaces", ""),
               platform::read_profile_string(reference_ini, "Lens", "Max_surfaces", ""));

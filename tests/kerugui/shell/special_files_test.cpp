@@ -199,10 +199,12 @@ INSTANTIATE_TEST_SUITE_P(fifo_and_zero_link, special_files,
 TEST(special_files_sources, OpenFilesOnlyThroughTheCheck) {
   // The system's own open as well: a plot file opened that way waited for good on a FIFO.
   const std::regex other_open(R"(std::ifstream|std::fstream|std::fopen\(|[^_]fopen\(|QFile\b.*open|(::|=\s*)open\()");
-  // The check itself, a capture file and a print file made only where none is, and a save's
-  // own temporary file and folder.
+  // The check itself, a capture file and a print file made only where none is, a save's own
+  // temporary file and folder, and the runtime folder held for Qt while it starts (a folder
+  // only, opened to name it, never to read).
   const std::vector<std::string> allowed = {"Shared/Platform/regular_file.cpp", "kerugui/shell/sheet_capture.cpp",
-                                            "Shared/Platform/printing.cpp", "Shared/Platform/save_file.cpp"};
+                                            "Shared/Platform/printing.cpp", "Shared/Platform/save_file.cpp",
+                                            "Shared/Platform/application.cpp"};
   std::vector<std::string> found;
   for (const char* folder : {"kerugui", "Shared", "kerucc", "kerusvc", "tools"}) {
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(KERU_SOURCE_DIR) / folder)) {

@@ -21,6 +21,7 @@ class status_texts : public testing::Test {
   void TearDown() override {
     free_pref_store();
     lens_unit_mm = 1;
+    ray_aim_mode = 1;
   }
   void set_fields(std::vector<int> codes) {
     codes.resize(status_field_count, 0);
@@ -40,6 +41,51 @@ TEST_F(status_texts, DefaultFieldsShowThreeSwitches) {
   EXPECT_STREQ(fields[1], "Page mode: Off");
   EXPECT_STREQ(fields[2], "Graphics autoclear: On");
   EXPECT_STREQ(fields[3], "");
+}
+
+// Every code of the table shows a text of its own, "--" where the value cannot be shown
+// (no lens is set up here); codes outside it leave the field empty and uncounted.
+TEST_F(status_texts, EveryCodeOfTheTableShowsItsText) {
+  const std::int32_t surfaces = image_surface;
+  image_surface = 0;
+  struct row {
+    int code;
+    const char* text;
+  };
+  const row rows[] = {
+      {12, "Aper div: --"},
+      {13, "Focal length: --"},
+      {17, "Ang mag: --"},
+      {24, "FBY: 0.00"},
+      {26, "Srf 1 to entr pup: --"},
+      {27, "Exit pup rad: --"},
+      {28, "Srf -1 to exit pup: --"},
+  };
+  for (const row& r : rows) {
+    set_fields({0, r.code});
+    EXPECT_EQ(status_bar_callback(fields), 2) << r.code;
+    EXPECT_STREQ(fields[1], r.text);
+  }
+  const char* const modes[] = {"Entrance pupil mode",       "Central reference ray mode", "Rim reference rays mode",
+                               "Wide angle mode",           "Extended aperture mode",     "Telecentric pupil mode",
+                               "Central reference ray mode"};
+  set_fields({10});
+  for (int mode = 0; mode <= 6; ++mode) {
+    ray_aim_mode = mode;
+    status_bar_callback(fields);
+    EXPECT_STREQ(fields[0], modes[mode]);
+  }
+  for (int code = 1; code <= 41; ++code) {
+    set_fields({code});
+    EXPECT_EQ(status_bar_callback(fields), 1) << code;
+    EXPECT_STRNE(fields[0], "") << code;
+  }
+  for (const int code : {0, 42, 99, 101}) {
+    set_fields({code});
+    EXPECT_EQ(status_bar_callback(fields), 0) << code;
+    EXPECT_STREQ(fields[0], "");
+  }
+  image_surface = surfaces;
 }
 
 TEST_F(status_texts, UnitsByName) {

@@ -40,7 +40,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 import run_session  # noqa: E402
-from traced_pupil import Lens, Pupil, singlet_image_distance  # noqa: E402
+from traced_pupil import PupilFunction, patch_energy, singlet_image_distance  # noqa: E402
 
 WAVELENGTH = 0.58756
 SHIFTS = (-0.2, 0.1)
@@ -65,72 +65,6 @@ def entry(lens, dz):
         return lines
     return ['LEN NEW "singlet"', f"WV {WAVELENGTH}", "EBR 8", "NXT", "RD 100", "TH 5", "GLA DSP 1.5168", "NXT",
             "RD -100", f"TH {singlet_image_distance() + dz:.10f}", "END 3"]
-
-
-# ---------------------------------------------------------------- apart from the program
-
-class PupilFunction:
-    """P on a square lattice of q (spacing delta), about the image plane moved by dz."""
-
-    def __init__(self, lens, dz, delta):
-        self.pupil = Pupil(Lens(lens, WAVELENGTH, dz), 0.0, None)
-        self.n = self.pupil.n_image
-        self.wl = WAVELENGTH * 1e-3
-        g = np.linspace(-1, 1, 61)
-        gx, gy = np.meshgrid(g, g)
-        q, _, ok = self.pupil.sphere(gx.ravel(), gy.ravel())
-        top = np.abs(q[ok]).max() + 3 * delta
-        axis = np.arange(-math.ceil(top / delta), math.ceil(top / delta) + 1) * delta
-        qx, qy = np.meshgrid(axis, axis)
-        px, py, jac = self.pupil.invert(qx.ravel(), qy.ravel())
-        _, w, inside = self.pupil.sphere(px, py)
-        k = 2 * math.pi / self.wl
-        w0 = w[inside].mean()
-        p = np.where(inside, np.exp(1j * k * (w - w0)) / np.sqrt(np.where(inside, jac, 1)), 0)
-        self.axis, self.delta = axis, delta
-        self.grid = p.reshape(qx.shape)
-        self.qx, self.qy = qx, qy
-
-    def intensity(self, x, y):
-        """At image points (arrays, lens units), relative to the same pupil without aberration."""
-        k = 2 * math.pi * self.n / self.wl
-        ex = np.exp(1j * k * np.outer(x, self.axis))  # points x columns
-        ey = np.exp(1j * k * np.outer(y, self.axis))  # points x rows
-        field = np.einsum("pr,rc,pc->p", ey, self.grid, ex)
-        return np.abs(field) ** 2 / np.abs(self.grid).sum() ** 2
-
-    def mtf(self, frequency):
-        shift = self.wl * frequency / self.n / self.delta
-        s = int(round(shift))
-        assert abs(shift - s) < 1e-6, shift
-        a, b = self.grid[:, s:], self.grid[:, :-s]
-        return abs(np.sum(a * np.conj(b))) / np.sum(np.abs(self.grid) ** 2)
-
-    def encircled(self, radius):
-        pad = 8 * self.grid.shape[0]
-        field = np.fft.fftshift(np.fft.fft2(self.grid, s=(pad, pad)))
-        i = np.abs(field) ** 2
-        spacing = self.wl / self.n / (pad * self.delta)
-        c = np.arange(pad) - pad // 2
-        x, y = np.meshgrid(c * spacing, c * spacing)
-        return i[x * x + y * y <= radius * radius].sum() / i.sum()
-
-    def line_spread(self, y):
-        k = 2 * math.pi * self.n / self.wl
-        def at(v):
-            return np.sum(np.abs(np.exp(1j * k * v * self.axis) @ self.grid) ** 2)
-        return at(y) / at(0.0)
-
-
-def patch_energy(pf, side, q):
-    """The diffraction encircled energy's own rule about the centre: cell centres of a q x q
-    patch, rings of radius j side / q, each fraction over the patch's sum."""
-    m, s = q // 2, side / q
-    c = -side / 2 + (np.arange(q) + 0.5) * s
-    x, y = np.meshgrid(c, c)
-    v = pf.intensity(x.ravel(), y.ravel())
-    r2 = x.ravel() ** 2 + y.ravel() ** 2
-    return [v[r2 <= (j * s) ** 2].sum() / v.sum() if j else 0.0 for j in range(m + 1)]
 
 
 # ---------------------------------------------------------------- the program's figures
@@ -196,6 +130,9 @@ def figures(kind, text):
         return {k: float(v) for k, v in out.items()}
     if kind == "line spread":
         return {f"lsf {r[0]:g}": r[1] for r in rows if len(r) == 3}
+    if kind == "through focus":
+        return {round(r[1], 6): r[2] for r, line in zip(rows, (l for l in text if numbers(l)))
+                if len(r) == 4 and r[0] >= 1 and line.startswith(" ")}
     return {}
 
 
@@ -207,13 +144,32 @@ def reference(kind, lens, pf, mtf_pf=None):
         return {"intensity" if kind == "point intensity" else "strehl": pf.intensity(np.array([0.0]), np.array([0.0]))[0]}
     if kind == "diffraction encircled energy":
         side = LENSES[lens]["patch"]
-        return {f"energy {j * side / 10:g}": e for j, e in enumerate(patch_energy(pf, side, 10))}
+        return {f"energy {j * side / 10:g}": e for j, e in enumerate(patch_energy(pf, side, 10)[0])}
     if kind == "psf analysis":
         return {"strehl": pf.intensity(np.array([0.0]), np.array([0.0]))[0], "energy": pf.encircled(LENSES[lens]["radius"])}
     if kind == "line spread":
         y = LENSES[lens]["lsf"]
         return {f"lsf {v:g}": pf.line_spread(v) for v in (-y, 0.0, y)}
     return {}
+
+
+def figures_heeding_warning(program, lens_entry, command, kind, text, what, failures):
+    """The figures of a result, and what to call them: as printed when it does not warn; when
+    it warns of its lattice, the command typed again on the grid divisions the warning
+    advises, which must not warn again (none when the warning gives no count)."""
+    warned = [line for line in text if ANY_WARNING.search(line)]
+    if not warned:
+        return figures(kind, text), what
+    match = LATTICE_WARNING.search(warned[0])
+    if not match:
+        failures.append(f"{what}: a warning without a count: {warned[0]}")
+        return {}, what
+    divisions = match.group(1)
+    again = run(program, lens_entry + ["trr 0", f"spd 0 0 {divisions} 1", command])[-2][1]
+    what = f"{what} on the advised {divisions} divisions"
+    if any(ANY_WARNING.search(line) for line in again):
+        failures.append(f"{what}: warns again")
+    return figures(kind, again), what
 
 
 def tolerance(name):
@@ -235,7 +191,7 @@ def main():
         def pupil(dz, for_mtf=False):
             key = (dz, for_mtf)
             if key not in pupils:
-                pupils[key] = PupilFunction(lens, dz, mtf_delta if for_mtf else 0.0012)
+                pupils[key] = PupilFunction(lens, WAVELENGTH, dz, mtf_delta if for_mtf else 0.0012)
             return pupils[key]
 
         # The spot-ray results: given a focus shift in the nominal lens, and at nominal focus in
@@ -261,37 +217,34 @@ def main():
                 want = reference(kind, lens, pupil(dz), pupil(dz, True))
                 by_state[(kind, shift, moved)] = mine
                 what = f"{lens} {kind} " + (f"image moved {moved:+g}" if moved else f"focus shift {shift:+g}")
-                warned = [l for l in text if ANY_WARNING.search(l)]
+                mine, what = figures_heeding_warning(program, entry(lens, moved), command, kind, text, what,
+                                                     failures)
                 for name, value in want.items():
                     checked += 1
                     if name not in mine:
                         failures.append(f"{what}: no {name} in {text}")
-                    elif not within(name, mine[name], value) and not warned:
-                        failures.append(f"{what}: {name} {mine[name]:.5f}, apart {value:.5f}, no warning")
-                for line in warned:
-                    match = LATTICE_WARNING.search(line)
-                    if not match:
-                        failures.append(f"{what}: a warning without a count: {line}")
-                        continue
-                    again = run(program, entry(lens, moved) + ["trr 0", f"spd 0 0 {match.group(1)} 1", command])
-                    if any(ANY_WARNING.search(l) for l in again[-2][1]):
-                        failures.append(f"{what}: the advised {match.group(1)} divisions warn again")
+                    elif not within(name, mine[name], value):
+                        failures.append(f"{what}: {name} {mine[name]:.5f}, apart {value:.5f}")
         for shift in SHIFTS:
             for kind in spot_commands(lens, 0.0):
                 a, b = by_state[(kind, shift, 0.0)], by_state[(kind, 0.0, shift)]
                 for name in a:
                     checked += 1
-                    if name in b and not within(name, a[name], b[name]):
+                    if name not in b:
+                        failures.append(f"{lens} {kind} {name}: focus shift {shift:+g} gives it, the image moved not")
+                    elif not within(name, a[name], b[name]):
                         failures.append(f"{lens} {kind} {name}: focus shift {shift:+g} gives {a[name]:.5f}, "
                                         f"the image moved {b[name]:.5f}")
-        # Through focus: every row against the MTF at that focus.
-        for line in got[through]:
-            r = numbers(line)
-            if len(r) == 4 and r[0] >= 1 and abs(r[1]) <= 0.2 + 1e-9 and line.startswith(" "):
-                checked += 1
-                want = pupil(round(r[1], 6), True).mtf(f)
-                if abs(r[2] - want) > 0.01 and not any(ANY_WARNING.search(l) for l in got[through]):
-                    failures.append(f"{lens} through focus at {r[1]:+g}: {r[2]:.5f}, apart {want:.5f}")
+        # Through focus: every row, on the lattice a warning advises, against the MTF at that focus.
+        rows, what = figures_heeding_warning(program, entry(lens, 0.0), through, "through focus", got[through],
+                                             f"{lens} through focus", failures)
+        if sorted(rows) != [round(-0.2 + 0.05 * i, 6) for i in range(9)]:
+            failures.append(f"{what}: rows at {sorted(rows)}, not the nine foci from -0.2 to 0.2")
+        for focus, value in rows.items():
+            checked += 1
+            want = pupil(focus, True).mtf(f)
+            if abs(value - want) > 0.01:
+                failures.append(f"{what} at {focus:+g}: {value:.5f}, apart {want:.5f}")
         # The FFT results take no focus shift: nominal and the image moved, default grids.
         for moved in (0.0,) + SHIFTS:
             head = entry(lens, moved) + ["trr 0"]

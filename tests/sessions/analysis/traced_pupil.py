@@ -1,6 +1,6 @@
-"""The Cooke triplet and the Tessar of the sample lenses and a singlet, traced apart from the
-program, and the pupil of an object point on its reference sphere: what the diffraction checks
-work their figures out from.
+"""The Cooke triplet, the Tessar and the Petzval portrait lens of the sample lenses and a
+singlet, traced apart from the program, and the pupil of an object point on its reference
+sphere: what the diffraction checks work their figures out from.
 
 - Rays are traced in three dimensions with Snell's law through the lens file's spheres, glass
   indices from the Sellmeier coefficients of the SCHOTT catalog. The object is at infinity:
@@ -43,6 +43,9 @@ LENSES = {
     "tessar": ([(32.28, 7.996, "N-LAK9", None), (81.55, 4.661, None, None), (-77.93, 2.383, "N-F2", None),
                 (33.23, 4.387, None, None), (149.6, 1.175, "N-KF9", None), (37.62, 5.823, "N-LAK9", None),
                 (-52.83, 86.492, None, None)], 4, 11.1111, 25.0),
+    "petzval": ([(56.07, 9.746, "N-BK7", None), (-43.65, 5.0, "N-F2", None), (-208.35, 42.33, None, None),
+                 (32.63, 6.0, "N-F2", None), (23.04, 10.0, None, None), (52.5, 12.0, "N-BK7", None),
+                 (118.3, 26.932, None, None)], 1, 14.2857, 8.0),
 }
 
 
@@ -201,3 +204,85 @@ class Pupil:
             px = px + (dd * rx - b * ry) / det
             py = py + (-c * rx + a * ry) / det
         return px, py, np.abs(det)
+
+
+class PupilFunction:
+    """P on a square lattice of q (spacing delta) for the object point at field (a fraction of
+    ANG) and one wavelength, about the chief ray's point on the image plane moved by dz."""
+
+    def __init__(self, lens, wavelength, dz, delta, field=0.0):
+        self.pupil = Pupil(Lens(lens, wavelength, dz), field, None)
+        self.n = self.pupil.n_image
+        self.wl = wavelength * 1e-3
+        g = np.linspace(-1, 1, 61)
+        gx, gy = np.meshgrid(g, g)
+        with np.errstate(all="ignore"):
+            q, _, ok = self.pupil.sphere(gx.ravel(), gy.ravel())
+
+        # Nodes at whole multiples of delta over the beam (off the axis it lies beside q = 0).
+        def axis(values):
+            low, high = values.min() - 3 * delta, values.max() + 3 * delta
+            return np.arange(math.floor(low / delta), math.ceil(high / delta) + 1) * delta
+        self.axis_x, self.axis_y = axis(q[ok, 0]), axis(q[ok, 1])
+        qx, qy = np.meshgrid(self.axis_x, self.axis_y)
+        with np.errstate(all="ignore"):
+            px, py, jac = self.pupil.invert(qx.ravel(), qy.ravel())
+            _, w, inside = self.pupil.sphere(px, py)
+        inside &= np.isfinite(w) & np.isfinite(jac)
+        k = 2 * math.pi / self.wl
+        w0 = w[inside].mean()
+        p = np.zeros(w.shape, dtype=complex)
+        p[inside] = np.exp(1j * k * (w[inside] - w0)) / np.sqrt(jac[inside])
+        self.delta = delta
+        self.grid = p.reshape(qx.shape)
+        self.qx, self.qy = qx, qy
+
+    def intensity(self, x, y):
+        """At image points (arrays, lens units, from the chief ray's point), relative to the
+        same pupil without aberration."""
+        k = 2 * math.pi * self.n / self.wl
+        ex = np.exp(1j * k * np.outer(x, self.axis_x))  # points x columns
+        ey = np.exp(1j * k * np.outer(y, self.axis_y))  # points x rows
+        field = np.einsum("pr,rc,pc->p", ey, self.grid, ex)
+        return np.abs(field) ** 2 / np.abs(self.grid).sum() ** 2
+
+    def mtf(self, frequency):
+        shift = self.wl * frequency / self.n / self.delta
+        s = int(round(shift))
+        assert abs(shift - s) < 1e-6, shift
+        a, b = self.grid[:, s:], self.grid[:, :-s]
+        return abs(np.sum(a * np.conj(b))) / np.sum(np.abs(self.grid) ** 2)
+
+    def encircled(self, radius):
+        pad = 8 * self.grid.shape[0]
+        field = np.fft.fftshift(np.fft.fft2(self.grid, s=(pad, pad)))
+        i = np.abs(field) ** 2
+        spacing = self.wl / self.n / (pad * self.delta)
+        c = np.arange(pad) - pad // 2
+        x, y = np.meshgrid(c * spacing, c * spacing)
+        return i[x * x + y * y <= radius * radius].sum() / i.sum()
+
+    def line_spread(self, y):
+        k = 2 * math.pi * self.n / self.wl
+
+        def at(v):
+            return np.sum(np.abs(np.exp(1j * k * v * self.axis_y) @ self.grid) ** 2)
+        return at(y) / at(0.0)
+
+
+def patch_energy(pf, side, q, centre=(0.0, 0.0), search=False):
+    """The diffraction encircled energy's own rule: the intensity at the cell centres of a
+    q x q patch about centre (x, y), first moved to the patch's intensity centroid when search
+    is set, summed in rings of radius j side / q, each fraction over the patch's sum. Returns
+    the fractions and the centre."""
+    m, s = q // 2, side / q
+    c = -side / 2 + (np.arange(q) + 0.5) * s
+    x, y = np.meshgrid(c, c)
+    x, y = x.ravel(), y.ravel()
+    cx, cy = centre
+    if search:
+        v = pf.intensity(cx + x, cy + y)
+        cx, cy = np.sum(v * (cx + x)) / v.sum(), np.sum(v * (cy + y)) / v.sum()
+    v = pf.intensity(cx + x, cy + y)
+    r2 = x ** 2 + y ** 2
+    return [v[r2 <= (j * s) ** 2].sum() / v.sum() if j else 0.0 for j in range(m + 1)], (cx, cy)

@@ -79,5 +79,6 @@ def check(name):
         name, len(planes), " ".join(normals), len(rays), in_profile_plane, one_plane))
 
 
-for name in sys.argv[1:]:
-    check(name)
+if __name__ == "__main__":
+    for name in sys.argv[1:]:
+        check(name)

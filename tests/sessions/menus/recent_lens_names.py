@@ -20,8 +20,8 @@ sys.path.insert(0, os.path.dirname(HERE))
 import run_session  # noqa: E402
 
 FIXTURE = os.path.join(os.path.dirname(HERE), "lensentry", "triplet.len")
-NOT_KEPT = (rb"The name .* holds a line end, another control character or bytes that are not UTF-8 text, "
-            rb"which the settings cannot keep; the file is not opened\. Rename it first\.")
+NOT_KEPT = (rb"The name .* holds a line end or another control character, which the settings cannot keep; the file "
+            rb"is not opened\. Rename it first\.")
 LONG = b"x" * 200 + b".len"
 
 
@@ -51,10 +51,10 @@ ROWS = [
     ("carriage return", [b"{root}/a\rb.len"], [(b"a\rb.len", "lens")], 2, None, NOT_KEPT, False),
     ("terminal escapes", [b"{root}/\x1b]0;owned\x07\x1b[2J.len"], [(b"\x1b]0;owned\x07\x1b[2J.len", "lens")], 2,
      None, NOT_KEPT, False),
-    # A settings file that is not UTF-8 was written on Windows in its ANSI code page: the byte
-    # reads as the Latin-1 letter, and the slot names that file.
+    # A name is bytes: the byte that is not UTF-8 names the file that holds it, not the file
+    # of the Latin-1 letter it would be in a Windows code page, and shows as \xNN.
     ("byte that is not UTF-8", [b"{root}/lat\xe9.len"], [(b"lat\xe9.len", "lens"), (b"lat\xc3\xa9.len", "lens")], 2,
-     "{root}/lat\u00e9.len", rb"Lens opened from {root}/lat\xc3\xa9\.len\.", "{root}/lat\u00e9.len"),
+     None, rb"Lens opened from {root}/lat\\xE9\.len\.", True),
     # Quotes, a command separator and a comment mark are characters of the name, not of a
     # command line; a doubled slash names the same file.
     ("quotes and command separators", [b'{root}/a" ; quit ; ".len'], [(b'a" ; quit ; ".len', "lens")], 2, None,

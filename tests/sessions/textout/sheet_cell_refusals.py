@@ -49,7 +49,8 @@ TAKEN = Taken()
 NOT_INT = ["An integer is required."]
 ABOVE_CELL = ["The value must not be above 99999."]
 UNKNOWN = ["Error while compiling", "Unknown name: abc"]
-BAD_OPERAND = ["The operand definition is not valid."]
+BAD_OPERAND = ["The operand definition is not valid: it takes an operand name (see Operands in the help), a number, or two "
+               "of them joined by an operator."]
 
 
 def beyond(label, low, high, value):

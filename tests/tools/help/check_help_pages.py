@@ -8,10 +8,12 @@ lines where its page says the command shows a picture or text: each command page
 and each command line the contents page and the spreadsheet and dialog pages show in their
 text. The examples run as at a user's first start (the folders the program chooses itself),
 in a few headless runs of the program side by side, each example followed by a marker line
-and the sample lens opened afresh as the contents page says.
+and the sample lens opened afresh as the contents page says. A picture is judged by what the
+page's own command drew into it (picture_content): an example whose command draws nothing,
+an empty frame or a dot, or an energy curve that bends back, fails.
 
 Usage: check_help_pages.py --program kerugui --sources public/ccl --pages hlp
-       [--runs N] [--verbose]
+       --messages public/msg/rt [--runs N] [--verbose]
 With KERU_HELP_TRANSCRIPT=prefix set, each run's transcript is written to a file of that
 prefix, to see what an example printed.
 """
@@ -29,6 +31,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
 sys.path.insert(0, os.path.join(ROOT, "tools", "help"))
 sys.path.insert(0, os.path.join(ROOT, "tests", "sessions"))
 import command_sources  # noqa: E402
+import picture_content  # noqa: E402
 import run_session  # noqa: E402
 
 SECTIONS = ("does", "arguments", "shows", "example", "related")
@@ -41,11 +44,16 @@ MARK = "@@ help example %d"
 # something: what lies between is what it showed.
 BEGIN = "@@ help begins %d"
 SHOWN = "@@ help shown %d"
-# What a page says its command shows: a picture in a graphics window, or lines of text.
-DRAWS = re.compile(r"graphics window|a picture|the drawing|a plot\b|a map\b", re.I)
+# What a page says its command shows: a picture in a graphics window (or drawn into one),
+# or lines of text.
+DRAWS = re.compile(r"graphics window|a picture|the drawing|\bplot\b|a map\b|in the (lens drawing's )?window\b(?!')"
+                   r"|frames? in the window", re.I)
 PRINTS = re.compile(r"text window|\btable\b|listing|\blists\b|printed|prints\b", re.I)
-# The kind of picture or text each example's page promises, by the example's name.
+# The kind of picture or text each example's page promises, by the example's name: "draws"
+# or "prints".
 promised = {}
+# Every name of the command of each page, by the page's name.
+names_of = {}
 # The pages' examples are typed with the sample open as the contents page opens it: the
 # contents page shows the form that asks before a changed lens is dropped, the run between
 # examples drops the example's changes without asking.
@@ -57,6 +65,9 @@ SHOWN_LINE = re.compile(r"<code>([A-Za-z_]\w*(?:[ (].*?)?)</code>", re.S)
 # so that the lines after it are commands again, and a database table it opened is closed,
 # so that the next example starts without one.
 CLEAN_UP = ["\x1bkey Shift+Esc", "db_close 1"]
+# The warnings of the message sources (level w), as patterns of the lines they print: an
+# example that warns of its own result shows what its page should not offer.
+warnings = []
 # The expectation of an example after which the program ends: it runs alone and the
 # program must end as its main loop does (exit code 1), without an error.
 ENDS = "(the program ends)"
@@ -161,11 +172,14 @@ def run_examples(program, examples):
             return [(examples[0][0], "its example with the dialog answer %r failed: %s" % (answer, " ".join(errors)))]
         return []
     typed = [OPEN_SAMPLE]
+    subjects = {}
     for index, (name, lines, _) in enumerate(examples):
         if promised.get(name):
-            lines = ['printf("%s\\n")' % (BEGIN % index)] + lines + ['printf("%s\\n")' % (SHOWN % index)]
+            before, subjects[index] = command_apart(lines, names_of.get(name, [name]))
+            lines = before + ['printf("%s\\n")' % (BEGIN % index)] + subjects[index] + ['printf("%s\\n")' % (SHOWN % index)]
         typed += lines + CLEAN_UP + ['printf("%s\\n")' % (MARK % index), OPEN_SAMPLE]
     output = run_program(program, typed)[0].splitlines()
+    pictures = drawn_pictures(output)
     failed = []
     start = 0
     for index, (name, lines, expect) in enumerate(examples):
@@ -176,35 +190,111 @@ def run_examples(program, examples):
             return failed + run_examples(program, examples[index + 1:]) if index + 1 < len(examples) else failed
         segment = output[start:end]
         errors = [i for i, l in enumerate(segment) if l.startswith("Warning: ")]
-        said = " ".join(segment[errors[0]:errors[0] + 2]) if errors else ""
+        warned = [l for l in segment if any(w.fullmatch(l) for w in warnings)]
+        said = " ".join(segment[errors[0]:errors[0] + 2]) if errors else warned[0] if warned else ""
         if expect and expect not in said:
             failed.append((name, "expected the message %r, got %r" % (expect, said)))
-        elif errors and not expect:
-            failed.append((name, said))
-        elif not expect and promised.get(name) and not shows_what_promised(segment, index, lines, promised[name]):
-            failed.append((name, "its page says it %s, and its example %s nothing" % (promised[name], promised[name])))
+        elif (errors or warned) and not expect:
+            failed.append((name, said if errors else "its example warns: " + said))
+        elif not expect and promised.get(name):
+            why = promise_broken(segment, index, subjects[index], promised[name], pictures.get(index))
+            if why:
+                failed.append((name, why))
         start = end + 1
     return failed
 
 
-def shows_what_promised(segment, index, lines, kind):
-    """Whether the example's lines printed a line of their own ("prints") or drew into a
-    graphics window ("draws": a display list they changed that holds a line, a text, a fill,
-    markers or a picture)."""
-    try:
-        shown = segment[segment.index(BEGIN % index) + 1:segment.index(SHOWN % index)]
-    except ValueError:
-        return True
-    echoes = {"> " + line for line in lines}
-    drawn = printed = False
-    for line in shown:
-        if line in echoes or not line.strip() or re.match(r"gfx \d+:$", line):
+def warning_patterns(folder):
+    """The lines the warnings of the message sources in folder print, as patterns: each
+    conversion of a text stands for what it prints."""
+    patterns = []
+    for file in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, file), encoding="utf-8") as source:
+            for line in source:
+                message = re.match(r'\s*-?\d+\s*,\s*w\s*,\s*"(.*)";', line)
+                if not message:
+                    continue
+                pieces = re.split(r"(%%|%[-+ #0]*\d*(?:\.\d+)?l?[dsgfexc])", message.group(1))
+                pattern = "".join("%" if p == "%%" else ".*" if p.startswith("%") else re.escape(p) for p in pieces)
+                patterns.append(re.compile(pattern))
+    return patterns
+
+
+def statements(line):
+    """The statements of a typed line, apart at the semicolons outside quotes and brackets."""
+    parts, depth, quoted = [""], 0, False
+    for c in line:
+        if c == '"':
+            quoted = not quoted
+        elif not quoted and c in "([{":
+            depth += 1
+        elif not quoted and c in ")]}":
+            depth -= 1
+        if c == ";" and not quoted and depth == 0:
+            parts.append("")
+        else:
+            parts[-1] += c
+    return [p.strip() for p in parts if p.strip()]
+
+
+def command_apart(lines, names):
+    """The example's lines as (before, subject): the statements before the last one that runs
+    the page's command (by any of its names) typed as lines of their own, that statement and
+    what follows it after them, so that what the command itself drew is told apart from the
+    picture the lines before it drew. Without such a statement everything is the subject."""
+    wanted = {n.lower() for n in names}
+    for k in range(len(lines) - 1, -1, -1):
+        parts = statements(lines[k])
+        uses = [j for j, p in enumerate(parts) if re.match(r"[A-Za-z_]\w*", p)
+                and re.match(r"[A-Za-z_]\w*", p).group(0).lower() in wanted]
+        if uses:
+            j = uses[-1]
+            before = lines[:k] + (["; ".join(parts[:j])] if j else [])
+            return before, ["; ".join(parts[j:])] + lines[k + 1:]
+    return [], list(lines)
+
+
+def drawn_pictures(output):
+    """By example index, what its command added to each graphics window it changed between
+    its two marks (a list of item lists), against the window's list before the first mark;
+    an example whose marks are not both there has no entry."""
+    dumps = {end: (window, items) for end, window, items in picture_content.dumped_lists(output)}
+    lists, pictures = {}, {}
+    open_index, before, changed = None, {}, set()
+    for k, line in enumerate(output):
+        mark = re.search(r"@@ help (begins|shown) (\d+)$", line)
+        if mark and mark.group(1) == "begins":
+            open_index, before, changed = int(mark.group(2)), dict(lists), set()
+        elif mark and open_index == int(mark.group(2)):
+            pictures[open_index] = [picture_content.added_items(before.get(w, []), lists[w]) for w in sorted(changed)]
+            open_index = None
+        if k in dumps:
+            window, items = dumps[k]
+            lists[window] = items
+            changed.add(window)
+    return pictures
+
+
+def promise_broken(segment, index, subject, promise, pictures):
+    """Why the example does not show what its page says, or "": the lines of its command
+    (subject) print no line of their own ("prints"), or what its command drew is no picture
+    ("draws"). Without both marks nothing can be told, and that fails too."""
+    kind = promise
+    begin = next((k for k, l in enumerate(segment) if l.endswith(BEGIN % index)), None)
+    shown = next((k for k, l in enumerate(segment) if l.endswith(SHOWN % index)), None)
+    if begin is None or shown is None or shown < begin:
+        return "the marks around its example are missing, so what it showed cannot be told"
+    if kind == "draws":
+        if not pictures:
+            return "its page says it draws, and its example draws nothing"
+        why = [picture_content.verdict(items) for items in pictures]
+        return "" if "" in why else "its page says it draws, and its example " + why[0]
+    echoes = {"> " + line for line in subject}
+    for line in segment[begin + 1:shown]:
+        if line in echoes or not line.strip() or line.startswith("gfx ") or line.split(" ", 1)[0] in picture_content.ITEMS:
             continue
-        if re.match(r"(polyline|text|plot_text|rotated_text|markers|dots|fill_viewport|gl_list) ", line):
-            drawn = True
-        elif not re.match(r"(colour|viewport|text_settings|equal_scale|line_style|fill_colour|gfx \d+ \") ", line):
-            printed = True
-    return drawn if kind == "draws" else printed
+        return ""
+    return "its page says it prints, and its example prints nothing"
 
 
 def shown_lines(pages, known):
@@ -230,10 +320,12 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--sources", required=True)
     parser.add_argument("--pages", required=True)
+    parser.add_argument("--messages", required=True, help="the folder of the program's message sources")
     parser.add_argument("--runs", type=int, default=4)
     parser.add_argument("--verbose", action="store_true", help="name each missing part")
     options = parser.parse_args()
     sources = command_sources.read_sources(options.sources)
+    warnings.extend(warning_patterns(options.messages))
     missing = {}
     wrong = []
     examples = []
@@ -247,7 +339,9 @@ def main():
                 text = page.read()
             problems, example = page_problems(text)
             shows = plain(section_texts(text)[0].get("shows", ""))
-            promised[name] = "draws" if DRAWS.search(shows) else "prints" if PRINTS.search(shows) else ""
+            kind = "draws" if DRAWS.search(shows) else "prints" if PRINTS.search(shows) else ""
+            promised[name] = kind
+            names_of[name] = [command.name] + command.aliases
             for problem in problems:
                 if problem.startswith("an internal number"):
                     wrong.append("%s: %s" % (name, problem))

@@ -1,6 +1,7 @@
 """The reader of the help texts: what it takes from a file, and the clear error it gives for
 each kind of bad line, so that a broken text stops the build instead of a page going blank;
-and the typed orders a page shows for keywords that settle the arguments after them."""
+the typed orders a page shows for keywords that settle the arguments after them; and the
+argument texts that name no argument of their command, or name them out of its order."""
 import os
 import sys
 import tempfile
@@ -81,6 +82,25 @@ class TypedOrders(unittest.TestCase):
                           ["fo", "one", "[number]", "[frequency]"], ["fo", "all", "[frequency]"]])
         # Choices that settle nothing leave the one order of the arguments.
         self.assertEqual(make_help_pages.typed_orders(commands["other"], sources), [])
+
+
+class ArgumentTexts(unittest.TestCase):
+    def test_texts_name_the_record_s_arguments_in_its_order(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for name, text in PLOT_SOURCES:
+                with open(os.path.join(folder, name), "w", encoding="utf-8") as out:
+                    out.write(text)
+            sources = command_sources.read_sources(folder)
+        plot = next(c for c in sources.commands if c.name == "plot")
+        cases = [
+            ("[plot]\narg mode: m\narg scale: s\n", []),
+            ("[plot]\narg scale: s\narg mode: m\n", ["area.hlp: plot: argument mode is written after one that follows it"]),
+            ("[plot]\narg mode: m\narg show: s\n", ["area.hlp: plot: the command has no argument show"]),
+        ]
+        for text, problems in cases:
+            with self.subTest(text=text):
+                texts = read(("area.hlp", "task: graphics\n" + text))
+                self.assertEqual(make_help_pages.argument_text_problems(plot, sources, texts), problems)
 
 
 if __name__ == "__main__":
