@@ -136,8 +136,11 @@ bool ready() {
 std::string typed(const result& r, double focus) {
   char shift[32];
   std::snprintf(shift, sizeof shift, "%.9f", focus);
-  std::string line = r.line;
-  for (std::size_t at; (at = line.find("%s")) != std::string::npos;) line.replace(at, 2, shift);
+  std::string line;
+  for (const char* c = r.line; *c; ++c) {
+    if (c[0] == '%' && c[1] == 's') line += shift, ++c;
+    else line += *c;
+  }
   return line;
 }
 
