@@ -225,12 +225,6 @@ int first_value_row(int n);
 // 1 while an OK/Cancel question is shown.
 extern int message_box_active;
 const char* msg_lookup(int n, int* severity);
-// The text of message n with the typed arguments; a conversion without a fitting argument
-// stays as written.
-std::string format_message(std::string_view text, message_args args);
-// Why the file at path cannot be written, for the system's error: its text, and where the
-// name leads when it is a link. Every message of a write that failed gives it.
-std::string write_failure_reason(const std::string& path, int error);
 void msg_print(int n, message_args args = {});
 int msg_format(int n, message_args args = {});
 void msg_box(int n, message_args args = {});
