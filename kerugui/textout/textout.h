@@ -125,6 +125,9 @@ int copy_text_window(int n, int what, int full_precision);
 int copy_text_to_clipboard(const std::string& text);
 // The window number that prints the text editor's lines.
 constexpr int print_editor = 5;
+// What the window's caption calls text window n (1 or 2, or print_editor), and every message
+// about the window with it: "Text n", or "Editor".
+std::string text_window_name(int n);
 // Text window n (0 the last made current, print_editor the editor) on the printer (headless: a PDF file) or, with
 // to_file, into a text file (asked for with ask or without a name); what as for copying,
 // 3 the selection or, without one, the last output in page mode and else all lines. 0 or
