@@ -4,6 +4,7 @@
 #include "lexer.h"
 #include "message_table.h"
 #include "QevGlobals/QevExceptions.h"
+#include "SysUtilities/TextBytes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -107,6 +108,11 @@ bool parse_one(const message_numbering& numbering) {
     if (text.size() > max_text_length) {
       CPset_token_text(std::to_string(max_text_length));
       MSprc_error(-41);
+      text.clear();
+    } else if (std::any_of(text.begin(), text.end(),
+                           [](char c) { return UnkeptTextByte(static_cast<unsigned char>(c)); })) {
+      // A message is shown as one line of text: a carriage return or DEL in it is refused.
+      MSprc_error(-48);
       text.clear();
     }
     // An empty text is one NUL byte, so readers see "" and the entry a length.

@@ -387,9 +387,11 @@ int cp_read_string(std::string& out) {
   out.clear();
   for (;;) {
     // A string that came out of a macro's text is taken as it was stored, up to the
-    // text's last character (the byte 127 that ends it).
+    // text's last character (the byte 127 that ends it); a byte 127 of the source itself is
+    // a byte of the text, which the rule of texts refuses where the text is taken.
     const bool verbatim = CPnext_char_inside_text();
-    const int c = CPget_char();
+    const bool stored_end = CPnext_char_ends_text();
+    int c = CPget_char();
     // Only a character read after 382 stored ones overflows: a 381-character
     // literal still reads its closing quote.
     if (out.size() > CP_MAX_STRING) {
@@ -405,7 +407,13 @@ int cp_read_string(std::string& out) {
       out += char(c);
       continue;
     }
-    if (c == 127 || c == '"') return CP_STRING;
+    if ((stored_end && c == 127) || c == '"') return CP_STRING;
+    // A line of a file written with carriage returns ends where the line feed stands.
+    if (c == '\r') {
+      const int n = CPget_char();
+      if (n == '\n') c = n;
+      else push_back_read(n);
+    }
     if (c == '\\') {
       const int d = CPget_char();
       if (d == '\n') {

@@ -170,6 +170,11 @@ bool CPnext_char_inside_text() {
   return f && !f->pushback.empty() && (f->pushback.back() & inner_text_flag);
 }
 
+bool CPnext_char_ends_text() {
+  const cp_source_frame* f = active();
+  return f && !f->pushback.empty() && (f->pushback.back() & last_text_flag);
+}
+
 void CPcount_newline() {
   const long before = pops;
   const int c = CPget_char();

@@ -19,6 +19,8 @@ int CPunget_text(const std::string& text);
 void CPdiscard_pushed_texts();
 // True when the next character comes from a pushed-back text and is not its last one.
 bool CPnext_char_inside_text();
+// True when the next character is the last one of a pushed-back text.
+bool CPnext_char_ends_text();
 // Called right after a newline was read.
 void CPcount_newline();
 // The file-name part of the active source's name; "UNDEFINED" before any push.

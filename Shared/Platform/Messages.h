@@ -179,8 +179,9 @@ bool translate_message(const Message& m);
 // Posts the quit message: the next get_message at any nesting depth returns false.
 void post_quit(int exit_code);
 
-// A nested loop: gets and dispatches until keep_running says no or a quit arrives (the quit
-// is posted again for the loop outside). Returns false when it ended by the quit.
+// A nested loop: gets and dispatches until keep_running says no, a quit arrives (the quit
+// is posted again for the loop outside) or a line typed for the command line does (it stays
+// the next message). Returns false when it ended by the quit.
 bool run_message_loop(const std::function<bool()>& keep_running);
 
 // Removes every queued keyboard message; true when one of them was the release of Esc.

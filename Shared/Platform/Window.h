@@ -116,6 +116,11 @@ Window capture_window();
 Window window_at(Point screen);
 // The active top-level window (a dialog or pop-up when one is active), or none.
 Window active_window();
+// The window that asks a question put now: the program's top-level window the user is
+// working in (the frame, the editor, a dialog of the frame), else the frame; none before the
+// frame exists. A box or dialog that names no owner is owned by it (detail::dialog_owner),
+// stays above it and gives the keyboard back to it.
+Window asking_window();
 
 // MDI: the frame's client area hosts the style_mdi_child windows created with it as parent.
 Window mdi_active_child(Window frame);

@@ -172,10 +172,13 @@ int run_dialog(const DialogTemplate& t, Window owner, DialogProcedure procedure)
   if (is_headless()) {
     if (const auto answer = take_dialog_answer()) press_scripted(w, *answer);
   }
-  run_message_loop([w] {
+  const bool not_quit = run_message_loop([w] {
     DialogRecord* d = dialog_record(w);
     return d && !d->ended;
   });
+  // The loop ended with the dialog open at a typed line, which is no answer of a dialog
+  // (headless, where typed lines are commands): it ends as cancelled, the line runs after it.
+  if (DialogRecord* d = dialog_record(w); not_quit && d && !d->ended) press_scripted(w, "");
   DialogRecord* d = dialog_record(w);
   const int code = !d ? id_cancel : d->ended ? d->code : d->cancel_id;
   if (owner_was_enabled) enable_window(owner, true);

@@ -256,6 +256,13 @@ bool run_message_loop(const std::function<bool()>& keep_running) {
       post_quit(static_cast<int>(m.param));
       return false;
     }
+    // A typed line is for the command line, which no nested loop is: it ends the loop and
+    // is the next message again.
+    if (m.code == msg_console_line) {
+      std::lock_guard lock(state().queue_mutex);
+      state().posted.push_front(std::move(m));
+      return true;
+    }
     translate_message(m);
     dispatch_message(m);
   }

@@ -92,9 +92,10 @@ struct State {
 
 State& state();
 WindowRecord* record_of(Window w);
-// The one owner of every dialog and message box: the window it names, else the program's
-// frame, so that no click on the frame puts a dialog behind it; none before the frame
-// exists (the start-up boxes).
+// The one owner of every dialog and message box: the window it names, else the window that
+// asks (asking_window: the one the user is working in, else the program's frame), so that no
+// click on the frame puts a dialog behind it and the asker keeps the keyboard after it; none
+// before the frame exists (the start-up boxes).
 QWidget* dialog_owner(Window named);
 WindowRecord* find_widget(const QWidget* widget);
 // Fills new canvas area with the class background and keeps what was drawn before.

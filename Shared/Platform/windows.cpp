@@ -81,9 +81,7 @@ namespace detail {
 
 QWidget* dialog_owner(Window named) {
   if (QWidget* owner = outer_of(named)) return owner;
-  for (const auto& [id, r] : state().windows)
-    if (r->mdi_area && r->outer && !r->destroying) return r->outer.data();
-  return nullptr;
+  return outer_of(asking_window());
 }
 
 State& state() {
@@ -596,6 +594,16 @@ Window window_at(Point screen) {
 Window active_window() {
   WindowRecord* r = find_widget(QApplication::activeWindow());
   return r ? r->handle : no_window;
+}
+
+Window asking_window() {
+  // The top-level window the user is working in; a box of the layer's own that is active
+  // leads to the window that owns it.
+  QWidget* active = QApplication::activeWindow();
+  if (WindowRecord* r = find_widget(active); r && active->isVisible() && !r->destroying) return r->handle;
+  for (const auto& [id, r] : state().windows)
+    if (r->mdi_area && r->outer && !r->destroying) return r->handle;
+  return no_window;
 }
 
 Window mdi_active_child(Window frame) {

@@ -12,9 +12,11 @@
 #include "ccl/argument_values.h"
 #include "ccl/call_machinery.h"
 #include "ccl/choice_lists.h"
+#include "ccl/ccl_compiler.h"
 #include "ccl/ccl_flags.h"
 #include "ccl/prompted_answers.h"
 #include "ccl/runtime_host.h"
+#include "ccl/shown_text.h"
 #include "ccl/text_arguments.h"
 #include "ccl/messages.h"
 #include "ccl/name_lookup.h"
@@ -183,27 +185,18 @@ bool takes_plain_number(const ccl_arg_descriptor* d) {
   return (type == ccl_type_int || type == ccl_type_double) && (d->value_type & 0x30) == 0 && d->choice_source == 0;
 }
 
-// A line that begins with the name of a command or procedure that gives no result: in an
-// expression it can only be refused.
-bool calls_statement(const std::string& line) {
-  const std::size_t first = line.find_first_not_of(' ');
-  if (first == std::string::npos || !(std::isalpha(static_cast<unsigned char>(line[first])) || line[first] == '_'))
-    return false;
-  const int id = ccl_find_command(line.c_str() + first);
-  if (id < 0) return false;
-  if (id & ccl_function_id) {
-    const std::size_t row = static_cast<std::size_t>(id & 0x1FFF);
-    return row < ccl_function_rows.size() && (ccl_function_rows[row].kind & 3) == 0;
-  }
-  return static_cast<std::size_t>(id) < ccl_command_rows.size() && (ccl_command_rows[static_cast<std::size_t>(id)].kind & 3) == 0;
+// The answer as the user typed it, quotes kept: a quoted text is always an answer.
+std::string typed_answer(const std::string& answer) {
+  return ccl_host.answer_as_typed ? ccl_host.answer_as_typed() : answer;
 }
 
-// Where lines come without keys (piped in headless) there is no Esc: a line that calls a
-// command with no result, and is none of the argument's choices, is the script going on,
-// whatever the question asks for (a number, a text, a file name, a choice), rather than an
-// answer that takes every command after it.
+// Where lines come without keys (piped in headless) there is no Esc: a line that is a
+// command line of its own (ccl_line_is_command_call: judged whole, never by its first word)
+// and none of the argument's choices is the script going on, whatever the question asks for
+// (a number, a text, a file name, a choice), rather than an answer that takes every command
+// after it. A file named draw.len, a title Zoom lens and a quoted text are answers.
 bool answer_is_command_line(const std::string& answer) {
-  if (!(ccl_host.answers_without_keys && ccl_host.answers_without_keys()) || !calls_statement(answer)) return false;
+  if (!ccl_line_ends_question(typed_answer(answer))) return false;
   if (ccl_list_count == 0) return true;
   int index = -1;
   resolve_list_choice(answer.c_str() + answer.find_first_not_of(' '), &index);
@@ -216,6 +209,10 @@ void keep_answer_in_history(const ccl_arg_descriptor* d, const std::string& answ
 }
 
 }  // namespace
+
+bool ccl_line_ends_question(const std::string& line) {
+  return ccl_host.answers_without_keys && ccl_host.answers_without_keys() && ccl_line_is_command_call(line);
+}
 
 std::string ccl_argument_label(const ccl_arg_descriptor* d) {
   const int kind = d->label & 0xE000;
@@ -291,10 +288,9 @@ int ccl_obtain_argument(const ccl_arg_descriptor* d, char* buffer, ccl_value& v)
     // command; the line runs as typed when the command that asked has unwound, never inside
     // it, so a line that asks the same question again is asked afresh, not answered here.
     if (answer_is_command_line(answer)) {
-      const std::size_t first = answer.find_first_not_of(' ');
-      const std::size_t end = answer.find_first_not_of(
-          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_", first);
-      ccl_error_subject = answer.substr(first, end == std::string::npos ? std::string::npos : end - first);
+      const std::string typed = typed_answer(answer);
+      const std::size_t first = typed.find_first_not_of(' ');
+      ccl_error_subject = shown_text(typed.substr(first, typed.find_last_not_of(' ') + 1 - first));
       {
         const reports_under_prompt under_prompt;
         amo_report_error(status_answer_is_command);

@@ -266,9 +266,12 @@ int ccl_compile_and_run(int mode, const char* text, ccl_operand& result, int cac
   return restore(status);
 }
 
-int ccl_compile_only(const char* text, std::vector<unsigned char>& code) { return ccl_compile_only(text, code, nullptr); }
+namespace {
 
-int ccl_compile_only(const char* text, std::vector<unsigned char>& code, std::string* subject) {
+// Compiles text above any code that runs, as statements or as one expression (formula), and
+// copies its code out without running it: 0, or the compiler's error (not reported). Nothing
+// of the run time's state changes.
+int compile_without_running(const char* text, bool formula, std::vector<unsigned char>& code, std::string* subject) {
   // What compiling sets that a running command may still read.
   const int error = ccl_error;
   const int dialog_mode = ccl_dialog_mode;
@@ -278,7 +281,7 @@ int ccl_compile_only(const char* text, std::vector<unsigned char>& code, std::st
   const std::string error_subject = ccl_error_subject;
   const int start = ccl_code_areas[ccl_code_area_count];
   ccl_begin_compile(text && *text ? text : "_;", start, ccl_compile_area - start);
-  int status = ccl_compile_text(false);
+  int status = ccl_compile_text(formula);
   ccl_compiling = 0;
   if (status == 0 && !ccl_code_overflow) ccl_resolve_fixups();
   if (status == 0 && ccl_code_overflow) status = status_no_room;
@@ -291,6 +294,25 @@ int ccl_compile_only(const char* text, std::vector<unsigned char>& code, std::st
   ccl_arg_mode = arg_mode;
   ccl_error_subject = error_subject;
   return status;
+}
+
+}  // namespace
+
+int ccl_compile_only(const char* text, std::vector<unsigned char>& code) {
+  return ccl_compile_only(text, code, nullptr);
+}
+
+int ccl_compile_only(const char* text, std::vector<unsigned char>& code, std::string* subject) {
+  return compile_without_running(text, false, code, subject);
+}
+
+bool ccl_line_is_command_call(const std::string& line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  if (first == std::string::npos || line[first] == '"' || line.find('\0') != std::string::npos) return false;
+  std::vector<unsigned char> code;
+  if (compile_without_running(line.c_str(), false, code, nullptr) != 0) return false;
+  // What compiles as one expression is a value, which an answer may be (6*7, sqrt(2)).
+  return compile_without_running(line.c_str(), true, code, nullptr) != 0;
 }
 
 ccl_line_reading ccl_typed_line_reading(const char* text) {

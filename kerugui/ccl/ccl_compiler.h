@@ -100,6 +100,11 @@ int ccl_compile_and_run(int mode, const char* text, ccl_operand& result, int cac
 // without running it: 0, or the compiler's error (not reported). Nothing of the run time's
 // state changes.
 int ccl_compile_only(const char* text, std::vector<unsigned char>& code);
+// The line is a command line of its own: unquoted, it compiles whole as statements (a call
+// of a command or procedure, an assignment, an if, a comment) and is no single expression.
+// The one judgement of a line given where an answer is wanted, whatever the first word
+// names: draw.len, Zoom lens and "end cap" are answers, prt 6*7 and x = 1 are not.
+bool ccl_line_is_command_call(const std::string& line);
 // How a line typed into a sheet reads while a context is on top of the stack (a sheet of lens
 // entry, a block), against one context down: `own` as a line of that context (lens entry's
 // row of the current surface, th 25), `alike` the same in both (a command line, ins 3),

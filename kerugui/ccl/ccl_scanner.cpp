@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "SysUtilities/TextBytes.h"
 #include "base/base.h"
 #include "ccl/pcode_eval.h"
 #include "ccl/text_arguments.h"
@@ -298,12 +299,8 @@ int scan_char() {
   return ccl_tok_apostrophe;
 }
 
-// The one byte rule of texts, quoted or plain: a stored text is written back into a quoted
-// row, where a carriage return would end the row (the rest of the text a row of its own) and
-// the byte 127 (DEL) could not be read again. Neither can be given back, so neither is
-// taken; the report shows the text read so far.
-bool unkept_text_byte(int c) { return c == '\r' || c == 127; }
-
+// A byte the one rule of texts (SysUtilities/TextBytes.h) refuses, quoted or plain: the report
+// shows the text read so far.
 int refuse_text_byte(bool quoted) {
   constexpr int msg_unkept_quoted_byte = -3947, msg_unkept_plain_byte = -3606;
   sink::msg_format(quoted ? msg_unkept_quoted_byte : msg_unkept_plain_byte, {ccl_token});
@@ -338,7 +335,7 @@ int scan_string() {
       }
       push_char(n);
     }
-    if (unkept_text_byte(c)) return refuse_text_byte(true);
+    if (UnkeptTextByte(c)) return refuse_text_byte(true);
     if (ccl_token.size() >= ccl_max_token_length) return token_too_long();
     ccl_token += static_cast<char>(c);
   }
@@ -396,8 +393,10 @@ int scan_raw(bool stop_at_blank, bool stop_at_comma, bool drop_controls) {
       --braces;
     }
     if (++read > ccl_max_token_length) return token_too_long();
+    // The rule of texts first: a carriage return in a plain text is refused as DEL is, not
+    // dropped with the other controls.
+    if (UnkeptTextByte(c)) return refuse_text_byte(quoted);
     if (drop_controls && c < 32 && c != '\t') continue;
-    if (unkept_text_byte(c)) return refuse_text_byte(quoted);
     // A quoted text read again ends where its closing quote stood.
     ccl_token += c == string_end_mark ? '"' : static_cast<char>(c);
   }

@@ -33,6 +33,9 @@ struct ccl_runtime_host {
   bool (*main_loop_running)() = nullptr;
   // Answers come as lines without keys (headless): no Esc can end a question.
   bool (*answers_without_keys)() = nullptr;
+  // The last question's answer as typed, its quotes and blanks kept; null: as the prompt
+  // gave it.
+  std::string (*answer_as_typed)() = nullptr;
   // The last question's answer was a command line: the line as typed runs once the
   // command that asked has ended, before the lines that came after it; null drops it.
   void (*run_answer_after_command)() = nullptr;

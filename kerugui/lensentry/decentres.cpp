@@ -10,6 +10,7 @@
 #include "ccl/ccl.h"
 #include "lens/lens.h"
 #include "raytrace/raytrace.h"
+#include "lensentry/brought_rows.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
@@ -64,11 +65,9 @@ decentre_tilt_record* new_reference_record() {
   return static_cast<decentre_tilt_record*>(std::calloc(1, sizeof(decentre_tilt_record)));
 }
 
-// Positive references count from the lens start (shifted while text is inserted), others back
-// from the surface.
-int referenced_surface(int s, int n) {
-  return n <= 0 ? s + n : n + (flag(flag_setup_suspended) ? insertion_base_surface : 0);
-}
+// Positive references count from the lens start (in rows brought from another lens, from
+// that lens's first surface), others back from the surface.
+int referenced_surface(int s, int n) { return n <= 0 ? s + n : brought_surface(n); }
 
 int store(int s, int command) {
   surface_record& r = surface_at(s);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "lensentry/asphere_kinds.h"
+#include "lensentry/brought_rows.h"
 #include "lensentry/decentres.h"
 #include "lensentry/diffractive_surface.h"
 #include "lensentry/entry_links.h"

@@ -7,6 +7,7 @@
 #include "ccl/ccl.h"
 #include "lens/lens.h"
 #include "raytrace/raytrace.h"
+#include "lensentry/brought_rows.h"
 #include "lensentry/decentres.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
@@ -237,11 +238,15 @@ int pickup_command() {
   const int s = current_surface;
   if (s < 1) return msg_pickup_on_object;
   const int kind = argument_int(0);
-  int source = argument_int(1);
-  if (source < 0) source += s;
+  // A source written from the lens start counts, in rows brought from another lens, in that
+  // lens: one before its surfaces would be the user's own.
+  const int written = argument_int(1);
+  const int source = written < 0 ? written + s : brought_surface(written);
+  if (written >= 0 && before_brought_surfaces(source)) return refuse_outside_brought_surfaces();
   if (source < 0 || source >= s) return refuse(msg_pickup_source, s);
   int second = argument_int(2);
   if (second <= 0) second += s;
+  else second = brought_surface(second);
   const double offset = arg_present(3) ? argument_double(3) : 0.0;
   const double factor = arg_present(4) ? argument_double(4) : 1.0;
   quiet_when_generated quiet;

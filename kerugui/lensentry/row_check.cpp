@@ -17,12 +17,25 @@ bool lens_row_slot(int slot) {
   return slot == 186 || slot == 187 || slot == 188 || slot == 191 || slot == 192 || slot == 195;
 }
 
-// Slots of the rows that hold data of the whole lens.
+// What a row of each kind does, by the built-in that serves its command: the kinds of the
+// command table's lens rows. A brought row (of another lens's surfaces) runs on the surface
+// being brought in unless its kind is listed here.
+// Data of the whole lens: system data, wavelengths, operating, lens-drawing, optimization
+// and spot-diagram conditions, the element-drawing defaults.
 constexpr int lens_wide_slots[] = {139, 141, 143, 148, 149, 150, 161};
-// Slots of the rows that insert, delete, reverse or go to surfaces by number.
-constexpr int surface_move_slot = 140, reversal_slot = 144, grouping_slot = 147;
-// Slots of the rows that run a surface command at a surface named by its number (RD 1 77).
-constexpr int first_at_surface_slot = 134, last_at_surface_slot = 138;
+// Optimization data: operand and variable lines, which name surfaces by their numbers in the
+// lens.
+constexpr int optimization_slots[] = {186, 187, 192, 195};
+// Rows that run a surface command at a surface named by its number (RD 1 77), insert,
+// delete, go to, reverse, flip or group surfaces by their numbers.
+constexpr int numbered_surface_slots[] = {134, 135, 136, 137, 138, 140, 144, 145, 147};
+// The tolerance wavelength, whose built-in serves the surfaces' tolerances too.
+constexpr int cmd_tolerance_wavelength = 498;
+
+template <std::size_t n>
+bool listed(const int (&list)[n], int value) {
+  return std::find(std::begin(list), std::end(list), value) != std::end(list);
+}
 
 // The compiler would read a row holding a NUL only up to there.
 bool holds_nul(const std::string& row) { return row.find('\0') != std::string::npos; }
@@ -68,17 +81,6 @@ bool asks_for_value(const ccl_constant_call& call) {
   return false;
 }
 
-// The call inserts, deletes, reverses, groups or moves to surfaces by their numbers in the
-// lens: in rows of surfaces brought into a lens it would reach surfaces outside them.
-bool surface_move_row(const ccl_constant_call& call) {
-  return slot_of(call) == surface_move_slot || slot_of(call) == reversal_slot || slot_of(call) == grouping_slot;
-}
-
-// The call sets data of a surface named by its number (RD 1 77), not of the current one.
-bool numbered_surface_row(const ccl_constant_call& call) {
-  return slot_of(call) >= first_at_surface_slot && slot_of(call) <= last_at_surface_slot;
-}
-
 }  // namespace
 
 bool stop_row(const ccl_constant_call& call) { return call.command == cmd_stop; }
@@ -104,12 +106,14 @@ bool lens_frame_row(const ccl_constant_call& call) {
 }
 
 bool lens_wide_row(const ccl_constant_call& call) {
-  return std::find(std::begin(lens_wide_slots), std::end(lens_wide_slots), slot_of(call)) != std::end(lens_wide_slots);
+  return listed(lens_wide_slots, slot_of(call)) || call.command == cmd_tolerance_wavelength;
 }
 
 brought_row brought_row_kind(const ccl_constant_call& call) {
-  if (lens_wide_row(call) || stop_row(call)) return brought_row::other_lens;
-  if (surface_move_row(call) || numbered_surface_row(call)) return brought_row::outside;
+  // The stop, AST bare or with a number, is the lens's own, whose surface data serve it.
+  if (lens_wide_row(call) || listed(optimization_slots, slot_of(call)) || stop_row(call))
+    return brought_row::other_lens;
+  if (listed(numbered_surface_slots, slot_of(call))) return brought_row::outside;
   return brought_row::surface;
 }
 
@@ -159,6 +163,9 @@ lens_rows_reading read_lens_rows(const std::string& text, bool (*refused)(const 
     const std::size_t end = std::min(text.find('\n', from), text.size());
     std::string line = text.substr(from, end - from);
     from = end + 1;
+    // Text written with carriage returns before its line feeds (on another system) is read as
+    // a file's lines are: the line ends before its carriage return.
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     lens_row_reading row = read_lens_row(line);
     const bool refused_call = std::any_of(row.calls.begin(), row.calls.end(), refused);
     if (row.status != 0 || row.lacks_value || refused_call) {

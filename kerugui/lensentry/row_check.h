@@ -36,7 +36,7 @@ void read_lens_row(const std::string& row, lens_row_reading& reading);
 // each line read by read_lens_row, its calls in order. The first row that is no row, that
 // lacks a value or that holds a call the reader takes no part of (refused) ends the reading
 // with no calls; that row is named in row. A byte-order mark that an editor put before the
-// text is no part of its first row.
+// text is no part of its first row, nor is a carriage return that ends a line.
 struct lens_rows_reading {
   lens_row_reading reading;
   std::string row;
@@ -67,10 +67,14 @@ bool stop_row(const ccl_constant_call& call);
 enum class brought_row {
   surface,     // data of the surface being brought in: it runs on that surface
   other_lens,  // the other lens's own whole-lens data (system data, conditions, wavelengths,
-               // its stop and reference surface): the user's lens keeps its own
-  outside,     // it moves, inserts, deletes, groups or reverses surfaces by number, or sets
-               // a surface named by its number: it would reach the user's surfaces
+               // the tolerance wavelength, its stop and reference surface, its operands and
+               // variables): the user's lens keeps its own
+  outside,     // it moves, inserts, deletes, groups, reverses or flips surfaces by number, or
+               // sets a surface named by its number: it would reach the user's surfaces
 };
+// Derived from the built-in that serves the row's command. A surface row that names another
+// surface by its number (a pickup's source, a skip, a special aperture's pickup, a return or
+// global reference) counts it in the lens brought in (brought_rows.h).
 brought_row brought_row_kind(const ccl_constant_call& call);
 
 // Runs a call of a lens_row_reading as it was read (compiled and checked once: what was

@@ -10,6 +10,7 @@
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
+#include "lensentry/brought_rows.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
@@ -154,7 +155,7 @@ bool outside_entries(const surface_record& r, int e) {
 
 int set_pickup(int surface, special_aperture& a, int e) {
   const int m = argument_int(1);
-  const int source = m >= 1 ? m : surface + m;
+  const int source = m >= 1 ? brought_surface(m) : surface + m;
   const int source_entry = entry_argument(2);
   const bool valid = source >= 0 && source <= surface_limit() && surface_at(source).special_apertures &&
                      source_entry >= 0 && source_entry < surface_at(source).special_aperture_count;

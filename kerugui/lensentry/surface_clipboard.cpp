@@ -13,6 +13,7 @@
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
+#include "lensentry/brought_rows.h"
 #include "lensentry/entry_links.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
@@ -63,6 +64,7 @@ int run_pasted_rows(const std::string& text, int first) {
     const std::vector<wavelength_entry> wavelengths(wavelength_table, wavelength_table + num_wavelengths);
     go_to_surface(first - 1);
     insertion_base_surface = current_surface;
+    const brought_rows_scope brought(current_surface);
     int status = 0;
     for (std::size_t k = 0; k < calls.size() && status == 0; ++k) {
       // The lens keeps its own stop, unless it went with surfaces deleted: then the pasted

@@ -10,6 +10,7 @@
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
+#include "lensentry/brought_rows.h"
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_support.h"
 #include "lensentry/lens_entry.h"
@@ -93,10 +94,15 @@ int switch_command(int command, int a) {
       if (current_surface == 0) return refuse(msg_not_on_object_surface, 0);
       r.TIR = on;
       break;
-    case cmd_skp: r.SKP = a; break;
+    case cmd_skp:
+      // The surface skipped to, by its number: in a brought row counted in the brought lens,
+      // whose surfaces up to it may not all be in yet.
+      r.SKP = a > 0 ? brought_surface(a) : a;
+      if (a > 0) set_brought_surface_later(a, [s = current_surface](int n) { surface_at(s).SKP = n; });
+      break;
     default: return 0;
   }
-  echo_entry_int("%s ", command, command == cmd_dor || command == cmd_skp ? a : on);
+  echo_entry_int("%s ", command, command == cmd_dor ? a : command == cmd_skp ? r.SKP : on);
   return 0;
 }
 

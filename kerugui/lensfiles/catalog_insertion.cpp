@@ -238,27 +238,31 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   const bool old_part = e.part_name[0] == 'E' || e.part_name[0] == 'e';
   const std::vector<std::string> call_items = items_of_calls(record, reading.calls.size());
   int inserted = 1;
-  for (std::size_t k = 0; k < reading.calls.size(); ++k) {
-    const ccl_constant_call& call = reading.calls[k];
-    if (next_surface_row(call)) {
-      if (image_surface >= pref_int(pref_max_surfaces)) {
-        sink::msg_box(msg_surface_capacity, pref_int(pref_max_surfaces));
-        break;
+  // The record's surfaces count from its first, which went in at first.
+  {
+    const brought_rows_scope brought(first - 1);
+    for (std::size_t k = 0; k < reading.calls.size(); ++k) {
+      const ccl_constant_call& call = reading.calls[k];
+      if (next_surface_row(call)) {
+        if (image_surface >= pref_int(pref_max_surfaces)) {
+          sink::msg_box(msg_surface_capacity, pref_int(pref_max_surfaces));
+          break;
+        }
+        insert_surface(++current_surface);
+        ++inserted;
+        ccl_execute_string(aperture_row, 0);
+        if (inserted == surfaces) ccl_execute_string("LME", 0);
+        else {
+          surface_at(current_surface).group_kind = static_cast<byte_t>(group_entry_kind);
+          surface_at(current_surface).group_role = 2;
+        }
+        continue;
       }
-      insert_surface(++current_surface);
-      ++inserted;
-      ccl_execute_string(aperture_row, 0);
-      if (inserted == surfaces) ccl_execute_string("LME", 0);
-      else {
-        surface_at(current_surface).group_kind = static_cast<byte_t>(group_entry_kind);
-        surface_at(current_surface).group_role = 2;
-      }
-      continue;
+      if (old_part && !call_items.empty() && catalog_item_keyword(call_items[k]) == "GLA" &&
+          replace_obsolete_glass(catalog_item_value(call_items[k])))
+        continue;
+      if (!failed && !name_failed && run_lens_call(call) != 0) failed = &call;
     }
-    if (old_part && !call_items.empty() && catalog_item_keyword(call_items[k]) == "GLA" &&
-        replace_obsolete_glass(catalog_item_value(call_items[k])))
-      continue;
-    if (!failed && !name_failed && run_lens_call(call) != 0) failed = &call;
   }
   const int last = first + inserted - 1;
   freeze(first, last);

@@ -96,21 +96,7 @@ int open_text_file() {
   const std::string path = prompt.file;
   if (const int status = refuse_unkept_name(path, unkept_name_use::open)) return status;
   last_text_file_type = listed_extension_type(list_text_extensions, path, 0);
-  const int status = print_text_file(path.c_str(), 1);
-  if (status == msg_cannot_open_file || status == msg_not_regular_file) return text_file_refused(status, path);
-  if (status != 0) {
-    // Never leave part of a file in the editor under its name.
-    ccl_flag_clear(flag_editor_file_named);
-    output_to_editor(2);
-    if (refresh_output_window() == 0) title_editor(sink::msg_text(msg_untitled_editor));
-    return prepared(msg_cannot_load, path);
-  }
-  set_pref_string(pref_edit_file, path.c_str());
-  set_current_folder(folder_kind::text, folder_part(path));
-  title_editor(file_name_part(path));
-  ccl_flag_set(flag_editor_file_named);
-  sink::msg_box(msg_text_loaded, path.c_str());
-  return 0;
+  return load_editor_file(path, true);
 }
 
 int save_text_file() {
@@ -175,6 +161,24 @@ int lens_text_item() {
 }
 
 }  // namespace
+
+int load_editor_file(const std::string& path, bool folder_followed) {
+  const int status = print_text_file(path.c_str(), 1);
+  if (status == msg_cannot_open_file || status == msg_not_regular_file) return text_file_refused(status, path);
+  if (status != 0) {
+    // Never leave part of a file in the editor under its name.
+    ccl_flag_clear(flag_editor_file_named);
+    output_to_editor(2);
+    if (refresh_output_window() == 0) title_editor(sink::msg_text(msg_untitled_editor));
+    return prepared(msg_cannot_load, path);
+  }
+  set_pref_string(pref_edit_file, path.c_str());
+  if (folder_followed) set_current_folder(folder_kind::text, folder_part(path));
+  title_editor(file_name_part(path));
+  ccl_flag_set(flag_editor_file_named);
+  sink::msg_box(msg_text_loaded, path.c_str());
+  return 0;
+}
 
 int editor_text_settled() {
   if (!editor_text_unsaved()) return 0;

@@ -325,11 +325,10 @@ int file_command() {
       if (file.kind == kind_database) return 0;
       if (file.kind != kind_lens) {
         if (const int status = refuse_unkept_name(file.path, unkept_name_use::open)) return status;
-        const int status = print_text_file(file.path.c_str(), 1);
-        if (status != 0) return text_file_refused(status, file.path);
-        set_pref_string(pref_edit_file, file.path.c_str());
-        sink::msg_box(-1499, file.path.c_str());
-        return 0;
+        // The text becomes the editor's own file, saved back where it came from; the text it
+        // replaces is asked about first.
+        if (const int status = editor_text_settled()) return status;
+        return load_editor_file(file.path, file.absolute);
       }
       int stop = 0;
       if ((hint == 0 || hint == 1) && argument_int(4) != 0 && stopped_by_save_question(stop)) return stop;

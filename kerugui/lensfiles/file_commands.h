@@ -14,6 +14,11 @@ int editor_file_command();
 // Saves the editor's text as a file of the kind: Edit_file, the editor's title and flag 54
 // follow only a save that succeeded. 0 or status_prepared (message prepared).
 int save_editor_text_to(const std::string& path, int kind);
+// Loads the text file at path into the editor as its own file, whichever command opened it:
+// Edit_file, the editor's title and flag 54 follow, so that a save writes it back in place;
+// the current text folder follows when folder_followed. A file only partly read leaves the
+// editor empty and unnamed. 0 or status_prepared (message prepared).
+int load_editor_file(const std::string& path, bool folder_followed);
 // Saves the lens to path: Lens_file, the recent files (when asked) and the saved sums
 // follow only a save that succeeded. 0 or status_prepared (message prepared).
 int save_lens_to(const std::string& path, bool recent);

@@ -24,7 +24,7 @@ bool inserting_surfaces = false;
 // out: their rows are read in the context the block would have set.
 int block_contexts = 0;
 
-constexpr int msg_no_insertion_surface = -3785, msg_row_outside_insertion = -3604;
+constexpr int msg_no_insertion_surface = -3785;
 
 // One call of a row of the inserted file, read by the reader before: 0; status_prepared with
 // why set (the lens full, no memory); or the call's status. first_surface
@@ -72,6 +72,12 @@ int filter_inserted_call(const ccl_constant_call& call, int first_surface, lens_
     return 0;
   }
   if (lens_end_row(call)) {
+    // A group the inserted rows began ends with them, as their lens's END would end it: the
+    // surfaces after them are the user's.
+    if (group_entry_kind != 0 && group_entry_start >= first_surface) {
+      close_pending_member();
+      end_group_entry();
+    }
     delete_surface(current_surface);
     inserting_surfaces = false;
     save_restore_wavelengths(1);
@@ -79,7 +85,7 @@ int filter_inserted_call(const ccl_constant_call& call, int first_surface, lens_
   }
   switch (brought_row_kind(call)) {
     case brought_row::other_lens: return 0;
-    case brought_row::outside: sink::msg_format(msg_row_outside_insertion, {}); return ccl_status_refused;
+    case brought_row::outside: refuse_outside_brought_surfaces(); return ccl_status_refused;
     case brought_row::surface: break;
   }
   return run_lens_call(call);
@@ -121,7 +127,10 @@ int insert_open_lens(int first, bool end_entry) {
       .surfaces = [surfaces_before] { return image_surface - surfaces_before + 1; }};
   double announced_efl = 0;
   lens_refusal why;
-  int status = read_lens_lines(insertion, nullptr, announced_efl, why);
+  int status = [&] {
+    const brought_rows_scope brought(first - 1);
+    return read_lens_lines(insertion, nullptr, announced_efl, why);
+  }();
   close_lens_input();
   for (; block_contexts > 0; --block_contexts) ccl_pop_context();
   if (status == 0 && image_surface == surfaces_before) {

@@ -123,6 +123,10 @@ void write_spline_rows(const table_data_record& t) {
   }
 }
 
+// The surface before the first one written: a number a row writes from the lens start (a
+// skip's target) counts, in copied surfaces, from the first copied, as a paste reads it.
+int numbering_base = 0;
+
 }  // namespace
 
 void write_surface_rows(int s, const char* header) {
@@ -130,7 +134,7 @@ void write_surface_rows(int s, const char* header) {
   if (header) emit_row(header);
   write_medium_rows(s);
   write_group_rows(r);
-  if (r.SKP != 0) emit_row(row_text("SKP %d", r.SKP));
+  if (r.SKP != 0) emit_row(row_text("SKP %d", r.SKP - numbering_base));
   write_curvature_rows(s);
   write_thickness_rows(s);
   write_aperture_rows(r, s);
@@ -161,6 +165,7 @@ std::string surface_clipboard_text(int first, int last) {
   bring_lens_up_to_date();
   lens_text_buffer.clear();
   lens_text_to_buffer = 1;
+  numbering_base = first - 1;
   // A line a surface: a paste reads each line as a row, so a long copy is never one row
   // longer than the compiler takes.
   for (int s = first; s <= last; ++s) {
@@ -168,5 +173,6 @@ std::string surface_clipboard_text(int first, int last) {
     lens_text_buffer += '\n';
   }
   lens_text_to_buffer = 0;
+  numbering_base = 0;
   return lens_text_buffer;
 }

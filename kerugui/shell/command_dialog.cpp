@@ -136,6 +136,8 @@ bool store_text(int k, const std::string& text) {
   return value_text(v) != before;
 }
 
+void set_focus_to(int id);
+
 // The field of argument k shows its stored value again, all of it selected when `select`.
 void show_value(int k, bool select) {
   const platform::Window field = control(100 * k);
@@ -151,7 +153,9 @@ bool take_field(int k, bool select) {
   if (text.size() > field_text_limit) text.resize(field_text_limit);
   if (ccl_find_command(text.c_str()) >= 0) {
     show_value(k, select);
+    // The dialog asked: its box is the dialog's, and the refused field has the keyboard again.
     sink::msg_box(message_command_name, {});
+    set_focus_to(100 * k);
     return false;
   }
   const bool changed = store_text(k, text);

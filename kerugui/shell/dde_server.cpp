@@ -1,10 +1,12 @@
 #include "shell/dde_server.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Platform/LocalServer.h"
+#include "SysUtilities/TextBytes.h"
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
@@ -35,13 +37,13 @@ bool run_line(const std::vector<std::string>& arguments, std::string& result) {
 }
 
 // The lens title as the title command would set it, refused while a command runs (it
-// would see its lens change under it) and when it does not fit or holds a line break.
+// would see its lens change under it), when it does not fit and when it holds a byte the one
+// rule of texts refuses (a line break, DEL, a NUL), which the saved lens could not give back.
 bool poke_title(const std::string&, const std::string&, const std::string& data) {
   if (interaction_active != 0 || ccl_call_depth > 0 || ccl_run_nesting > 0) return false;
   if (data.size() >= lens_title_capacity) return false;
-  for (const char c : data) {
-    if (static_cast<unsigned char>(c) < ' ') return false;
-  }
+  if (!std::all_of(data.begin(), data.end(), [](char c) { return TextByteKept(static_cast<unsigned char>(c)); }))
+    return false;
   std::memcpy(lens_title, data.c_str(), data.size() + 1);
   std::memcpy(lens_title_copy, lens_title, sizeof lens_title);
   return true;
@@ -73,10 +75,9 @@ int dde_server_command() {
   const platform::LocalSocketPlace place = platform::local_socket_place(server_name);
   platform::LocalServerRefusal refusal;
   if (!platform::start_local_server(server_name, main_window, &refusal)) {
-    const int message = refusal.reason == platform::LocalServerRefusal::unsafe_folder ? message_unsafe_socket_folder
-                        : refusal.reason == platform::LocalServerRefusal::not_a_socket
-                            ? message_not_a_socket
-                            : message_cannot_listen;
+    const int message = refusal.reason == platform::LocalServerRefusal::unsafe_folder  ? message_unsafe_socket_folder
+                        : refusal.reason == platform::LocalServerRefusal::not_a_socket ? message_not_a_socket
+                                                                                       : message_cannot_listen;
     msg_format(message, {refusal.path});
     return status_prepared;
   }

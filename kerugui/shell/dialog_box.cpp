@@ -375,7 +375,10 @@ int dialog_box_commit(int k, const std::string& typed) {
     word.erase(word.find_last_not_of(' ') + 1);
     if (!word.empty() && ccl_find_command(word.c_str()) >= 0) {
       show_value(k, text);
+      // The dialog asked: its box is the dialog's, and the refused field has the keyboard
+      // again, its value selected, when the box is answered.
       sink::msg_box(message_command_name, {});
+      set_focus_to(100 * k);
       return message_command_name;
     }
     // One expression, never statements: a field cannot run commands.

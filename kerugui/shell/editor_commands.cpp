@@ -108,7 +108,7 @@ platform::DialogTemplate search_dialog(bool replace) {
 // 1 after OK or Replace all (the fields kept), 0 after Cancel, -1 when it could not be shown.
 int run_search_dialog(bool replace) {
   return platform::run_dialog(
-      search_dialog(replace), main_window,
+      search_dialog(replace), platform::no_window,
       [replace](platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t) -> std::intptr_t {
         if (code == platform::msg_init_dialog) {
           platform::set_item_text(w, field_find, find_text);
@@ -144,7 +144,8 @@ int run_goto_dialog() {
              {ControlKind::default_button, platform::id_ok, "OK", {34, 30, 84, 44}},
              {ControlKind::push_button, platform::id_cancel, "Cancel", {90, 30, 140, 44}}};
   return platform::run_dialog(
-      t, main_window, [](platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t) -> std::intptr_t {
+      t, platform::no_window,
+      [](platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t) -> std::intptr_t {
         if (code == platform::msg_init_dialog) {
           open_beside_editor(w, field_line);
           return 0;

@@ -15,7 +15,7 @@
 void run_editor_menu_item(std::uintptr_t param) {
   int id = platform::low_word(param);
   if (id > editor_shortcut_offset - 1 && editor_menu_base > 0) id += editor_menu_base - editor_shortcut_offset;
-  run_menu_command(menu_command_text(id));
+  run_menu_command(menu_command_text(id), preset_not_run, menu_item_name(id));
 }
 
 void close_editor_window() {

@@ -44,7 +44,8 @@ std::intptr_t frame_procedure(platform::Window w, std::uint32_t code, std::uintp
   }
   if (code == platform::msg_command) {
     if (run_switch_menu_item(platform::low_word(param))) return 0;
-    run_menu_command(menu_command_text(platform::low_word(param)));
+    const int id = platform::low_word(param);
+    run_menu_command(menu_command_text(id), preset_not_run, menu_item_name(id));
     return 0;
   }
   if (code == platform::msg_close) {

@@ -31,6 +31,7 @@ constexpr int no_zoom = 1000;
 // How far the pointer moves before a press becomes a drag (the desktop's usual 4 pixels),
 // and the smallest band side, in fractions of the picture, worth zooming to.
 constexpr int drag_distance = 4;
+constexpr int msg_line_ends_capture = -3930;
 constexpr double least_band = 0.0001;
 
 enum button_kind : int { no_button = 0, left_button = 1, middle_button = 2, right_button = 3 };
@@ -306,8 +307,16 @@ int mouse_capture_loop() {
       break;
     }
     // A session's click or key is taken in place; its key goes straight to the command
-    // window, whose Cancel (Esc) ends the capture as Esc here does.
-    if (m.code == platform::msg_console_line) injected_input(m.text);
+    // window, whose Cancel (Esc) ends the capture as Esc here does. A typed line is no click:
+    // it ends the capture, said once, and runs as typed when the capture is over.
+    if (m.code == platform::msg_console_line && !injected_input(m.text)) {
+      echo_typed_line(m.text);
+      sink::msg_format(msg_line_ends_capture, {});
+      msg_report_error(status_prepared);
+      run_after_command(m.text);
+      status = status_cancelled;
+      break;
+    }
     std::string typed;
     if ((m.code == platform::msg_key_down && m.param == platform::key_escape) || take_command_line_answer(typed) < 0) {
       status = status_cancelled;

@@ -109,7 +109,7 @@ bool input_line_dialog(const std::string& prompt, const std::string& shown, std:
       {platform::ControlKind::push_button, platform::id_cancel, "Cancel", {80, 52, 125, 66}},
   };
   const int result = platform::run_dialog(
-      box, point.owner ? point.owner : main_window,
+      box, point.owner,
       [&line](platform::Window w, std::uint32_t code, std::uintptr_t param, std::intptr_t) -> std::intptr_t {
         if (code == platform::msg_init_dialog) {
           platform::set_item_text(w, id_field, line);

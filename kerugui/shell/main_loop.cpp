@@ -50,6 +50,7 @@
 int main_loop_running = 0;
 int interaction_active = 0;
 std::optional<std::string> pending_command;
+std::string pending_menu_item;
 
 namespace {
 
@@ -198,6 +199,11 @@ void run_command_step() {
     ccl_line_source_first = selection_first_line;
   }
   const int reader = std::exchange(pending_line_reader, 0);
+  if (const std::string item = std::exchange(pending_menu_item, {}); !item.empty()) {
+    char word[ccl_max_name_length + 1] = {};
+    std::sscanf(line.c_str(), " %47[A-Za-z0-9_]", word);
+    running_menu_item = {word[0] ? ccl_find_command(word) : -1, item};
+  }
   text_window_switched = true;
   window_command_stored = false;
   // A line of bytes that are no UTF-8 (a title in an older code page) runs as typed; only
@@ -214,6 +220,7 @@ void run_command_step() {
     ccl_line_reader = reader;
     ccl_compile_line(line.c_str());
   });
+  running_menu_item = {};
   if (!ran && is_quit_command(line.c_str())) main_loop_running = 0;
   // A selection that never reached the compiler (a current cell took it) must not name the
   // edit window in the report of the next line.
@@ -508,5 +515,7 @@ void reset_main_loop() {
   lines_after_command.clear();
   interaction_active = 0;
   pending_command.reset();
+  pending_menu_item.clear();
+  running_menu_item = {};
   set_auto_confirm_mode(0);
 }

@@ -12,6 +12,9 @@ extern int main_loop_running;
 // Set while a modal question waits for its answer: menu commands are not run meanwhile.
 extern int interaction_active;
 extern std::optional<std::string> pending_command;
+// The shown name of the menu item whose command text pending_command holds; empty for a line
+// of any other source.
+extern std::string pending_menu_item;
 
 // Runs until the quit command clears main_loop_running. start_callback (may be null)
 // runs once before the first pass.

@@ -11,6 +11,8 @@
 #include "textout/textout.h"
 
 std::vector<std::string> menu_command_table;
+// The name each item shows, as the user reads it: no mnemonic mark, shortcut or "...".
+std::vector<std::string> menu_item_names;
 int menu_command_count = 0;
 platform::Menu frame_menu;
 platform::Menu editor_menu;
@@ -127,6 +129,7 @@ void clear_menu_state() {
   ccl_menus_stale = 1;
   menu_bar_enabled = 1;
   menu_command_table.clear();
+  menu_item_names.clear();
   menu_item_records.clear();
   frame_shortcuts.clear();
   editor_shortcuts.clear();
@@ -153,10 +156,15 @@ bool build_bars() {
 
 }  // namespace
 
-const std::string& add_menu_command(platform::Menu menu, std::uint32_t id, int submenu, const std::string& text) {
+const std::string& add_menu_command(platform::Menu menu, std::uint32_t id, int submenu, const std::string& text,
+                                    const std::string& shown) {
   if (menu_command_table.size() < id) menu_command_table.resize(id);
+  if (menu_item_names.size() < id) menu_item_names.resize(id);
   std::string& stored = menu_command_table[id - 1];
   stored = text;
+  std::string name = without_marks(shown);
+  if (name.ends_with("...")) name.resize(name.size() - 3);
+  menu_item_names[id - 1] = name;
   const int rule = ccl_command_line_rule(text.c_str());
   if (menu && rule < ccl_no_rule) {
     menu_item_records.push_back({menu, id, submenu, 1, static_cast<std::uint8_t>(rule)});
@@ -168,6 +176,12 @@ const char* menu_command_text(int id) {
   if (id > 1000 && editor_menu_base > 0) id += editor_menu_base - editor_shortcut_offset;
   if (id < 1 || id > static_cast<int>(menu_command_table.size())) return nullptr;
   return menu_command_table[id - 1].c_str();
+}
+
+const char* menu_item_name(int id) {
+  if (id > 1000 && editor_menu_base > 0) id += editor_menu_base - editor_shortcut_offset;
+  if (id < 1 || id > static_cast<int>(menu_item_names.size())) return nullptr;
+  return menu_item_names[id - 1].c_str();
 }
 
 void build_menu(platform::Menu menu, int list, int parent, bool is_frame) {
@@ -215,7 +229,8 @@ void build_menu(platform::Menu menu, int list, int parent, bool is_frame) {
       shown += "\t" + shortcut_display_text(*key);
     }
     if (name.recent_slot) {
-      add_menu_command(platform::no_menu, id, parent, entry.text);
+      // A recent lens's item shows its file's name, which the command's report names.
+      add_menu_command(platform::no_menu, id, parent, entry.text, "");
       ++menu_command_count;
       if (recent_file_slots.size() >= recent_file_slot_count) continue;
       const int slot = static_cast<int>(recent_file_slots.size());
@@ -224,7 +239,7 @@ void build_menu(platform::Menu menu, int list, int parent, bool is_frame) {
       platform::append_item(menu, id, recent_texts[slot], recent_empty[slot] ? std::uint32_t{platform::item_grey} : 0u);
     } else {
       const bool own_menu = entry.text.empty() || entry.text[0] != '@';
-      add_menu_command(menu, id, own_menu ? parent : 0, entry.text);
+      add_menu_command(menu, id, own_menu ? parent : 0, entry.text, name.shown);
       ++menu_command_count;
       platform::append_item(menu, id, shown);
     }
@@ -246,7 +261,7 @@ void add_shortcut_commands(int list) {
     if (!key) continue;
     const int id = menu_command_count + 1;
     register_shortcut(*key, id, true);
-    add_menu_command(platform::no_menu, id, -1, entry.text);
+    add_menu_command(platform::no_menu, id, -1, entry.text, name.shown);
     ++menu_command_count;
   }
 }

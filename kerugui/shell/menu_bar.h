@@ -90,6 +90,8 @@ void update_menu_states(int state);
 // The command text of a menu command id (editor shortcut commands above 1000 included);
 // null for an id that has none.
 const char* menu_command_text(int id);
+// The name the item of that id shows, as the user reads it ("Save as"); null for none.
+const char* menu_item_name(int id);
 // Runs the preset part of a menu or button text (from the keyword of message -238 up to
 // its ";") as a line of its own before the command: what it would show is not shown, and
 // the dialog request and the show switch are back as they were afterwards, even when the
@@ -103,7 +105,9 @@ bool menu_commands_held();
 // first; a caller that ran the part already passes what it left. False, after a beep, when
 // no menu command may start.
 constexpr int preset_not_run = -2;
-bool run_menu_command(const char* text, int preset_left = preset_not_run);
+// A failure of the command the text names is said under the item's name, where the user
+// chose one, not under a command name the user never typed.
+bool run_menu_command(const char* text, int preset_left = preset_not_run, const char* item_name = nullptr);
 int needs_cell_commit(const char* text);
 
 // The greying record of a menu item whose command has an availability rule.
@@ -115,8 +119,9 @@ struct menu_item_record {
   std::uint8_t rule = 255;
 };
 extern std::vector<menu_item_record> menu_item_records;
-// Stores the command text of id and, for an item of a menu whose command has a rule, its
-// greying record; returns the stored text.
-const std::string& add_menu_command(platform::Menu menu, std::uint32_t id, int submenu, const std::string& text);
+// Stores the command text and the shown name of id and, for an item of a menu whose command
+// has a rule, its greying record; returns the stored text.
+const std::string& add_menu_command(platform::Menu menu, std::uint32_t id, int submenu, const std::string& text,
+                                    const std::string& shown);
 
 void reset_menus();

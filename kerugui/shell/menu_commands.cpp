@@ -52,7 +52,7 @@ bool menu_commands_held() {
   return interaction_active || ccl_dialog_mode < 0;
 }
 
-bool run_menu_command(const char* text, int preset_left) {
+bool run_menu_command(const char* text, int preset_left, const char* item_name) {
   if (!text || !*text) return false;
   const char* help = msg_text(message_help_keyword);
   if (*help && std::strncmp(text, help, std::strlen(help)) == 0) {
@@ -78,6 +78,7 @@ bool run_menu_command(const char* text, int preset_left) {
   else if (ccl_flag_test(flag_range_pick)) cell_edit_state(0);
   submit_command_line(text);
   pending_command = text;
+  pending_menu_item = item_name ? item_name : "";
   if (textout_hooks.set_command_edit) textout_hooks.set_command_edit("", 0, 0);
   return true;
 }

@@ -125,7 +125,7 @@ void show_message_line(int kind, const char* given) {
     // Keys typed ahead must not answer the box.
     platform::poll_escape();
     const platform::BoxStyle style{platform::Buttons::ok, platform::Icon::warning, 0};
-    platform::message_box(main_window, text, msg_text(message_warning_caption), style);
+    platform::message_box(platform::no_window, text, msg_text(message_warning_caption), style);
     return;
   }
   // Headless, the terminal is where the message line is read.

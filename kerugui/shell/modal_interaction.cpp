@@ -145,6 +145,8 @@ void cancel_question() {
   ccl_dialog_once = 0;
 }
 
+std::string last_answer_as_typed() { return answer_as_typed; }
+
 void run_answer_after_command() { run_after_command(answer_as_typed); }
 
 int modal_interaction_loop(const std::string& prompt, std::string* answer, const char* default_answer, int flags) {

@@ -29,6 +29,8 @@ void cancel_question();
 // the cell's cursor back after a question at the cell, button-bar mode over, and a cell
 // activation's question count raised.
 int modal_interaction_loop(const std::string& prompt, std::string* answer, const char* default_answer, int flags);
+// The last question's answer as the user typed it, its blanks and quotes kept.
+std::string last_answer_as_typed();
 // The last question's answer, a command line, runs as the user typed it (its quotes kept)
 // once the command that asked has ended, before the lines typed after it.
 void run_answer_after_command();

@@ -40,8 +40,7 @@ std::deque<int> box_answers;
 
 // An answer naming none of the box's buttons is meant for a later question: it stays.
 int next_box_answer(std::uint32_t, const std::vector<int>& buttons) {
-  if (box_answers.empty() || std::find(buttons.begin(), buttons.end(), box_answers.front()) == buttons.end())
-    return 0;
+  if (box_answers.empty() || std::find(buttons.begin(), buttons.end(), box_answers.front()) == buttons.end()) return 0;
   const int answer = box_answers.front();
   box_answers.pop_front();
   return answer;
@@ -79,6 +78,7 @@ void install_shell_services() {
   ccl_host.app_prefix = program_hooks.app_prefix;
   ccl_host.main_loop_running = loop_running;
   ccl_host.answers_without_keys = platform::is_headless;
+  ccl_host.answer_as_typed = last_answer_as_typed;
   ccl_host.run_answer_after_command = run_answer_after_command;
   ccl_host.show_message_line = show_message_line;
   ccl_host.close_splash = close_splash;

@@ -23,6 +23,12 @@ constexpr std::size_t source_name_limit = 48;
 
 bool debug_mode_on() { return pref_bool(pref_debug_mode) != 0; }
 
+// The command's name in a report: a menu item's where its line named the command.
+std::string reported_name(int id) {
+  if (id == running_menu_item.command && !running_menu_item.name.empty()) return running_menu_item.name;
+  return command_report_name(id);
+}
+
 std::string report_header() {
   if (ccl_compiling) {
     // The token is cut, not the subject: a name the compiler did not know is shown as the
@@ -34,11 +40,11 @@ std::string report_header() {
   }
   if (ccl_current_call >= 0) {
     std::string header = msg_lookup(msg_error_in_call, nullptr);
-    return header + command_report_name(ccl_current_call) + ": ";
+    return header + reported_name(ccl_current_call) + ": ";
   }
   if (ccl_command >= 0) {
     std::string header = msg_lookup(msg_error_in_command, nullptr);
-    return header + command_report_name(ccl_command) + ": ";
+    return header + reported_name(ccl_command) + ": ";
   }
   return std::string(msg_lookup(msg_error, nullptr)) + ": ";
 }
@@ -47,6 +53,8 @@ std::string prepared_text;
 bool report_running = false;
 
 }  // namespace
+
+menu_item_line running_menu_item;
 
 const char* prepared_message() { return report_running ? prepared_text.c_str() : msg_buffer.c_str(); }
 

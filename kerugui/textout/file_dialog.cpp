@@ -77,10 +77,11 @@ void show_dialog_help(platform::FileDialogHelp about) {
 
 bool owned_by_editor(const file_prompt& p) { return (p.mode & file_dialog_of_editor) != 0; }
 
+// The editor's own dialogs are the editor's; any other is the asking window's.
 platform::Window dialog_owner(const file_prompt& p) {
   if (owned_by_editor(p))
     return textout_hooks.slot_window ? textout_hooks.slot_window(editor_slot) : platform::no_window;
-  return textout_hooks.frame_window ? textout_hooks.frame_window() : platform::no_window;
+  return platform::no_window;
 }
 
 // While the editor owns the dialog, the main window takes no input; it is enabled again
@@ -187,6 +188,6 @@ bool replace_declined(const std::string& path) {
   if (!std::filesystem::is_regular_file(path, error)) return false;
   const char* text = msg_lookup(msg_replace_existing, nullptr);
   const platform::BoxStyle style{platform::Buttons::yes_no, platform::Icon::question, 0, true};
-  return platform::message_box(platform::no_window, format_message(text ? text : "", {message_arg(shown_text(path))}), program_name,
-                               style) != platform::answer_yes;
+  return platform::message_box(platform::no_window, format_message(text ? text : "", {message_arg(shown_text(path))}),
+                               program_name, style) != platform::answer_yes;
 }

@@ -9,8 +9,6 @@ constexpr int help_context_kind = 1;
 constexpr int help_context_print = 510;
 constexpr int help_context_page_setup = 511;
 
-platform::Window frame() { return textout_hooks.frame_window ? textout_hooks.frame_window() : platform::no_window; }
-
 // A page the help folder lacks is reported; the dialog stays open all the same.
 std::function<void()> help_of(int context) {
   return [context] {
@@ -21,9 +19,9 @@ std::function<void()> help_of(int context) {
 }  // namespace
 
 std::optional<platform::PrintSetup> ask_print(const platform::PrintSetup& setup) {
-  return platform::print_dialog(frame(), setup, help_of(help_context_print));
+  return platform::print_dialog(platform::no_window, setup, help_of(help_context_print));
 }
 
 std::optional<platform::PrintSetup> ask_page_setup(const platform::PrintSetup& setup) {
-  return platform::page_setup_dialog(frame(), setup, help_of(help_context_page_setup));
+  return platform::page_setup_dialog(platform::no_window, setup, help_of(help_context_page_setup));
 }

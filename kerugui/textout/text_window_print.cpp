@@ -13,6 +13,7 @@
 #include "Platform/DeviceContext.h"
 #include "Platform/Printing.h"
 #include "Platform/SaveFile.h"
+#include "Platform/Window.h"
 #include "base/base.h"
 #include "ccl/ccl.h"
 #include "lens/lens.h"
@@ -141,9 +142,7 @@ int print_on_printer(int n, text_area* a, int range, bool ask) {
                                          : range == 2 ? editor_lines(editor_selection.first, editor_selection.second)
                                                       : editor_lines(0, -1);
   if (lines.empty()) return 0;
-  std::optional<print_cancel_dialog> cancel(
-      std::in_place, textout_hooks.frame_window ? textout_hooks.frame_window() : platform::no_window,
-      ccl_host.program_title);
+  std::optional<print_cancel_dialog> cancel(std::in_place, platform::asking_window(), ccl_host.program_title);
   platform::PrintJob job(setup, ccl_host.program_title);
   if (!job.started()) {
     // Gone before the reason is shown, so that the box and what follows have the frame back.

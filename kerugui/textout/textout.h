@@ -280,6 +280,14 @@ std::string sheet_level_titles();
 int cdb_path(std::string& name, std::string& out);
 
 // Error reports.
+// A command line a menu item gave: a failure of the command it names is said under the
+// item's shown name ("Error in Save as:"), the words the user chose, not a command name the
+// user never typed. Set while the line runs.
+struct menu_item_line {
+  int command = -1;  // the id of the command or procedure the line names
+  std::string name;
+};
+extern menu_item_line running_menu_item;
 void report_command_status();
 void msg_report_error(int status);
 void print_command_traceback(int depth);

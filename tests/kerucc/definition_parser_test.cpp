@@ -116,6 +116,14 @@ TEST_F(DefinitionParser, DefinitionsAndTheirErrors) {
       {"5 , 0 , \"t\"", {"-1"}, {{5, {0, "t"}}}},
       {"5 , 0 , \"t\" ; 6 @ 0, \"u\";", {"-6", "-22"}, {{5, {0, "t"}}}},
       {"// only comments\n/* and */\n#define X 1\n#ifdef X\n#endif\n", {}, {}},
+      // The one byte rule of texts: DEL and a carriage return are refused, the string read to
+      // its closing quote; a line written with a carriage return before its line feed ends
+      // there, as a line feed alone does.
+      {"5 , 0 , \"a\x7f b\" ;", {"-48"}, {{5, {0, std::string(1, '\0')}}}},
+      {"5 , 0 , \"a\rb\" ;", {"-48"}, {{5, {0, std::string(1, '\0')}}}},
+      {"5 , 0 , \"a\r\n  b\" ;", {}, {{5, {0, "a b"}}}},
+      {"#define T \"a\x7f b\"\n5 , 0 , T ;", {"-48"}, {{5, {0, std::string(1, '\0')}}}},
+      {"#define T \"ab\"\n5 , 0 , T ;", {}, {{5, {0, "ab"}}}},
   };
   for (const parse_case& c : cases) {
     start();

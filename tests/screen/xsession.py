@@ -83,12 +83,13 @@ def shown_children(display, known=None):
 
 
 @contextlib.contextmanager
-def desktop(program, shots, name, ini_entries=(), environment_entries=None):
+def desktop(program, shots, name, ini_entries=(), environment_entries=None, prepare=None):
     """Xvfb with openbox, and the program in a private folder of its own holding the sample
     lens, its boxes shown and waiting for their keys as every other window does: (display,
     root, program). Settings (section, key, value) and environment variables given are the
-    run's too. What the program printed and its log stay in shots as <name>.txt and
-    <name>_log.txt. Skips when a tool is missing."""
+    run's too; prepare, given, fills the run folder before the program starts. What the
+    program printed and its log stay in shots as <name>.txt and <name>_log.txt. Skips when a
+    tool is missing."""
     for tool in TOOLS:
         if not shutil.which(tool):
             fs.skip(f"{tool} is not installed (scripts/install-deps brings it)")
@@ -104,6 +105,8 @@ def desktop(program, shots, name, ini_entries=(), environment_entries=None):
             environment.pop("KERU_BOX_ANSWERS", None)
             environment.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb"})
             environment.update(environment_entries or {})
+            if prepare:
+                prepare(root)
             keru = fs.Program([program, "-S", "dde_server On"], root, environment)
             log = Log(root)
             try:

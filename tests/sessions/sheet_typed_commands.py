@@ -15,9 +15,11 @@ the test fails when the sources hold a sheet the table has no row for (or the ta
 no longer hold). The scaling rows are made from the command table's own lists: the short
 form for each of its by/to choices, the full form for each quantity with each.
 
-A few cells take what is typed as their own text rather than as a command (an operand's
-definition, a command's arguments in its dialog form, a stock lens's part number): there the
-lens must stay as it was and each line must be answered, not dropped.
+A text cell (an operand's definition, a table's text, a stock lens's part number) takes a
+typed line as its text unless, where lines come without keys, the line is a command line of
+its own (ccl_line_ends_question): the commands here run there as anywhere. The cells of a
+command's dialog form take what is typed as the command's arguments: there the lens must stay
+as it was and each line must be answered, not dropped.
 
 The program runs headless, one run for the references of each set-up and one for each
 sheet, several at a time.
@@ -65,10 +67,9 @@ SHEETS = {
         Sheet("wavelengths", ("wavelengths_sheet",), (KEY + "Down", KEY + "Right")),
     "optimize/variables_sheet.cpp:variables_sheet_callback":
         Sheet("variables", ("variables_sheet",), (KEY + "Right",) * 4, ("VAR NEW", "V 1 2 0 CV", "END")),
-    # Its first cell is an operand's definition: whatever is typed there is one.
+    # Its first cell is an operand's definition: a line typed there that is no command line is one.
     "optimize/operands_sheet.cpp:operands_sheet_callback":
-        Sheet("operands", ("operands_sheet",), (KEY + "Left",) * 2, ("OPE NEW", 'O 1 "EFL" 1 "focal"', "END"),
-              own=("first",)),
+        Sheet("operands", ("operands_sheet",), (KEY + "Left",) * 2, ("OPE NEW", 'O 1 "EFL" 1 "focal"', "END")),
     "optimize/tolerance_sheets.cpp:surface_sheet_callback":
         Sheet("surface tolerances", ("tolerance_sheet",), (KEY + "Down",) * 2),
     "optimize/tolerance_sheets.cpp:element_sheet_callback":
@@ -127,18 +128,18 @@ SHEETS = {
         Sheet("catalog glasses", ("apply_glass_choice 100",), (KEY + "Down",), ("surface 1",), (KEY + "Shift+Esc",)),
     "lensentry/glass_sheets.cpp:table_glass_sheet_callback":
         Sheet("table glass", ("apply_glass_choice 0",), (KEY + "Down",), ("surface 1", "apply_glass_choice 0", CLOSE)),
-    # Its text cells take what is typed as their text.
+    # Its text cells take what is typed as their text, unless it is a command line.
     "textout/database/cdb_sheet_events.cpp:cdb_sheet_callback":
-        Sheet("table", ("db_open_sheet",), (KEY + "Right", KEY + "Down"), ('db_open "../../sheet.cdb"',),
-              own=("first",)),
+        Sheet("table", ("db_open_sheet",), (KEY + "Right", KEY + "Down"), ('db_open "../../sheet.cdb"',)),
     # A command's dialog form, left without running its command: its number cells take the
     # command's arguments, and a line that is none is refused in the command's words.
     "shell/ray_command_dialog.cpp:ray_cmd_dialog_callback":
         Sheet("argument sheet", ("dialog_once = 1", "draw"), (KEY + "Down",), close=(KEY + "Shift+Esc",),
               own=("first", "second")),
-    # The stock-lens dialog's level: what is typed on its first cell is the part number looked for.
+    # The stock-lens dialog's level: what is typed on its first cell is the part number looked
+    # for, unless it is a command line.
     "lensfiles/catalog_dialog.cpp:catalog_dialog_callback":
-        Sheet("stock lenses", ("stock_lens_at 1",), (KEY + "Left",), close=(KEY + "Shift+Esc",), own=("first",)),
+        Sheet("stock lenses", ("stock_lens_at 1",), (KEY + "Left",), close=(KEY + "Shift+Esc",)),
 }
 POSITIONS = ("first", "second")
 

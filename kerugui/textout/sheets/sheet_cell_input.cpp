@@ -47,7 +47,7 @@ int compile_only(const char* text, bool formula, std::string* subject = nullptr)
   ccl_error = 0;
   // Without a subject of its own the error names the token it stopped at, as a typed line's does.
   if (subject && status != 0) {
-    *subject = !ccl_error_subject.empty()            ? ccl_error_subject
+    *subject = !ccl_error_subject.empty()        ? ccl_error_subject
                : ccl_token_class == ccl_tok_name ? ccl_name_copy
                                                  : ccl_token;
   }
@@ -169,8 +169,11 @@ bool sheet_cell_input(const char* text) {
   if (current_cell.value_type == 3) {
     const char* t = text;
     while (*t == ' ' || *t == '\t') ++t;
-    if (!*t || *t == '"' || field_kind(current_cell.field_code) == kind_text_input ||
-        ccl_typed_line_reading(t) == ccl_line_reading::none) {
+    // A text field takes any text, unless, where lines come without keys, the line is a
+    // command line of its own: that ends the field's question and runs (a part name, an
+    // operand's definition or a table's text would take every later line of a script).
+    const bool text_field = field_kind(current_cell.field_code) == kind_text_input && !ccl_line_ends_question(t);
+    if (!*t || *t == '"' || text_field || ccl_typed_line_reading(t) == ccl_line_reading::none) {
       new_cell_text(t);
     } else {
       hand_to_level(t);

@@ -70,7 +70,8 @@ TEST_F(file_dialog_owner, TheEditorOwnsItsDialogsAndTheMainWindowWaitsMeanwhile)
     file_prompt prompt{2, c.mode, 1379, 1380, "Text", "/w", "", false};
     const auto made = file_dialog_request(prompt);
     ASSERT_TRUE(std::holds_alternative<platform::FileDialogRequest>(made)) << c.mode;
-    EXPECT_EQ(std::get<platform::FileDialogRequest>(made).owner, c.editor_owns ? editor_window : frame_window)
+    // Any other dialog names no owner: the window that asked owns it (platform::asking_window).
+    EXPECT_EQ(std::get<platform::FileDialogRequest>(made).owner, c.editor_owns ? editor_window : platform::no_window)
         << c.mode;
 
     // Help while the dialog is open, then cancel: the main window is enabled again.

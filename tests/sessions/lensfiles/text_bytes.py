@@ -2,23 +2,25 @@
 """One byte rule for every text of a lens, quoted or plain, whichever way it comes in: a
 surface note (NOT), the designer (DES), a system note (SNO1) and the title (LEN NEW) holding
 a carriage return, a line feed, the byte 127 (DEL), a NUL, a double quote or a byte that is
-no UTF-8 (Latin-1 e acute), typed (quoted and plain), in a lens file opened, in a lens file
-inserted, in a stock-lens record inserted from the lens sheet, and pasted from the lens
-sheet's clipboard. Either the lens holds the text and is
-the same lens after it is saved and opened again, or the first step refuses it with the real
-reason; never the step after (a text taken, written back and then refused), never "Message
-not found".
+no UTF-8 (Latin-1 e acute), typed (quoted and plain), in a lens file opened and inserted
+(quoted and plain), in a stock-lens record inserted from the lens sheet, and pasted from the
+lens sheet's clipboard. Either the lens shows the text, its byte in it, and is the same lens
+after it is saved and opened again, or the first step refuses it with the real reason and the
+lens does not show it; never the step after (a text taken, written back and then refused),
+never "Message not found".
 
-The owner of the rule is unkept_text_byte (kerugui/ccl/ccl_scanner.cpp): the quoted text's
-scan and the plain text's scan both ask it; the reader, the insertion, the paste and the
-stock records read their rows through the same compiler and take its reason
-(read_lens_row, kerugui/lensentry/row_check.cpp).
+The owner of the rule is UnkeptTextByte (Shared/SysUtilities/TextBytes.h): the quoted text's
+scan and the plain text's scan both ask it (kerugui/ccl/ccl_scanner.cpp); the reader, the
+insertion, the paste and the stock records read their rows through the same compiler and take
+its reason (read_lens_row, kerugui/lensentry/row_check.cpp). The socket's title and the
+message compiler ask it too (tests/sessions/shell/dde_advise.session, tests/kerucc).
 
 A carriage return or line feed cannot be typed inside a line (the terminal ends the line
-there): those two are tried in files only.
+there): those two are tried in files only, where a line feed ends the row.
 
 Usage: text_bytes.py <kerugui>
 """
+import concurrent.futures
 import os
 import subprocess
 import sys
@@ -52,8 +54,8 @@ def rows(field, text):
     title = text if field == "title" else b'"plain"'
     system = {"DES": [b"DES " + text], "SNO1": [b"SNO1 " + text]}.get(field, [])
     note = [b"NOT " + text] if field == "NOT" else []
-    return ([b"LEN NEW " + title + b" 0 2", b"EBR 5"] + system + [b"NXT", b"RD 40", b"TH 4", b"GLA N-BK7"] + note +
-            [b"NXT", b"RD -40", b"TH 40", b"NXT", b"END  2"])
+    return ([b"LEN NEW " + title + b" 0 3", b"EBR 5"] + system + [b"NXT", b"RD 40", b"TH 4", b"GLA N-BK7"] + note +
+            [b"NXT", b"RD -40", b"TH 40", b"NXT", b"END  3"])
 
 
 def saved_and_read(name):
@@ -72,27 +74,30 @@ for field in ("NOT", "DES", "SNO1", "title"):
             if typeable:
                 typed_refusal = TYPED_NUL if byte == b"\x00" else refusal
                 CASES.append((f"{field} {form} with a {what}, typed", rows(field, text)[:-1] + [b"END"], {},
-                              typed_refusal))
-        body = b"\n".join([b"// KERU 22.2.0.1 0 0 0"] + rows(field, quoted(byte))) + b"\n"
-        CASES.append((f"{field} with a {what}, in a lens file opened", [b"open lens current . bytes.len no"],
-                      {"bytes.len": body}, refusal))
-        CASES.append((f"{field} with a {what}, in a lens file inserted",
-                      rows("NOT", b'"kept"')[:-1] + [b"END", b"file_insert lens current . bytes.len 1"],
-                      {"bytes.len": body}, refusal))
+                              typed_refusal, byte))
+            # A line feed ends a file's row: the rest of a plain text is a row of its own.
+            if form == "plain" and byte == b"\n":
+                continue
+            body = b"\n".join([b"// KERU 22.2.0.1 0 0 0"] + rows(field, text)) + b"\n"
+            CASES.append((f"{field} {form} with a {what}, in a lens file opened", [b"open lens current . bytes.len no"],
+                          {"bytes.len": body}, refusal, byte))
+            CASES.append((f"{field} {form} with a {what}, in a lens file inserted",
+                          rows("NOT", b'"kept"')[:-1] + [b"END", b"file_insert lens current . bytes.len 1"],
+                          {"bytes.len": body}, refusal, byte if field == "NOT" else None))
         if field == "NOT":
             # A stock record of a catalog of the run's own, inserted from the lens sheet's row menu.
             record = b'RD 20;TH 3;GLA N-BK7;NOT ' + quoted(byte) + b';NXT;RD -20'
             CASES.append((f"NOT with a {what}, in a stock record",
                           rows("NOT", b'"kept"')[:-1] + [b"END", b"catalog_lens_search bytes", b"new_lens 0",
                                                          b"\x1bclick cell 2 3", b"\x1bclick right cell 2 3", b"KB-1",
-                                                         CTRL_ENTER, CTRL_ENTER], {STOCK: record}, refusal))
+                                                         CTRL_ENTER, CTRL_ENTER], {STOCK: record}, refusal, byte))
         if field == "NOT" and typeable:
             copied = rows("NOT", quoted(byte))[:-1] + [b"END", b"new_lens 0", b"\x1bclick cell 2 3",
                                                         b"\x1bkey Ctrl+Insert", CTRL_ENTER]
             paste = rows("NOT", b'"kept"')[:-1] + [b"END", b"new_lens 0", b"\x1bclick cell 3 3",
                                                    b"\x1bkey Shift+Insert", CTRL_ENTER]
             CASES.append((f"NOT with a {what}, copied and pasted", copied + paste, {},
-                          TYPED_NUL if byte == b"\x00" else refusal))
+                          TYPED_NUL if byte == b"\x00" else refusal, byte))
 
 
 def stock_catalog(root, record):
@@ -129,7 +134,11 @@ def run(program, lines, files):
         return done.stdout.replace(root.encode(), b"{root}")
 
 
-def check(lines, refusal, output):
+def check(refusal, byte, output):
+    """The failures of one row: a refusal where the rule refuses the byte, said at the first
+    step; else the text with its byte shown in the lens (where the way in keeps the field:
+    byte None where it does not, as an inserted file keeps only its surfaces' notes), and the
+    same lens after it is saved and opened again."""
     problems = []
     if b"Message not found" in output:
         problems.append("a refusal says Message not found")
@@ -139,6 +148,11 @@ def check(lines, refusal, output):
         return problems + ["the listings did not run"]
     if refusal is not None and refusal not in head:
         problems.append(f"the first step does not refuse with {refusal!r}")
+    shown = b"a" + byte + b"b" if byte is not None else None
+    if refusal is None and shown is not None and shown not in taken:
+        problems.append(f"the lens does not show the text {shown!r} it took")
+    if refusal is not None and shown is not None and shown in taken:
+        problems.append(f"the lens shows the text {shown!r} it refused")
     if b"is not read" in taken + read or b"Error in open" in taken:
         problems.append("the saved lens is refused when it is opened again")
     taken = taken.split(b"> file_save_under_quiet", 1)[0]
@@ -151,11 +165,12 @@ def check(lines, refusal, output):
 def main():
     program = os.path.abspath(sys.argv[1])
     failures = []
-    for what, lines, files, refusal in CASES:
-        output = run(program, lines + saved_and_read(what), files)
-        problems = check(lines, refusal, output)
-        if problems:
-            failures.append(f"{what}: " + "; ".join(problems) + "\n" + output.decode("utf-8", "replace"))
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        outputs = [pool.submit(run, program, lines + saved_and_read(what), files) for what, lines, files, _, _ in CASES]
+        for (what, _, _, refusal, byte), output in zip(CASES, outputs):
+            problems = check(refusal, byte, output.result())
+            if problems:
+                failures.append(f"{what}: " + "; ".join(problems) + "\n" + output.result().decode("utf-8", "replace"))
     print(f"{len(CASES)} rows")
     return run_session.table_verdict(failures)
 

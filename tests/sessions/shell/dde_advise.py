@@ -1,5 +1,5 @@
 """Two programs of the user talk to the running program: the first advises the lens title,
-the second pokes it. Each request is printed with its answer, each advise line as it
+the second pokes it, bytes the rule of texts refuses too. Each request is printed with its answer, each advise line as it
 arrives (a tab shows as \\t)."""
 from local_socket import Connection, runtime_socket, shown
 
@@ -25,5 +25,10 @@ ask("second", second, "POKE", "Title\n" + "x" * 33)
 ask("first", first, "ADVSTOP", "Title")
 ask("second", second, "ADVSTOP", "Title")
 ask("second", second, "POKE", "Title\nTriplet")
+# The one byte rule of texts: DEL, a carriage return or a line feed could not be read back
+# from the saved lens and is refused; a tab, an escape and a byte of 128 or more are kept.
+ask("second", second, "POKE", "Title\nTrip\x7flet")
+ask("second", second, "POKE", "Title\nTrip\rlet")
+ask("second", second, "POKE", "Title\nTrip\tlet\x1b")
 # Without its loop the first hears nothing more: the next line it reads is its answer.
 ask("first", first, "REQUEST", "Title")

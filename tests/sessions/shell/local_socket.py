@@ -15,8 +15,10 @@ def runtime_socket():
 
 
 def shown(text):
-    """A payload or an answer on one line: its line ends and tabs as \\n and \\t."""
-    return text.replace("\n", "\\n").replace("\t", "\\t")
+    """A payload or an answer on one line: its line ends and tabs as \\n and \\t, other
+    control bytes as \\xNN."""
+    text = text.replace("\n", "\\n").replace("\t", "\\t")
+    return "".join(f"\\x{ord(c):02x}" if ord(c) < 32 or ord(c) == 127 else c for c in text)
 
 
 def mode(path):

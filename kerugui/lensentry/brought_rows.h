@@ -1,0 +1,40 @@
+// Rows of surfaces brought into the lens from another lens: a lens file inserted, surfaces
+// pasted from the clipboard, a stock lens's record. Such a row names a surface by its number
+// as that lens counts it, from its own first surface; while the rows run, the number stands
+// for the surface that lens's surface went to, and never for one of the user's own surfaces.
+#pragma once
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+// The refusal of a row that reaches the lens's own surfaces by their numbers.
+constexpr int msg_row_outside_insertion = -3604;
+
+// While one lives, the rows that run are brought rows whose first surface went in after
+// surface base. When it ends, the surfaces named ahead of their rows are set.
+class brought_rows_scope {
+ public:
+  explicit brought_rows_scope(int base);
+  ~brought_rows_scope();
+  brought_rows_scope(const brought_rows_scope&) = delete;
+  brought_rows_scope& operator=(const brought_rows_scope&) = delete;
+
+ private:
+  int outer_base_;
+  std::vector<std::pair<int, std::function<void(int)>>> outer_later_;
+};
+
+// The surface a row names by a number written from the lens start (0 the object surface):
+// inside brought rows, counted from their first surface instead, so that 0 is the surface
+// before them.
+int brought_surface(int written);
+// A surface named ahead of the brought row that names it (a skip's target): each brought
+// surface that comes in before it moves the number on, so set gets the surface once all are
+// in. Outside brought rows nothing is left to do.
+void set_brought_surface_later(int written, std::function<void(int)> set);
+// Inside brought rows, a surface at or before the one they went in after lies in the lens
+// they are brought into.
+bool before_brought_surfaces(int surface);
+// status_prepared with the refusal of a row that reaches the lens's own surfaces prepared.
+int refuse_outside_brought_surfaces();

@@ -1,0 +1,354 @@
+#!/usr/bin/env python3
+"""Every row kind brought into the user's lens from another lens stays in the surfaces it
+brings: none reaches the user's own surfaces or the user's lens-wide data.
+
+The row kinds are the command table (the command sources in public/ccl): each command gets a
+row with its arguments written out (an integer 1 or 2, which names the user's surfaces 1 and
+2 if a surface number is read from the user's lens start; a real; a text; a choice's name),
+stands on surface 2 of a two-surface lens and is brought into the user's lens after its
+surface 2, once as a lens file (file_insert) and once as the record of a stock lens (the
+stock-lens dialog). The user's lens, written after each insertion, must hold its own
+surfaces 0 to 2 and its surfaces after the brought ones row for row as before, and its
+lens-wide rows (system data, wavelengths, the tolerance wavelength, conditions, the variables
+and the operands) as before; a row that is not brought is refused, inserting nothing.
+
+Rows that name another surface by its number (a pickup's source, a skip, a special
+aperture's pickup, a global reference) count it in the brought lens: SURFACE_NAMED checks
+that they land on the brought surfaces. A few dozen runs of the real program in all.
+
+Usage: brought_row_kinds.py <kerugui>
+"""
+import concurrent.futures
+import os
+import re
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SESSIONS = os.path.dirname(HERE)
+ROOT = os.path.dirname(os.path.dirname(SESSIONS))
+sys.path.insert(0, SESSIONS)
+import run_session  # noqa: E402
+
+CCL = os.path.join(ROOT, "public", "ccl")
+CTRL_ENTER = "\x1bkey Ctrl+Enter"
+INSERTED_AT = 3
+
+# The user's lens: its own lens-wide data, a stop past the insertion, variables and operands
+# that name its surfaces, no number that an insertion before it would change.
+USER = """// KERU 22.2.0.1 0 0 0
+LEN NEW "user" 0 7
+EBR 5
+TEM 25
+TWL 0.5
+FANR 15
+NXT
+RD 40
+TH 4
+GLA N-BK7
+NXT
+RD -40
+TH 2
+NXT
+RD 30
+TH 3
+GLA F2
+NXT
+AST
+RD -30
+TH 2
+NXT
+RD 50
+TH 5
+GLA N-SK16
+NXT
+RD -50
+TH 40
+NXT
+END 7
+VAR NEW
+V 1 1 0 CV
+V 2 2 0 TH
+END
+OPE NEW
+O 1 "EFL" CON 100 "focal"
+END
+"""
+
+# The brought lens: two surfaces, the row on its second.
+BROUGHT = """// KERU 22.2.0.1 0 0 0
+LEN NEW "brought" 0 3
+NXT
+RD 20
+TH 2
+GLA N-SF5
+{first}
+NXT
+RD -20
+TH 3
+{row}
+NXT
+END 3
+"""
+
+# Its record in a stock catalog: the same surfaces, items apart by ";".
+RECORD = "RD 20;TH 2;GLA N-SF5{first};NXT;RD -20;TH 3;{row}"
+
+# Rows that name another surface by its number, with what the written lens then holds on
+# the brought surface that carries them (surface 4 of the user's lens, after 3): counted in
+# the brought lens, never from the user's lens start. (Rows on the brought surface 1, the row
+# on its surface 2, what surface 2 then holds brought as a file and as a stock record, whose
+# surfaces are frozen: None where freezing drops what the row made.)
+SURFACE_NAMED = [
+    ([], "PK TH 1", r"PK TH\s+-1\b", None),
+    ([], "PK GLA 1", r"PK\s+GLA\s+-1\b", r"PK\s+GLA\s+-1\b"),
+    ([], "PK LN 1 2", r"PK LN\s+-1 0", None),
+    ([], "SKP 3", r"SKP 5\b", r"SKP 5\b"),
+    (["APN 1"], "APN 1; APK 0 1 0", r"APK 0 -1 0", r"APK 0 -1 0"),
+    ([], "GC 1", r"GC\s+-1\b", r"GC\s+-1\b"),
+    ([], "RCO 1", r"RCO -1\b", r"RCO -1\b"),
+]
+
+
+def ccl_tables():
+    """The command table, descriptors and lists of the command sources."""
+    descriptors, lists, commands = {}, {}, []
+    current = None
+    for name in sorted(os.listdir(CCL)):
+        if not name.endswith(".ccl"):
+            continue
+        with open(os.path.join(CCL, name), encoding="utf-8") as f:
+            for line in f:
+                words = line.split()
+                if not words:
+                    continue
+                if words[0] == "descriptor":
+                    fields = dict(w.split("=", 1) for w in words[3:] if "=" in w)
+                    descriptors[words[1]] = fields
+                elif words[0] == "list":
+                    current = lists.setdefault(words[1], [])
+                elif words[0] == "item" and current is not None:
+                    current.append(re.match(r'item\s+"([^"]*)"', line).group(1))
+                elif words[0] == "end":
+                    current = None
+                elif words[0] == "command":
+                    fields = dict(w.split("=", 1) for w in words[3:] if "=" in w)
+                    commands.append((int(words[1]), words[2], fields))
+    return descriptors, lists, commands
+
+
+def argument_text(descriptor, lists, index):
+    kind = descriptor.get("type", "int")
+    choices = descriptor.get("choices", "")
+    if choices.startswith("list:") and lists.get(choices[5:]):
+        item = lists[choices[5:]][0]
+        key = re.match(r"\{([^}]*)\}", item)
+        return key.group(1) if key else item
+    if kind == "text":
+        return '"x"'
+    if kind == "double":
+        return "1.5"
+    # Surface numbers of the user's lens before the insertion, read from its start.
+    return str(1 + index % 2)
+
+
+def row_of(command, descriptors, lists):
+    """The command's row with every argument written out, or None for one without a name a
+    row can give it."""
+    _, name, fields = command
+    arguments = [] if fields.get("args", "free") == "free" else fields["args"].split(",")
+    name = re.sub(r"_[lxov]$", "", name)
+    if name.endswith("_"):
+        # A numbered form: its number is its first argument.
+        name += "1"
+        arguments = arguments[1:]
+    arguments = arguments[:6]
+    return " ".join([name.upper()] + [argument_text(descriptors.get(a, {}), lists, k) for k, a in enumerate(arguments)])
+
+
+def surfaces_of(text):
+    """The written lens's surface blocks (rows without the SRF comment), and its lens-wide
+    rows: the lines before surface 0 but the LEN NEW line, and those after the lens's END. The
+    lens-wide rows the writer puts before END stand in the image surface's block."""
+    lines = text.splitlines()[1:]
+    blocks, wide, block = [], [], None
+    for line in lines:
+        if line.startswith("// SRF 0") or line.startswith("NXT"):
+            block = []
+            blocks.append(block)
+            continue
+        if line.startswith("END") and block is not None:
+            # The lens's END counts its surfaces.
+            block = None
+            continue
+        if block is None:
+            if not line.startswith("LEN NEW"):
+                wide.append(line)
+        else:
+            block.append(line)
+    return blocks, wide
+
+
+def check(before, after, row, how):
+    """Failures of one brought row: the user's surfaces and lens-wide rows against before."""
+    if after is None:
+        return [f"{how} {row!r}: no lens written"]
+    own, own_wide = surfaces_of(before)
+    now, now_wide = surfaces_of(after)
+    brought = len(now) - len(own)
+    failures = []
+    if brought < 0:
+        failures.append(f"{len(own)} surfaces became {len(now)}")
+    elif now[:INSERTED_AT] != own[:INSERTED_AT] or now[INSERTED_AT + brought:] != own[INSERTED_AT:]:
+        failures.append("the user's own surfaces changed")
+    if now_wide != own_wide:
+        failures.append("the user's lens-wide rows changed: " +
+                        "; ".join(sorted(set(now_wide) ^ set(own_wide))))
+    return [f"{how} {row!r}: {', '.join(failures)}"] if failures else []
+
+
+def run_lines(program, lines, files, read_back):
+    with run_session.run_folder("keru-brought-") as root:
+        config = run_session.first_start_folder(program, root)
+        run_session.public_folder(program, root)
+        for name, text in files.items():
+            path = os.path.join(root, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+        environment = run_session.headless_environment(root, config)
+        # The program's public folder is the run's own, where the catalog goes.
+        own = run_session.Session()
+        own.ini_entries.append(("Program", "Public_directory", "{root}/public"))
+        ini = os.path.join(config, run_session.MAKER_FOLDER, run_session.INI_NAME)
+        master = os.path.join(os.path.dirname(program), "PrivateFolderMasterCopy", run_session.INI_NAME)
+        run_session.write_ini(ini, master, own, root)
+        result = subprocess.run([program], input="".join(line + "\n" for line in lines), stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, cwd=root, env=environment, text=True, errors="replace",
+                                timeout=280)
+        texts = {}
+        for name in read_back:
+            path = os.path.join(root, name)
+            texts[name] = open(path, encoding="utf-8").read() if os.path.exists(path) else None
+        return result.stdout, texts
+
+
+def file_rows(program, rows, firsts=None):
+    """Each row as a lens file inserted after surface 2 of the user's lens, with the rows of
+    firsts on the brought surface 1."""
+    files = {"user.len": USER}
+    lines = ["open lens current . user.len no", "file_save_under_quiet lens current . before.len"]
+    for k, row in enumerate(rows):
+        files[f"b{k}.len"] = BROUGHT.format(row=row, first="\n".join(firsts[k] if firsts else []))
+        lines += ["open lens current . user.len no", f"file_insert lens current . b{k}.len {INSERTED_AT}",
+                  f"file_save_under_quiet lens current . a{k}.len"]
+    return run_lines(program, lines, files, ["before.len"] + [f"a{k}.len" for k in range(len(rows))])
+
+
+def record_rows(program, rows, firsts=None):
+    """Each row as the record of a stock lens inserted after surface 2 of the user's lens,
+    with the rows of firsts on its surface 1."""
+    records, index, offset = [], [str(len(rows))], 0
+    for k, row in enumerate(rows):
+        record = (RECORD.format(row=row.replace("; ", ";"), first="".join(";" + r for r in (firsts[k] if firsts else []))) + "\n").encode()
+        index.append(f"{offset},{len(record) - 1},1,R{k},40.000,25.40,38.000")
+        records.append(record)
+        offset += len(record)
+    files = {"user.len": USER, "public/bin/lmo/rows.dir": "\n".join(index) + "\n",
+             "public/bin/lmo/rows.nam": '1\nR "Row Optics"\n'}
+    lines = ["open lens current . user.len no", "file_save_under_quiet lens current . before.len",
+             "catalog_lens_search rows"]
+    for k in range(len(rows)):
+        lines += ["open lens current . user.len no", f"stock_lens_at {INSERTED_AT}", f"R{k}", CTRL_ENTER,
+                  f"file_save_under_quiet lens current . a{k}.len"]
+    with run_session.run_folder("keru-records-") as scratch:
+        path = os.path.join(scratch, "rows.dat")
+        with open(path, "wb") as f:
+            f.write(b"".join(records))
+        with open(path, encoding="latin-1") as f:
+            files["public/bin/lmo/rows.dat"] = f.read()
+    return run_lines(program, lines, files, ["before.len"] + [f"a{k}.len" for k in range(len(rows))])
+
+
+# A lens whose surfaces 2 and 3 are copied on the lens sheet and pasted after surface 5 of
+# the user's lens: surface 2 skips to 4, the one after the copied ones, which the copy writes
+# and the paste reads counted from the first copied surface: the pasted surface 6 skips to 8.
+SKIPPING = """// KERU 22.2.0.1 0 0 0
+LEN NEW "skipping" 0 4
+NXT
+RD 100
+TH 1
+NXT
+RD 20
+TH 2
+GLA N-SF5
+SKP 4
+NXT
+RD -20
+TH 3
+NXT
+END 4
+"""
+PASTED_AFTER = 5
+
+
+def pasted_skip(program):
+    lines = ["open lens current . skipping.len no", "new_lens 0", "\x1bclick cell 3 3", "\x1bkey Space",
+             "\x1bkey Shift+Down", "\x1bkey Ctrl+Insert", CTRL_ENTER, "open lens current . user.len no", "new_lens 0",
+             f"\x1bclick cell {PASTED_AFTER + 2} 3", "\x1bkey Shift+Insert", CTRL_ENTER,
+             "file_save_under_quiet lens current . pasted.len"]
+    output, texts = run_lines(program, lines, {"user.len": USER, "skipping.len": SKIPPING}, ["pasted.len"])
+    blocks, _ = surfaces_of(texts["pasted.len"] or "")
+    carrier = "\n".join(blocks[PASTED_AFTER + 1]) if len(blocks) > PASTED_AFTER + 1 else ""
+    if re.search(rf"SKP {PASTED_AFTER + 3}\b", carrier):
+        return []
+    return [f"pasted SKP: the pasted surface holds\n{carrier}\n{output[-2000:]}"]
+
+
+def chunks(items, size):
+    return [items[k:k + size] for k in range(0, len(items), size)]
+
+
+def run_table(program, how, bring, rows):
+    output, texts = bring(program, rows)
+    before = texts["before.len"]
+    if before is None:
+        return [f"{how}: the user's lens was not written\n{output[-3000:]}"], []
+    failures = []
+    for k, row in enumerate(rows):
+        failures += check(before, texts[f"a{k}.len"], row, how)
+    ran = [row for k, row in enumerate(rows)
+           if texts[f"a{k}.len"] and len(surfaces_of(texts[f"a{k}.len"])[0]) > len(surfaces_of(before)[0])]
+    return failures, ran
+
+
+def main():
+    program = os.path.abspath(sys.argv[1])
+    descriptors, lists, commands = ccl_tables()
+    rows = sorted({row_of(c, descriptors, lists) for c in commands})
+    failures = []
+    brought = {}
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        runs = [(how, pool.submit(run_table, program, how, bring, part))
+                for how, bring in (("inserted", file_rows), ("stock record", record_rows))
+                for part in chunks(rows, 150)]
+        for how, done in runs:
+            found, ran = done.result()
+            failures += found
+            brought.setdefault(how, []).extend(ran)
+    # The rows that name surfaces by their numbers land on the brought surfaces.
+    for how, bring, column in (("inserted", file_rows, 2), ("stock record", record_rows, 3)):
+        _, texts = bring(program, [named[1] for named in SURFACE_NAMED], [named[0] for named in SURFACE_NAMED])
+        for k, named in enumerate(SURFACE_NAMED):
+            blocks, _ = surfaces_of(texts[f"a{k}.len"] or "")
+            carrier = "\n".join(blocks[INSERTED_AT + 1]) if len(blocks) > INSERTED_AT + 1 else ""
+            if named[column] and not re.search(named[column], carrier):
+                failures.append(f"{how} {named[1]!r}: the brought surface holds\n{carrier}\nnot {named[column]!r}")
+    failures += pasted_skip(program)
+    print(f"{len(rows)} row kinds; brought in: {len(brought.get('inserted', []))} as a file, "
+          f"{len(brought.get('stock record', []))} as a stock record")
+    return run_session.table_verdict(failures)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
