@@ -1,6 +1,7 @@
 // The command-language run time as the subsystems above it see it: values, flags, built-in
-// arguments and calls, choice lists, messages, names, definitions and the run time's host and
-// start-up. The one header of ccl that the other subsystems include.
+// arguments and calls, choice lists, messages, names, definitions, the run time's host and
+// start-up, and the reason a write failed. The one header of ccl that the other subsystems
+// include.
 #pragma once
 
 #include "ccl/amo_access.h"
@@ -36,3 +37,4 @@
 #include "ccl/shown_text.h"
 #include "ccl/support_ops.h"
 #include "ccl/text_arguments.h"
+#include "ccl/write_failure.h"

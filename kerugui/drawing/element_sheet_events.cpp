@@ -31,9 +31,11 @@ constexpr int close_keep = 1, close_cancel = -1;
 constexpr int descriptor_stress = 1159, descriptor_inhomogeneity = 1160, descriptor_striae = 1161,
               descriptor_grade = 1162, descriptor_texture = 1163, descriptor_polish = 1164, descriptor_datum = 1165;
 
+// None once the element's first surface was deleted: its record went with it.
 element_drawing_record* record() {
-  const int n = element_edit_state.surface;
-  return n >= 0 && n <= image_surface ? surface_array[n].element_record : nullptr;
+  const int n = element_edit_state.surface.number();
+  if (element_edit_state.surface.deleted() || n < 0 || n > image_surface) return nullptr;
+  return surface_array[n].element_record;
 }
 
 element_surface_part* part() {
@@ -54,7 +56,7 @@ void redraw(void (*print)()) { print_into_sheet(print, 1); }
 
 // The element's data anew: a lens changed meanwhile may have raised the diameter.
 bool summarize() {
-  const int n = element_edit_state.surface;
+  const int n = element_edit_state.surface.number();
   element_drawing_record* r = record();
   if (!r || !element_drawing_allowed(n)) return false;
   const double before = r->diameter;
@@ -68,8 +70,12 @@ void put_field_text(cell_event_record& e, const element_drawing_record* r, const
   std::snprintf(static_cast<char*>(e.value.p), 160, "%s", element_field_text(e.field_code, r, p).c_str());
 }
 
+// A line that deleted the element's first surface closes the sheets of the element.
 int run_typed_line(const cell_event_record& e) {
-  return e.value.p ? ccl_execute_string(static_cast<const char*>(e.value.p), 1) : 0;
+  if (!e.value.p) return 0;
+  const int status = ccl_execute_string(static_cast<const char*>(e.value.p), 1);
+  element_edit_state.surface.close_if_deleted();
+  return status;
 }
 
 // A choice prompt with the current value preselected: 0 with the answer, or the prompt's status.
@@ -130,7 +136,7 @@ int delete_element() {
     sink::msg_box(msg_nothing_deleted, {});
     return 0;
   }
-  free_element_record(surface_array[element_edit_state.surface].element_record);
+  free_element_record(surface_array[element_edit_state.surface.number()].element_record);
   request_level_action_109();
   return 0;
 }
@@ -221,7 +227,7 @@ int show_element() {
 int close_element(int sub_code) {
   close_level(sub_code, element_edit_state.element_slot_kept, slot_element);
   if (sub_code == close_keep) return 0;
-  if (sub_code == 0 && summarize()) draw_element_drawing(element_edit_state.surface);
+  if (sub_code == 0 && summarize()) draw_element_drawing(element_edit_state.surface.number());
   ccl_flag_clear(flag_element_sheet_open);
   return 0;
 }
@@ -315,6 +321,7 @@ int close_defaults(int sub_code) {
 }  // namespace
 
 int element_sheet_callback(cell_event_record& e) {
+  if (e.kind != cell_kind_close && element_edit_state.surface.close_if_deleted()) return 0;
   switch (e.kind) {
     case cell_kind_entered: put_field_text(e, record(), nullptr); return 0;
     case cell_kind_activated: return element_action(e);
@@ -328,6 +335,7 @@ int element_sheet_callback(cell_event_record& e) {
 }
 
 int surface_sheet_callback(cell_event_record& e) {
+  if (e.kind != cell_kind_close && element_edit_state.surface.close_if_deleted()) return 0;
   switch (e.kind) {
     case cell_kind_entered: put_field_text(e, nullptr, part()); return 0;
     case cell_kind_activated: return surface_action(e);
@@ -360,7 +368,7 @@ int open_element_sheet(int n) {
     if (saved_here) restore_lens_slot(slot_element, 0);
     return status;
   }
-  element_edit_state.surface = n;
+  element_edit_state.surface.hold(n);
   push_sheet_level(&element_sheet_callback, rows_element, 1);
   msg_prompt(msg_prompt_element);
   mark_next_level();

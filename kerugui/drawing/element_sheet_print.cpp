@@ -110,7 +110,7 @@ void index_line(sheet_line& line, const element_summary& e, bool reflective) {
 }  // namespace
 
 void print_element_sheet() {
-  const int n = element_edit_state.surface;
+  const int n = element_edit_state.surface.number();
   const element_drawing_record& r = *surface_array[n].element_record;
   const element_summary& e = current_element;
   const int left_kind = e.sides[0].kind;
@@ -195,7 +195,7 @@ void print_element_sheet() {
 void print_surface_sheet() {
   const int side = element_edit_state.side;
   const element_surface_summary& s = current_element.sides[side];
-  const element_surface_part& p = surface_array[element_edit_state.surface].element_record->parts[side];
+  const element_surface_part& p = surface_array[element_edit_state.surface.number()].element_record->parts[side];
   sheet_line line;
   const std::string first = printed("Surface %d@", s.surface);
   line.text(first);

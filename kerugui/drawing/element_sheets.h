@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "lensentry/lensentry.h"
 #include "textout/textout.h"
 
 struct element_drawing_record;
@@ -13,8 +14,8 @@ struct element_surface_part;
 // Which element and side the open sheets edit, and per level whether its undo slot is
 // already saved (a nested level closed with the slot kept).
 struct element_sheet_state {
-  int surface = 0;  // the element's first surface
-  int side = 0;     // 0 left, 1 right: the part the surface sheet edits
+  held_surface surface;  // the element's first surface
+  int side = 0;          // 0 left, 1 right: the part the surface sheet edits
   int element_slot_kept = 0, surface_slot_kept = 0, defaults_slot_kept = 0;
 };
 extern element_sheet_state element_edit_state;

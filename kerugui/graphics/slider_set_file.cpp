@@ -12,7 +12,6 @@
 namespace {
 
 constexpr std::size_t line_limit = 255;
-constexpr std::size_t name_limit = 63;
 constexpr int first_choice = 10;
 constexpr int last_choice = 16;
 
@@ -67,7 +66,7 @@ std::string full(double x) {
 }  // namespace
 
 std::string slider_set_path(const std::string& private_directory, const std::string& name) {
-  if (name.empty() || name.size() > name_limit || name.find('/') != std::string::npos ||
+  if (name.empty() || name.size() > slider_set_name_limit || name.find('/') != std::string::npos ||
       name.find('\\') != std::string::npos || name.find("..") != std::string::npos)
     return {};
   std::string path = private_directory;

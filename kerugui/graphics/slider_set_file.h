@@ -7,6 +7,8 @@
 #include <vector>
 
 constexpr int slider_set_capacity = 32;
+// The longest name of a set: its file's name without the folder.
+constexpr std::size_t slider_set_name_limit = 63;
 
 struct slider_set_file_entry {
   std::int16_t surface = 0;

@@ -80,7 +80,8 @@ bool Cread_glc(int32_t offset, int32_t catalog, glass_table_entry& destination);
 // The glass's line as the catalog's file holds it, whole, without its line end.
 std::string catalog_line_as_stored(int32_t offset, int32_t catalog);
 // as_stored, when given, holds for each glass either nothing or its line as read, which is
-// written back byte for byte in place of the entry and record.
+// written back byte for byte in place of the entry and record. 0 when written; otherwise
+// errno holds why.
 int write_private_catalog(const glass_catalog_entry* entries, glass_table_entry* records, int32_t count,
                           const std::string* as_stored = nullptr);
 int convert_legacy_private_catalog();

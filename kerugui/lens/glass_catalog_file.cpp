@@ -9,6 +9,7 @@
 #include "lens/preferences.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -359,7 +360,9 @@ int write_private_catalog(const glass_catalog_entry* entries, glass_table_entry*
   // The first glass of a new private folder makes the catalog's folder.
   const std::string folder = std::filesystem::path(private_catalog_path).parent_path().string();
   if (std::string problem; !platform::writable_user_folder(folder, "glass catalog folder", problem)) {
+    // The folder refused has been said in its box; the write into it is not permitted.
     sink::text_box(problem.c_str());
+    errno = EACCES;
     return 3;
   }
   return platform::save_file(private_catalog_path, text) ? 0 : 3;

@@ -1,6 +1,7 @@
 #include "lens/glass_commands.h"
 
 #include "base/base.h"
+#include "ccl/ccl.h"
 #include "lens/dispersion_formulas.h"
 #include "lens/entry_echo.h"
 #include "lens/glass_catalog.h"
@@ -177,7 +178,7 @@ bool private_catalog_rewritable() {
 bool rewrite_private_catalog(private_glasses& all) {
   if (write_private_catalog(all.entries.data(), all.records.data(), static_cast<int32_t>(all.entries.size()),
                             all.as_stored.data()) != 0) {
-    glass_msg_prepare(message_catalog_unwritable, private_catalog_path, std::strerror(errno));
+    glass_msg_prepare(message_catalog_unwritable, private_catalog_path, write_failure_reason(private_catalog_path, errno));
     return false;
   }
   read_catalog_index();

@@ -14,6 +14,7 @@
 #include "lens/lens.h"
 #include "lensentry/cell_options.h"
 #include "lensentry/entry_support.h"
+#include "lensentry/held_surface.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
 #include "lensentry/lens_sheet_events.h"
@@ -41,7 +42,7 @@ void close_level_output() {
 // ---- the catalog-glass sheet
 
 struct catalog_sheet_state {
-  int surface = 0;
+  held_surface surface;  // the surface that takes the glass chosen
   int catalog = 0;
   int sort_mode = 0;  // 0 by name, 1 by nd, 2 by V
   int cursor_glass = 0;
@@ -124,7 +125,7 @@ void render_catalog_sheet() {
 }
 
 int choose_catalog_glass() {
-  const int s = catalog_sheet.surface;
+  const int s = catalog_sheet.surface.number();
   const int glass = catalog_sheet.cursor_glass;
   const bool was_variable = surface_at(s).variable_bits != 0;
   const int status =
@@ -139,6 +140,7 @@ int choose_catalog_glass() {
 int catalog_glass_sheet_callback(cell_event_record& event) {
   const lens_sheet_detail::generated_rows quiet;
   const int field = event.field_code & 0x7FF;
+  if (event.kind != cell_kind_close && catalog_sheet.surface.close_if_deleted()) return 0;
   switch (event.kind) {
     case cell_kind_shown:
       ccl_push_context(lens_sheet_detail::lens_context);
@@ -160,11 +162,15 @@ int catalog_glass_sheet_callback(cell_event_record& event) {
       sheet_levels[static_cast<std::size_t>(sheet_level)].cursor_id = catalog_sheet.cursor_glass;
       render_catalog_sheet();
       return 0;
-    case cell_kind_text:
-      return event.value.p ? lens_sheet_detail::run_typed_line(static_cast<const char*>(event.value.p), 1) : 0;
+    case cell_kind_text: {
+      if (!event.value.p) return 0;
+      const int status = lens_sheet_detail::run_typed_line(static_cast<const char*>(event.value.p), 1);
+      catalog_sheet.surface.close_if_deleted();
+      return status;
+    }
     case cell_kind_close: {
       ccl_pop_context();
-      const int status = event.sub_code == 0 ? choose_catalog_glass() : 0;
+      const int status = event.sub_code == 0 && !catalog_sheet.surface.deleted() ? choose_catalog_glass() : 0;
       catalog_sheet.order.clear();
       return status;
     }
@@ -174,7 +180,7 @@ int catalog_glass_sheet_callback(cell_event_record& event) {
 
 // ---- the table-glass sheet
 
-int table_glass_surface = 0;
+held_surface table_glass_surface;
 sheet_undo_copy table_undo{-1517};
 
 // "%2d" with the row and the wavelength in eleven characters, then the index cell.
@@ -182,7 +188,7 @@ const column_layout index_rows{
     "table glass spreadsheet", {{0, msg_index_heading}}, " ?\\d{1,3} ", {{"WVL", 13}, {"INDEX", 11}}};
 
 void render_table_sheet() {
-  const int s = table_glass_surface;
+  const int s = table_glass_surface.number();
   clear_text_area(3, 1);
   set_spreadsheet_title(topic_table_glass, msg_table_title);
   print_surface_heading(s);
@@ -230,7 +236,8 @@ int make_table_glass(int s) {
 int table_glass_sheet_callback(cell_event_record& event) {
   const lens_sheet_detail::generated_rows quiet;
   const int field = event.field_code & 0x7FF;
-  const int s = table_glass_surface;
+  if (event.kind != cell_kind_close && table_glass_surface.close_if_deleted()) return 0;
+  const int s = table_glass_surface.number();
   int status = 0;
   switch (event.kind) {
     case cell_kind_shown:
@@ -259,6 +266,7 @@ int table_glass_sheet_callback(cell_event_record& event) {
     case cell_kind_text:
       if (!event.value.p) return 0;
       status = lens_sheet_detail::run_typed_line(static_cast<const char*>(event.value.p), 0);
+      if (table_glass_surface.close_if_deleted()) return status;
       break;
     case cell_kind_close:
       ccl_pop_context();
@@ -272,7 +280,7 @@ int table_glass_sheet_callback(cell_event_record& event) {
 }  // namespace
 
 int open_catalog_glass_sheet(int s, int k) {
-  catalog_sheet.surface = s;
+  catalog_sheet.surface.hold(s);
   catalog_sheet.catalog = k;
   catalog_sheet.cursor_glass = surface_glass_in_catalog(s, k);
   push_sheet_level(&catalog_glass_sheet_callback, (glass_catalogs[static_cast<std::size_t>(k)].count - 1) / 7 + 2, 0);
@@ -283,7 +291,7 @@ int open_catalog_glass_sheet(int s, int k) {
 
 int open_table_glass_sheet(int s) {
   table_undo.take();
-  table_glass_surface = s;
+  table_glass_surface.hold(s);
   if (const int status = make_table_glass(s); status != 0) {
     table_undo.release(-1);
     return status;

@@ -9,6 +9,7 @@
 #include "lensentry/diffractive_surface.h"
 #include "lensentry/entry_links.h"
 #include "lensentry/entry_support.h"
+#include "lensentry/held_surface.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
 #include "lensentry/lens_sheet_cursor.h"

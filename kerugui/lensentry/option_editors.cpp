@@ -52,7 +52,7 @@ constexpr int descriptor_drawing_mode = 1322;
 // A switch row: its label, then the switch, skipped (behind a skipped empty field) when the
 // surface cannot take it.
 void switch_field(int field, bool on, bool disabled) {
-  if (disabled) begin_output_field(skip, editor_surface);
+  if (disabled) begin_output_field(skip, editor_surface.number());
   print_yes_no(disabled ? skip + field : item_kind + field, on);
 }
 

@@ -37,7 +37,7 @@ int conic_section_message(double cc) {
 
 void shape_item(int field, bool marked, bool frozen, int message) {
   const int code = item_kind + field + (!marked && frozen ? skip : 0);
-  msg_print_field(code, editor_surface, marked ? 1 : 0, message);
+  msg_print_field(code, editor_surface.number(), marked ? 1 : 0, message);
   print_blanks(2);
 }
 
@@ -121,7 +121,7 @@ special_editor conic_editor{
 
 int conic_callback(cell_event_record& event) {
   // Every display, also a reopen, takes the toric state from the surface.
-  if (event.kind == cell_kind_shown && conic_editor.undo.held()) conic_prepare(editor_surface, false);
+  if (event.kind == cell_kind_shown && conic_editor.undo.held()) conic_prepare(editor_surface.number(), false);
   return special_editor_event(conic_editor, event);
 }
 

@@ -12,6 +12,7 @@
 #include "lens/lens.h"
 #include "lensentry/cell_options.h"
 #include "lensentry/entry_support.h"
+#include "lensentry/held_surface.h"
 #include "lensentry/lens_sheet.h"
 #include "lensentry/lens_sheet_events.h"
 #include "lensentry/sheet_undo.h"
@@ -29,10 +30,10 @@ constexpr int most_entries_here = 2, largest_group = 99;
 // The group cell's name in a refusal.
 constexpr int msg_group_label = -3874;
 
-int sheet_surface = 0;
+held_surface sheet_surface;
 sheet_undo_copy undo{-1520};
 
-surface_record& surface() { return surface_at(sheet_surface); }
+surface_record& surface() { return surface_at(sheet_surface.number()); }
 
 int entry_count() { return surface().special_apertures ? surface().special_aperture_count : 0; }
 
@@ -132,12 +133,12 @@ void entry_rows(int e) {
 void render() {
   clear_text_area(3, 1);
   set_spreadsheet_title(topic, msg_title);
-  print_surface_heading(sheet_surface);
+  print_surface_heading(sheet_surface.number());
   msg_print(msg_entries);
-  begin_output_field(field_count, sheet_surface);
+  begin_output_field(field_count, sheet_surface.number());
   print_formatted(" %2d ", entry_count());
   print_blanks(2);
-  msg_print_field(item_kind + button_remove, sheet_surface, 0, msg_delete_item);
+  msg_print_field(item_kind + button_remove, sheet_surface.number(), 0, msg_delete_item);
   print_text("@\n");
   for (int e = 0; e < entry_count(); ++e) entry_rows(e);
   refresh_output_window();
@@ -232,7 +233,8 @@ int value(int field, int e, double v) {
 int close(int code) {
   ccl_pop_context();
   if (undo.suspends(code)) return 0;
-  if (only_empty_entries()) free_entries();
+  // A deleted surface took its entries along.
+  if (!sheet_surface.deleted() && only_empty_entries()) free_entries();
   const int status = run_setup();
   undo.release(code);
   return status;
@@ -241,8 +243,13 @@ int close(int code) {
 int special_aperture_sheet_callback(cell_event_record& event) {
   const lens_sheet_detail::generated_rows quiet;
   const int field = event.field_code & 0x7FF;
-  current_surface = sheet_surface;
-  if (event.kind != cell_kind_close) ccl_push_context(lens_sheet_detail::lens_context);
+  if (event.kind == cell_kind_close) {
+    if (!sheet_surface.deleted()) current_surface = sheet_surface.number();
+    return close(event.sub_code);
+  }
+  ccl_push_context(lens_sheet_detail::lens_context);
+  if (sheet_surface.close_if_deleted()) return 0;
+  current_surface = sheet_surface.number();
   int status = 0;
   switch (event.kind) {
     case cell_kind_shown:
@@ -250,7 +257,6 @@ int special_aperture_sheet_callback(cell_event_record& event) {
       render();
       return 0;
     case cell_kind_cancel: return undo.differs();
-    case cell_kind_close: return close(event.sub_code);
     case cell_kind_entered: {
       char* text = static_cast<char*>(event.value.p);
       if (!text) return 0;
@@ -273,7 +279,8 @@ int special_aperture_sheet_callback(cell_event_record& event) {
       const int empty_entries = only_empty_entries() ? entry_count() : 0;
       if (empty_entries > 0) free_entries();
       status = lens_sheet_detail::run_typed_line(static_cast<const char*>(event.value.p), 0);
-      current_surface = sheet_surface;
+      if (sheet_surface.close_if_deleted()) return status;
+      current_surface = sheet_surface.number();
       if (empty_entries > 0 && entry_count() == 0 && status == 0)
         status = run_entry_text("APN " + std::to_string(empty_entries));
       break;
@@ -287,7 +294,7 @@ int special_aperture_sheet_callback(cell_event_record& event) {
 
 int open_special_aperture_sheet(int s) {
   undo.take();
-  sheet_surface = s;
+  sheet_surface.hold(s);
   if (surface_at(s).special_aperture_count < 1 || !surface_at(s).special_apertures) {
     if (const int status = run_entry_text("APN 1"); status != 0) {
       undo.release(0);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "lensentry/held_surface.h"
 #include "lensentry/sheet_undo.h"
 
 struct cell_event_record;
@@ -29,8 +30,9 @@ struct special_editor {
   int (*cleanup)(int s, int close_code);
 };
 
-// The surface the open editor edits.
-extern int editor_surface;
+// The surface the open editor edits: it follows surfaces inserted and deleted before it, and
+// the editor closes when its surface is deleted.
+extern held_surface editor_surface;
 
 // Opens the editor's level on the current surface: rows high, its prompt, the next level
 // marked or its cursor on start_code (0: neither).

@@ -9,6 +9,7 @@
 #include "lensentry/entry_builtins.h"
 #include "lensentry/entry_links.h"
 #include "lensentry/entry_support.h"
+#include "lensentry/held_surface.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/pickup_removal.h"
 #include "lensentry/surface_release.h"
@@ -115,6 +116,7 @@ void insert_surface(int n) {
   for (int k = 0; variables && k <= last_variable_index; ++k) {
     if (variables[k].surface >= n) ++variables[k].surface;
   }
+  move_held_surfaces(n, 1);
   if (entry_links().surfaces_moved) entry_links().surfaces_moved(n, 1);
 }
 
@@ -174,6 +176,7 @@ void delete_surface(int n) {
     }
     last_variable_index = kept - 1;
   }
+  move_held_surfaces(n, -1);
   if (entry_links().surfaces_moved) entry_links().surfaces_moved(n, -1);
 }
 

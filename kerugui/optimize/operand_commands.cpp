@@ -37,6 +37,9 @@ void show_error_function() {
 bool hidden_name(const operand_record& r) { return r.name[0] == '_'; }
 
 void list_operands(int mode) {
+  // The range is read before the error function runs the operands' procedures, whose calls
+  // leave the built-in arguments their own.
+  const int a = argument_int(1), b = argument_int(2);
   operand_list_all = mode == 3 || mode == 4 ? 1 : 0;
   if (mode == 4) {
     operand_list_values = 0;
@@ -59,7 +62,6 @@ void list_operands(int mode) {
   }
   print_newline();
   int first = 0, last = operand_count - 1;
-  const int a = argument_int(1), b = argument_int(2);
   if (a >= 1) {
     first = last = std::min(a - 1, operand_count - 1);
     if (b >= 1 && std::min(b - 1, operand_count - 1) > first) last = std::min(b - 1, operand_count - 1);

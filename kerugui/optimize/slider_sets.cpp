@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cmath>
 #include <cstring>
@@ -27,6 +28,7 @@ constexpr int lens_window = 32;
 constexpr int plot_window = 31;
 constexpr int message_cannot_read = -2458;
 constexpr int message_cannot_write = -2455;
+constexpr int message_not_a_set_name = -3983;
 constexpr int message_saved = -2459;
 constexpr int message_no_parameter = -2436;
 constexpr int message_field = -2358;
@@ -62,6 +64,18 @@ int prepared(int message, const std::string& subject) {
 
 int refuse(const std::string& path, const std::string& reason) {
   return prepared(message_cannot_read, path + " (" + reason + ")");
+}
+
+// A name that would leave the set folder, or is none, names no file to read or write.
+int refuse_name(const std::string& name) {
+  msg_format(message_not_a_set_name, {name.c_str(), static_cast<int>(slider_set_name_limit)});
+  return status_prepared;
+}
+
+// A write that failed, with why: error is the system's error number.
+int refuse_write(const std::string& path, int error) {
+  msg_format(message_cannot_write, {path, write_failure_reason(path, error)});
+  return status_prepared;
 }
 
 int load(const std::string& name, bool must_exist);
@@ -298,7 +312,7 @@ namespace {
 // A missing file only names the set (for saving) unless the name was chosen from the files.
 int load(const std::string& name, bool must_exist) {
   const std::string path = slider_set_path(private_directory, name);
-  if (path.empty()) return refuse(name, "not a plain file name of at most 63 characters");
+  if (path.empty()) return refuse_name(name);
   std::error_code error;
   if (!must_exist && !std::filesystem::exists(path, error)) {
     set.name = name;
@@ -340,7 +354,7 @@ int load(const std::string& name, bool must_exist) {
 
 int slider_set_save() {
   const std::string path = slider_set_path(private_directory, set.name);
-  if (path.empty()) return prepared(message_cannot_write, set.name);
+  if (path.empty()) return refuse_name(set.name);
   slider_set_settings out = set.settings;
   out.entries.clear();
   for (int i = 0; i < set.count; ++i) {
@@ -350,10 +364,11 @@ int slider_set_save() {
   }
   if (std::string problem; !platform::writable_user_folder(std::filesystem::path(path).parent_path().string(),
                                                            "slider set folder", problem)) {
+    // The folder refused has been said in its box; the write into it is not permitted.
     show_box_printf("%s", problem.c_str());
-    return prepared(message_cannot_write, path);
+    return refuse_write(path, EACCES);
   }
-  if (!platform::save_file(path, format_slider_set(out))) return prepared(message_cannot_write, path);
+  if (!platform::save_file(path, format_slider_set(out))) return refuse_write(path, errno);
   msg_box(message_saved, {set.name.c_str()});
   return 0;
 }

@@ -266,7 +266,8 @@ int scale_lens_command() {
   double value = 0;
   if (ccl_command == cmd_scale_focal_length) {
     by = argument_int(0) != 0;
-    // "TO 100" types the target where the factor stands.
+    // TO leaves the target to be typed; a call that fills the factor's place instead (an
+    // argument dialog, a procedure) still means the target by it.
     value = by || !typed_in_call(builtin_argument(2)) ? argument_double(1) : argument_double(2);
   } else {
     const int kind = argument_int(0);

@@ -8,6 +8,7 @@
 #include "Platform/CommonDialogs.h"
 #include "Platform/Controls.h"
 #include "base/base.h"
+#include "ccl/ccl.h"
 #include "lens/lens.h"
 #include "Platform/SaveFile.h"
 #include "Platform/UserFolder.h"

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int message_text = -66;
-constexpr int message_editor = -157;
 constexpr int message_held = -218;
 constexpr int message_lens_changed = -3827;
 
@@ -37,7 +35,7 @@ std::string numbered_caption(int slot) {
   if (graphics_slot(slot)) {
     caption = gfx_window_name(slot - gfx_slot_offset);
   } else if (slot == first_text_slot || slot == second_text_slot) {
-    caption = std::string(msg_text(message_text)) + " " + std::to_string(slot);
+    caption = text_window_name(slot);
   }
   if (!s.title.empty()) caption += caption.empty() ? s.title : " - " + s.title;
   if (graphics_slot(slot) && gfx_windows[static_cast<size_t>(slot - gfx_slot_offset)].held)
@@ -58,7 +56,7 @@ void set_window_slot_title(int slot, int mark) {
     caption = program_hooks.program_title ? program_hooks.program_title : "";
     if (queued_frame_title) caption += " - " + *queued_frame_title;
   } else if (slot == editor_slot) {
-    caption = msg_text(message_editor);
+    caption = text_window_name(print_editor);
     if (queued_editor_title) caption += " - " + *queued_editor_title;
   } else if (slot == command_slot) {
     caption = sheet_level_titles();

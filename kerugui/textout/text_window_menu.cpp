@@ -126,7 +126,7 @@ int copy_text_window(int n, int what, int full_precision) {
   for (const int slot : slots)
     text += (full_precision ? full_precision_line(*a, n, slot) : std::string(a->line(slot))) + "\r\n";
   copy_text_to_clipboard(text);
-  msg_box(message_copied, {n});
+  msg_box(message_copied, {text_window_name(n)});
   return 0;
 }
 

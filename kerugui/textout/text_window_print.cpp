@@ -115,7 +115,7 @@ int write_to_file(int n, const std::vector<std::string>& lines, bool ask, const 
     msg_format(message_cannot_open, {path, std::strerror(errno)});
     return status_prepared;
   }
-  msg_box(message_written, {n, path});
+  msg_box(message_written, {text_window_name(n), path});
   set_pref_string(pref_print_file, path.c_str());
   set_pref_int(pref_print_destination, 1);
   return 0;
@@ -179,8 +179,8 @@ int print_on_printer(int n, text_area* a, int range, bool ask) {
   }
   set_pref_int(pref_print_destination, 0);
   // With no printer the pages went to a new file, which the user must be able to find.
-  if (a && job.into_new_file()) msg_box(message_written, {n, job.output_file()});
-  else if (a) msg_box(message_printed, {n});
+  if (a && job.into_new_file()) msg_box(message_written, {text_window_name(n), job.output_file()});
+  else if (a) msg_box(message_printed, {text_window_name(n)});
   else msg_box(message_editor_printed);
   return 0;
 }
@@ -209,7 +209,7 @@ int print_text_window(int n, int to_file, int ask, int what, const char* file_na
   const int range = effective_range(*a, n, what);
   const std::vector<std::string> lines = a->line_count == 0 ? std::vector<std::string>{} : range_lines(*a, range);
   if (lines.empty()) {
-    msg_box(message_nothing_to_print, {n});
+    msg_box(message_nothing_to_print, {text_window_name(n)});
     return 0;
   }
   if (to_file) return write_to_file(n, lines, ask != 0, file_name);

@@ -14,6 +14,9 @@ int detached_cell_code = 0;
 
 namespace {
 
+constexpr int message_text = -66;
+constexpr int message_editor = -157;
+
 void set_window_flags(const text_area& a) {
   if (a.line_count > 0) ccl_flag_set(flag_text_has_lines);
   else ccl_flag_clear(flag_text_has_lines);
@@ -105,4 +108,9 @@ void clear_text_window() {
   text_advance_lines(-1, -1, 0.0);
   ccl_flag_clear(flag_text_has_lines);
   ccl_flag_clear(flag_text_has_selection);
+}
+
+std::string text_window_name(int n) {
+  if (n == print_editor) return msg_text(message_editor);
+  return std::string(msg_text(message_text)) + " " + std::to_string(n);
 }

@@ -125,6 +125,9 @@ int copy_text_window(int n, int what, int full_precision);
 int copy_text_to_clipboard(const std::string& text);
 // The window number that prints the text editor's lines.
 constexpr int print_editor = 5;
+// What the window's caption calls text window n (1 or 2, or print_editor), and every message
+// about the window with it: "Text n", or "Editor".
+std::string text_window_name(int n);
 // Text window n (0 the last made current, print_editor the editor) on the printer (headless: a PDF file) or, with
 // to_file, into a text file (asked for with ask or without a name); what as for copying,
 // 3 the selection or, without one, the last output in page mode and else all lines. 0 or
@@ -225,12 +228,6 @@ int first_value_row(int n);
 // 1 while an OK/Cancel question is shown.
 extern int message_box_active;
 const char* msg_lookup(int n, int* severity);
-// The text of message n with the typed arguments; a conversion without a fitting argument
-// stays as written.
-std::string format_message(std::string_view text, message_args args);
-// Why the file at path cannot be written, for the system's error: its text, and where the
-// name leads when it is a link. Every message of a write that failed gives it.
-std::string write_failure_reason(const std::string& path, int error);
 void msg_print(int n, message_args args = {});
 int msg_format(int n, message_args args = {});
 void msg_box(int n, message_args args = {});

@@ -2,7 +2,9 @@
 """On a full file system every writer of the program says that its file could not be written,
 and why, and leaves the file that was there as it was: the lens saves, the editor, the table, a text
 window and the pictures written to files, the prints (which go into new PDF files), the plot
-file, the CAD exports, the output log, a movie, the private glass catalog and the fonts file.
+file, the CAD exports, the output log, a movie, the private glass catalog, the fonts file and a
+slider set. Each gives the same reason: the system's, and where the name leads when it is a
+link (the private glass catalog is one).
 
 The full file system is a small tmpfs filled to the last byte where a mount is permitted, else
 a file-size limit of a few bytes (with its signal ignored, so that a write fails instead of
@@ -28,8 +30,12 @@ OLD = b"the file that was there\n"
 OLD_LOG = b"the last run's log\n"
 OLD_PRINT = b"an earlier print\n"
 # A private glass catalog that holds no glass: one that holds a line no glass reads from is
-# not rewritten at all.
+# not rewritten at all. Its name is a link to the file beside it.
 OLD_CATALOG = b"22.2     0 Private\n"
+CATALOG_FILE = "private/bin/glc/mine.glc"
+# A slider set of two empty entries (plot choice 14), as a new sheet shows it: the sheet loads
+# it by its name, then saves it.
+OLD_SET = b"14,0,0,0,1,0,0,2\n0,0,0,0\n0,0,0,0\n"
 DRAWN = [b"open lens current . triplet.len yes", b"draw_lens", b'prt "a line to print"']
 LIMIT = 4
 
@@ -67,10 +73,15 @@ ROWS = [
      "Cannot write {full}/private/bin/mov/old.mov: {reason}."),
     ("the private glass catalog", [],
      b'private_glass 0, 2, 0, "MYGLASS", 1.03961212, 0.231792344, 1.01046945, 0.00600069867, 0.0200179144, '
-     b'103.560653, 0, 0, 0, 71, 0, 0, 0, 0, 0, 0', "private/bin/glc/private.glc",
-     "Cannot write the private glass catalog {full}/private/bin/glc/private.glc: {reason}."),
+     b'103.560653, 0, 0, 0, 71, 0, 0, 0, 0, 0, 0', CATALOG_FILE,
+     "Cannot write the private glass catalog {full}/private/bin/glc/private.glc: {reason}; the name is a link to "
+     "{full}/" + CATALOG_FILE + "."),
     ("the fonts file", [], b"font_report", "private/bin/fonts.bin",
      "The fonts file {full}/private/bin/fonts.bin cannot be written: {reason}."),
+    # The sheet's row 9 holds the set's name (column 10) and its save button (column 65); the
+    # line after the button closes the sheet, which says the set has no sliders.
+    ("a slider set", [b"slider_sheet", b"\x1bclick cell 9 10", b"old", b"\x1bclick cell 9 65", b"\x1bkey Ctrl+Enter"],
+     b'printf "sheet closed\\n"', "private/bin/kew/old.kew", "Cannot write slider set file {full}/private/bin/kew/old.kew: {reason}."),
 ]
 DIALOGS = ["{full}/old.txt", "DejaVu Sans Mono,10", "DejaVu Sans,10"]
 
@@ -93,8 +104,7 @@ WRITERS = {
     "kerugui/graphics/movies.cpp": ["a movie"],
     "kerugui/lens/glass_catalog_file.cpp": ["the private glass catalog"],
     "kerugui/shell/font_choice.cpp": ["the fonts file"],
-    # The slider set is saved only from its sheet's button; its save is the same call.
-    "kerugui/optimize/slider_sets.cpp": "saved from the slider-set sheet alone, through save_file",
+    "kerugui/optimize/slider_sets.cpp": ["a slider set"],
     "kerugui/shell/program_approval.cpp": "a remembered answer: a failed write only asks again at the next start",
     "Shared/Platform/profile.cpp": "the settings file: tests/Shared/Platform/save_file_test.cpp",
     "kerucc/msgfile/amo_message_file.cpp": "the message compiler, a program of its own: tests/kerucc",
@@ -148,12 +158,15 @@ def prepare(program, root, full):
         f.write(OLD_PRINT)
     with open(os.path.join(full, "private", "kelog.txt"), "wb") as f:
         f.write(OLD_LOG)
-    for folder in ("private/bin/mov", "private/bin/glc"):
+    for folder in ("private/bin/mov", "private/bin/glc", "private/bin/kew"):
         os.makedirs(os.path.join(full, folder), exist_ok=True)
     with open(os.path.join(full, "private/bin/mov/old.mov"), "wb") as f:
         f.write(OLD)
-    with open(os.path.join(full, "private/bin/glc/private.glc"), "wb") as f:
+    with open(os.path.join(full, CATALOG_FILE), "wb") as f:
         f.write(OLD_CATALOG)
+    os.symlink(os.path.join(full, CATALOG_FILE), os.path.join(full, "private/bin/glc/private.glc"))
+    with open(os.path.join(full, "private/bin/kew/old.kew"), "wb") as f:
+        f.write(OLD_SET)
     with open(os.path.join(full, "private/bin/fonts.bin"), "wb") as f:
         f.write(OLD)
     shutil.copy(os.path.join(HERE, "lensentry", "triplet.len"), root)

@@ -175,6 +175,7 @@ def command_list(number):
 
 def scaling_rows():
     by_to = [name for name, _ in command_list(1690)]
+    short_by_to = [name for name, _ in command_list(1692)]
     quantities = [name for name, _ in command_list(1691)]
     missing = [q for q in quantities if q not in SCALE_VALUES]
     if missing:
@@ -184,8 +185,7 @@ def scaling_rows():
         return SCALE_VALUES[q][0 if way == "BY" else 1]
 
     first, last = ("2", "4")
-    short = [f"scale_lens_efl {way.lower()} {value('EFL', way)}" if way == "BY" else
-             f"scale_lens_efl {way.lower()} 0 {value('EFL', way)}" for way in by_to]
+    short = [f"scale_lens_efl {way.lower()} {value('EFL', way)}" for way in short_by_to]
     full = [f"scale_lens_full {q.lower()} {way.lower()} {first if q == 'SRF' else 0} {last if q == 'SRF' else 0} "
             f"{value(q, way)}" for q in quantities for way in by_to]
     return [("scaling by the scl procedure", ["scl srf 5 5 1.1"]), ("scaling, short form", short),

@@ -33,7 +33,7 @@ GLASS = (b'private_glass 0, 2, 0, "MYGLASS", 1.03961212, 0.231792344, 1.01046945
 # into it, the dialog answers they take and what a write there says when it works.
 ROWS = [
     ("Documents/keru-prints", "print folder", [b"prt 5", b'print_text_window 0, 0, ""'], [],
-     "Text window 1 written to {root}/Documents/keru-prints/print-1.pdf."),
+     "Text 1 written to {root}/Documents/keru-prints/print-1.pdf."),
     ("private/bin/mov", "movie folder", [b'movie_record "one"', b"movie_close"], [], ""),
     ("private/bin/glc", "glass catalog folder", [GLASS], [], "Private glass MYGLASS stored."),
     ("private/bin", "fonts folder", [b"font_report"], ["DejaVu Sans Mono,10", "DejaVu Sans,10"], ""),

@@ -2,7 +2,8 @@
 """The lens sheet's scaling items scale the lens: Scale lens focal length (by a factor or to
 a target, as the user answers), Scale focal length to, Scale focal length by, and the typed
 sheet_scale_lens (its factor on the rows of the cell), chosen from the sheet's pop-up menu on
-a value cell and on a row number.
+a value cell and on a row number. Each question names the value it wants: the factor by
+"factor:", the target by "target focal length:".
 
 The focal length is worked out here, not read from the program: a paraxial trace (y, n u)
 through the radii, thicknesses and indices at the first wavelength that the program lists
@@ -25,16 +26,17 @@ TRIPLET = os.path.join(HERE, "triplet.len")
 # Where the pop-up is asked for: the first surface's radius (a value cell), and the first
 # surface's row number; the sheet's rows start below its four heading lines.
 CELLS = {"a value cell": "2 12", "a row number": "2 3"}
-# (item, the lines that answer its questions, how the focal length follows: ("by", k) or ("to", F))
+# (item, its questions each with the line that answers it, how the focal length follows:
+# ("by", k) or ("to", F))
 ITEMS = [
-    ("Scale lens focal length", ["BY", "1.5"], ("by", 1.5)),
-    ("Scale lens focal length", ["TO", "80"], ("to", 80.0)),
-    ("Scale focal length to", ["45"], ("to", 45.0)),
-    ("Scale focal length by", ["0.8"], ("by", 0.8)),
+    ("Scale lens focal length", [("by or to (required):", "BY"), ("factor:", "1.5")], ("by", 1.5)),
+    ("Scale lens focal length", [("by or to (required):", "TO"), ("target focal length:", "80")], ("to", 80.0)),
+    ("Scale focal length to", [("target focal length:", "45")], ("to", 45.0)),
+    ("Scale focal length by", [("factor:", "0.8")], ("by", 0.8)),
 ]
 # Typed, the row command scales the rows of the cell by the factor asked: on the object's
 # row number that is the whole lens (surface 0 to the image).
-TYPED = ("sheet_scale_lens", ["2"], ("by", 2.0))
+TYPED = ("sheet_scale_lens", [("real scale factor:", "2")], ("by", 2.0))
 LISTING = ["list_surfaces_radius", "list_indices 1"]
 
 
@@ -71,7 +73,7 @@ def run(program, cell, item, answers, typed=False):
         lines += [item.encode()]
     else:
         lines += [b"\x1bclick right cell " + cell.encode()]
-    lines += [answer.encode() for answer in answers]
+    lines += [answer.encode() for _, answer in answers]
     lines += [KEY.encode() + b"Ctrl+Enter", b'printf "@@ after\\n"'] + [line.encode() for line in LISTING]
     lines += [b'printf "@@ end\\n"', b"quit"]
     with run_session.run_folder("keru-scale-items-") as root:
@@ -83,11 +85,22 @@ def run(program, cell, item, answers, typed=False):
     return code, output.decode("utf-8", "replace")
 
 
+def questions(output):
+    """The questions asked between the sheet's opening and its closing after the scaling,
+    each with the answer typed to it: a question is the line before a typed answer."""
+    text = output.split('new_lens 0, 1, 0, ""\n', 1)[1].split("Lens spreadsheet closed.", 1)[0]
+    lines = text.splitlines()
+    return [(lines[i - 1].split("[")[0].strip(), line[2:]) for i, line in enumerate(lines)
+            if i > 0 and line.startswith("> ") and not lines[i - 1].startswith(("> ", "Pop-up menu:"))]
+
+
 def check(program, cell_name, cell, item, answers, follows, typed=False):
     code, output = run(program, cell, item, answers, typed)
-    label = f"{item} on {cell_name} answered {answers}"
+    label = f"{item} on {cell_name} answered {[answer for _, answer in answers]}"
     if code != 0 or "@@ after" not in output:
         return [f"{label}: the run failed (exit code {code}):\n{output}"]
+    if questions(output) != answers:
+        return [f"{label}: asked {questions(output)}, not {answers}:\n{output}"]
     before = focal_length(*lens_rows(output, "before"))
     after = focal_length(*lens_rows(output, "after"))
     way, value = follows

@@ -1,3 +1,5 @@
+#include "ccl/write_failure.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -6,8 +8,7 @@
 #include <unistd.h>
 
 #include "base/base.h"
-#include "ccl/ccl.h"
-#include "textout/textout.h"
+#include "ccl/shown_text.h"
 
 std::string write_failure_reason(const std::string& path, int error) {
   constexpr int msg_link_target = -3966;

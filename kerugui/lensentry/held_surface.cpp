@@ -1,0 +1,48 @@
+#include "lensentry/held_surface.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "textout/textout.h"
+
+namespace {
+
+constexpr int msg_surface_deleted = -3982;
+
+std::vector<held_surface*>& held() {
+  static std::vector<held_surface*> all;
+  return all;
+}
+
+}  // namespace
+
+held_surface::held_surface() { held().push_back(this); }
+
+held_surface::~held_surface() { std::erase(held(), this); }
+
+void held_surface::hold(int s) {
+  number_ = s;
+  deleted_ = 0;
+  closing_ = false;
+}
+
+bool held_surface::close_if_deleted() {
+  if (deleted_ == 0) return false;
+  if (!closing_) msg_box(msg_surface_deleted, {deleted_});
+  closing_ = true;
+  // Asked of the main loop as a sheet's own close (pending action 109), which the cell
+  // cursor's return after the event leaves standing.
+  request_level_action_109();
+  return true;
+}
+
+void move_held_surfaces(int n, int step) {
+  for (held_surface* h : held()) {
+    if (h->deleted_ != 0) continue;
+    if (step < 0 && h->number_ == n) {
+      h->deleted_ = n;
+    } else if (h->number_ >= n + (step < 0 ? 1 : 0)) {
+      h->number_ += step;
+    }
+  }
+}
