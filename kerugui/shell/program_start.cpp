@@ -91,8 +91,9 @@ bool command_line_refused = false;
 
 // The command line is read before any window system is touched: headless a refused one ends
 // there, its usage on the terminal. On a desktop the refusal is a message box, for which
-// the application starts before the refusal reaches the report; it outlives this call.
-int start_and_run(int argc, char** argv, bool ends_process, std::unique_ptr<platform::Application>& application) {
+// the application starts before the refusal reaches the report; it outlives this call, and
+// so must the argument count it holds by reference (Qt reads it again for every window).
+int start_and_run(int& argc, char** argv, bool ends_process, std::unique_ptr<platform::Application>& application) {
   command_line_refused = true;
   try {
     command_line_options = declare_program_options(argc, argv);

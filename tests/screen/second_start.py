@@ -332,9 +332,9 @@ def refused_command_lines(program, root, environment, display, shots, shot_count
                 problems.append(f"refused {name}: windows besides the box: {others}")
             desk.key("Return")
             code = desk.keru.process.wait(timeout=60)
-            if code != 2:
-                problems.append(f"refused {name}: exit code {code}, not 2")
             printed = "\n".join(desk.keru.output)
+            if code != 2:
+                problems.append(f"refused {name}: exit code {code}, not 2; the end of what it printed: {printed[-3000:]}")
             if refusal in printed or "-> OK" in printed:
                 problems.append(f"refused {name}: the refusal went to the terminal: {printed!r}")
         except subprocess.TimeoutExpired:
