@@ -25,10 +25,10 @@ bool bring_up_triplet_window(const char* name, double field_fraction, double div
   if (!bring_up_lens_database(name) || alloc_spot_store() != 0) return false;
   register_analysis_builtins();
   register_anagraphics_builtins();
-  if (!type_lens({"LEN NEW \"triplet\"", "EBR 5", "ANG 10",    "WV 0.58756", "NXT",  "RD 21.48", "TH 2",
-                  "GLA G1 1.6204",       "NXT",   "RD -124.1", "TH 5.26",    "NXT",  "RD -19.1", "TH 1.25",
-                  "GLA G2 1.62",         "NXT",   "RD 22",     "TH 4.69",    "NXT",  "RD 328.9", "TH 2.25",
-                  "GLA G3 1.6204",       "NXT",   "RD -16.7",  "TH 43",      "END 7"}))
+  if (!type_lens({"LEN NEW \"triplet\"", "EBR 5", "ANG 10",    "WV 0.58756", "NXT", "RD 21.48", "TH 2",
+                  "GLA G1 1.6204",       "NXT",   "RD -124.1", "TH 5.26",    "NXT", "RD -19.1", "TH 1.25",
+                  "GLA G2 1.62",         "NXT",   "RD 22",     "TH 4.69",    "NXT", "RD 328.9", "TH 2.25",
+                  "GLA G3 1.6204",       "NXT",   "RD -16.7",  "TH 43",      "NXT", "END"}))
     return false;
   ref_ray_settings[1] = field_fraction;
   spot_settings_in_force().grid_divisions = divisions;
@@ -53,10 +53,10 @@ long painted_pixels() {
   return count;
 }
 
-void time_window_command(benchmark::State& state, bool ready, const char* command, bool painted) {
+void time_window_command(benchmark::State& state, bool ready, const char* command, bool painted, bool asked_again) {
   if (!ready) return state.SkipWithError("the program state could not be brought up");
   for (auto _ : state) {
-    ccl_flag_clear(flag_spot_diagram_valid);
+    if (!asked_again) ccl_flag_clear(flag_spot_diagram_valid);
     if (ccl_compile_line(command) != 0) return state.SkipWithError("the window command failed");
     // The command paints into the canvas as it records, as the program does; painted,
     // the window is then flushed as command 30 does, which paints it again from its list.
@@ -67,7 +67,8 @@ void time_window_command(benchmark::State& state, bool ready, const char* comman
   if (painted) state.counters["pixels"] = static_cast<double>(painted_pixels());
 }
 
-int run_window_benchmarks(int argc, char** argv, double recorded_limit, double painted_limit) {
+int run_window_benchmarks(int argc, char** argv, double recorded_limit, double painted_limit,
+                          std::initializer_list<window_ratio> further) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
@@ -79,6 +80,7 @@ int run_window_benchmarks(int argc, char** argv, double recorded_limit, double p
   std::printf("\nSame run, side by side:\n");
   reporter.print_ratio("recorded / compute_only", "recorded", "compute_only", recorded_limit);
   reporter.print_ratio("painted / compute_only", "painted", "compute_only", painted_limit);
+  for (const window_ratio& r : further) reporter.print_ratio(r.what, r.ours, r.reference, r.limit);
   benchmark::Shutdown();
-  return 0;
+  return bench_status(0);
 }

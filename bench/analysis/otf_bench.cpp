@@ -217,5 +217,5 @@ int main(int argc, char** argv) {
                          std::string("BM_MtfShearsMoving/") + grid, std::string("BM_PlainAutocorrelation/") + grid,
                          0.0);
   reporter.print_ratio("encircled energy / phasor sums", "BM_EncircledEnergy", "BM_PhasorSums", 1.2);
-  return status;
+  return bench_status(status);
 }

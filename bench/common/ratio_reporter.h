@@ -14,6 +14,21 @@
 #include <string>
 #include <vector>
 
+// Every figure a benchmark program holds against a limit goes through against_limit: a figure
+// over its limit fails the run, whose exit status bench_status gives.
+inline bool& bench_figure_over_limit() {
+  static bool over = false;
+  return over;
+}
+// "ok", or "OVER" for a figure above its limit, which fails the run.
+inline const char* against_limit(double figure, double limit) {
+  if (figure <= limit) return "ok";
+  bench_figure_over_limit() = true;
+  return "OVER";
+}
+// The program's exit status: the run's own, or 1 once a figure was over its limit.
+inline int bench_status(int run_status) { return run_status != 0 ? run_status : bench_figure_over_limit() ? 1 : 0; }
+
 class ratio_reporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -31,14 +46,15 @@ class ratio_reporter : public benchmark::ConsoleReporter {
       }
     }
   }
-  // One line: ours / reference, against the limit; nothing when either did not run.
+  // One line: ours / reference, against the limit (none when it is 0); nothing when either did
+  // not run.
   void print_ratio(const char* what, const std::string& ours, const std::string& reference, double limit) const {
     const auto a = seconds.find(ours);
     const auto b = seconds.find(reference);
     if (a == seconds.end() || b == seconds.end() || b->second <= 0) return;
     const double ratio = a->second / b->second;
     if (limit <= 0) std::printf("  %-34s %6.2fx\n", what, ratio);
-    else std::printf("  %-34s %6.2fx (limit %gx) %s\n", what, ratio, limit, ratio <= limit ? "ok" : "OVER");
+    else std::printf("  %-34s %6.2fx (limit %gx) %s\n", what, ratio, limit, against_limit(ratio, limit));
   }
   std::map<std::string, double> seconds;
 

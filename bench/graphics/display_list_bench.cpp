@@ -132,5 +132,5 @@ int main(int argc, char** argv) {
   reporter.print_ratio("replay / painter_runs", "replay", "painter_runs", 10);
   reporter.print_ratio("hpgl_export / replay", "hpgl_export", "replay", 2);
   benchmark::Shutdown();
-  return 0;
+  return bench_status(0);
 }

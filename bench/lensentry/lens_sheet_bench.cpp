@@ -118,5 +118,5 @@ int main(int argc, char** argv) {
   const int status = run_lens_benchmarks(argc, argv, &reporter);
   std::printf("\nSame run, side by side:\n");
   reporter.print_ratio("sheet render / plain rows", "BM_SheetRender", "BM_SameRowsAsText", 2.0);
-  return status;
+  return bench_status(status);
 }

@@ -16,18 +16,19 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 
+fs::path Sandbox::ini() const { return root_ / "config" / "Qevdon Research Corporation" / "Keru" / "KERUx64.ini"; }
+
 Sandbox::Sandbox(const std::string& workbench, Screen screen) {
   std::string pattern = (fs::temp_directory_path() / "keru-bench-XXXXXX").string();
   root_ = mkdtemp(pattern.data());
   const fs::path master = fs::path(workbench).parent_path() / "PrivateFolderMasterCopy";
   const fs::path config = root_ / "config";
-  const fs::path ini = config / "Qevdon Research Corporation" / "Keru" / "KERUx64.ini";
-  fs::create_directories(ini.parent_path());
-  fs::copy_file(master / "KERUx64.ini", ini);
+  fs::create_directories(ini().parent_path());
+  fs::copy_file(master / "KERUx64.ini", ini());
   fs::copy(master / "private", root_ / "private", fs::copy_options::recursive);
-  platform::write_profile_strings(ini.string(), {{"Program", "Private_directory", (root_ / "private").string()},
-                                                 {"Program", "No_error_boxes", "On"},
-                                                 {"Program", "Current_directory", root_.string()}});
+  platform::write_profile_strings(ini().string(), {{"Program", "Private_directory", (root_ / "private").string()},
+                                                   {"Program", "No_error_boxes", "On"},
+                                                   {"Program", "Current_directory", root_.string()}});
   std::vector<std::pair<std::string, std::string>> own = {{"XDG_CONFIG_HOME", config.string()},
                                                           {"XDG_RUNTIME_DIR", root_.string()},
                                                           {"TMPDIR", root_.string()},

@@ -24,6 +24,8 @@ class Sandbox {
   Sandbox& operator=(const Sandbox&) = delete;
 
   const std::filesystem::path& root() const { return root_; }
+  // The settings file the runs read at their start.
+  std::filesystem::path ini() const;
   std::vector<char*> environment();
 
  private:

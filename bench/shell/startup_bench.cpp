@@ -14,19 +14,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "child_runs.h"
+#include "ratio_reporter.h"
 
 namespace {
 
 struct Program {
   const char* name;
   std::vector<std::string> arguments;
-  int exit_code;  // the workbench ends with 1 once its main loop ran
 };
 
 void measure(benchmark::State& state, Sandbox::Screen screen, const std::vector<Program>& programs) {
@@ -36,7 +37,7 @@ void measure(benchmark::State& state, Sandbox::Screen screen, const std::vector<
   for (auto _ : state) {
     for (size_t k = 0; k < programs.size(); ++k) {
       const size_t p = (first + k) % programs.size();
-      const Usage u = run_child(programs[p].arguments, programs[p].exit_code, sandbox);
+      const Usage u = run_child(programs[p].arguments, 0, sandbox);
       if (!u.expected_exit) {
         state.SkipWithError((std::string(programs[p].name) + " did not end as it should").c_str());
         return;
@@ -59,15 +60,15 @@ void measure(benchmark::State& state, Sandbox::Screen screen, const std::vector<
     state.counters["wall_vs_" + name] = wall_ratio;
     state.counters["cpu_vs_" + name] = cpu_ratio;
     std::printf("  workbench against %-7s wall %5.2fx  CPU %5.2fx  (limit 2x) %s\n", name.c_str(), wall_ratio,
-                cpu_ratio, wall_ratio <= 2 && cpu_ratio <= 2 ? "ok" : "OVER");
+                cpu_ratio, against_limit(std::max(wall_ratio, cpu_ratio), 2));
   }
 }
 
 void BM_HeadlessStartUp(benchmark::State& state) {
   measure(state, Sandbox::Screen::headless,
-          {{"workbench", {workbench_program(KERU_PROGRAM)}, 1},
-           {"qt", {QT_REFERENCE}, 0},
-           {"python", {PYTHON_PROGRAM, "-c", "pass"}, 0}});
+          {{"workbench", {workbench_program(KERU_PROGRAM)}},
+           {"qt", {QT_REFERENCE}},
+           {"python", {PYTHON_PROGRAM, "-c", "pass"}}});
 }
 BENCHMARK(BM_HeadlessStartUp)->UseManualTime()->Iterations(31)->Unit(benchmark::kMillisecond);
 
@@ -77,10 +78,15 @@ void BM_DisplayStartUp(benchmark::State& state) {
     return;
   }
   measure(state, Sandbox::Screen::display,
-          {{"workbench", {workbench_program(KERU_PROGRAM), "-S", "quit"}, 1}, {"qt", {QT_REFERENCE, "shown"}, 0}});
+          {{"workbench", {workbench_program(KERU_PROGRAM), "-S", "quit"}}, {"qt", {QT_REFERENCE, "shown"}}});
 }
 BENCHMARK(BM_DisplayStartUp)->UseManualTime()->Iterations(31)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return bench_status(0);
+}

@@ -1,17 +1,20 @@
-// A command typed into the workbench with a sheet open, against the same command typed with
-// no sheet: the sheet shown follows the lens, so each command also prints and paints it.
+// A command typed into the workbench with a sheet or an analysis window open, against the
+// same command typed with neither: the sheet shown follows the lens, so each command also
+// prints and paints it, and the window learns whether the lens changed.
 //
-// The real program runs headless on a script, as the sessions run it: a Cooke triplet is
-// typed, a sheet opened (none, the lens sheet, the drawing conditions sheet), and then the
-// command typed `commands` times. The same script without the commands is run beside it;
-// the difference of the two CPU times (the children's, from wait4), over the number of
-// commands, is a command's cost, which leaves out the start-up and the lens. Each iteration
-// runs the six scripts in turn, the one that goes first changing from iteration to
+// The real program runs headless on a script, as the sessions run it: a lens is typed, a
+// sheet opened or a window drawn (the lens sheet, the drawing conditions sheet, the spot
+// display), and then the command typed `commands` times. The same script without the commands
+// is run beside it; the difference of the two CPU times (the children's, from wait4), over the
+// number of commands, is a command's cost, which leaves out the start-up and the lens. Each
+// iteration runs the scripts in turn, the one that goes first changing from iteration to
 // iteration, and the figures are medians. A command with a sheet open should cost at most
-// 2.5 times the command without.
+// 2.5 times the command without, with the spot display shown at most 1.1 times.
 //
-// Two rows: the entrance beam typed as it stands, which leaves every cell as it was, and
-// typed as 6 and 5 in turn, which changes one cell of each sheet every time.
+// Three rows: on the Cooke triplet, the entrance beam typed as it stands, which leaves every
+// cell as it was, and typed as 6 and 5 in turn, which changes one cell of each sheet every
+// time; and on a lens of 301 surfaces (a singlet and 298 plane plates), the beam typed as it
+// stands with the spot display shown.
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Profile.h"
 #include "child_runs.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -57,42 +62,59 @@ PY 0
 END 7
 )";
 
-struct Sheet {
+// A lens of 301 surfaces: a singlet, then 298 plane plates a tenth of a millimetre thick, air
+// and glass in turn, focused by its last thickness.
+std::string long_lens() {
+  std::string text = "LEN NEW \"plates\"\nEBR 4\nANG 2\nWV 0.58756\nNXT\nRD 50\nTH 2\nGLA G1 1.5\nNXT\nRD -50\nTH 1\n";
+  for (int i = 0; i < 298; ++i) text += i % 2 == 0 ? "NXT\nTH 0.1\nGLA G2 1.5\n" : "NXT\nTH 0.1\n";
+  return text + "TH 40\nPY 0\nNXT\nEND\n";
+}
+
+// What stays open while the commands run, and how much dearer it may make them.
+struct Opener {
   const char* name;
-  const char* opener;  // empty: no sheet
+  const char* line;  // empty: nothing
+  double limit;
 };
-const std::vector<Sheet> sheets = {
-    {"no_sheet", ""}, {"lens_sheet", "new_lens 0, 1, 0, \"\""}, {"conditions_sheet", "condition_sheet 0"}};
+const Opener nothing{"nothing", "", 0};
+const Opener lens_sheet{"lens_sheet", "new_lens 0, 1, 0, \"\"", 2.5};
+const Opener conditions_sheet{"conditions_sheet", "condition_sheet 0", 2.5};
+const Opener spot_window{"spot_window", "pls cen spt", 1.1};
 
 // The k-th command typed is cycle[k % cycle.size()].
-std::string write_script(const Sandbox& sandbox, const Sheet& sheet, const std::vector<std::string>& cycle, int count) {
-  const std::string path =
-      (sandbox.root() / (std::string(sheet.name) + std::to_string(cycle.size()) + "_" + std::to_string(count) + ".txt"))
-          .string();
+std::string write_script(const Sandbox& sandbox, const std::string& lens, const Opener& opener,
+                         const std::vector<std::string>& cycle, int count) {
+  const std::string path = (sandbox.root() / (std::string(opener.name) + std::to_string(cycle.size()) + "_" +
+                                              std::to_string(count) + ".txt"))
+                               .string();
   std::ofstream out(path);
-  out << triplet;
-  if (*sheet.opener) out << sheet.opener << '\n';
+  out << lens;
+  if (*opener.line) out << opener.line << '\n';
   for (int k = 0; k < count; ++k) out << cycle[static_cast<std::size_t>(k) % cycle.size()] << '\n';
   return path;
 }
 
-void BM_TypedCommand(benchmark::State& state, const std::vector<std::string>& cycle) {
+void BM_TypedCommand(benchmark::State& state, const std::string& lens, const std::vector<Opener>& openers,
+                     const std::vector<std::string>& cycle) {
   const std::string program = workbench_program(KERU_PROGRAM);
   Sandbox sandbox(program, Sandbox::Screen::headless);
+  // The long lens needs room for its surfaces, taken at the start.
+  platform::write_profile_strings(sandbox.ini().string(), {{"Lens", "Max_surfaces", "400"}});
   struct Run {
-    size_t sheet;
+    size_t opener;
     std::string script;
     std::vector<double> cpu;
   };
   std::vector<Run> runs;
-  for (size_t s = 0; s < sheets.size(); ++s)
-    for (const int count : {0, commands}) runs.push_back({s, write_script(sandbox, sheets[s], cycle, count), {}});
+  for (size_t s = 0; s < openers.size(); ++s)
+    for (const int count : {0, commands})
+      runs.push_back({s, write_script(sandbox, lens, openers[s], cycle, count), {}});
   size_t first = 0;
   for (auto _ : state) {
     double wall = 0;
     for (size_t k = 0; k < runs.size(); ++k) {
       Run& r = runs[(first + k) % runs.size()];
-      const Usage u = run_child({program}, 1, sandbox, r.script);
+      const Usage u = run_child({program}, 0, sandbox, r.script);
       if (!u.expected_exit) {
         state.SkipWithError((r.script + " did not end as it should").c_str());
         return;
@@ -103,30 +125,46 @@ void BM_TypedCommand(benchmark::State& state, const std::vector<std::string>& cy
     first = (first + 1) % runs.size();
     state.SetIterationTime(wall);
   }
-  std::vector<double> per_command(sheets.size());
-  for (size_t s = 0; s < sheets.size(); ++s) {
+  std::vector<double> per_command(openers.size());
+  for (size_t s = 0; s < openers.size(); ++s) {
     per_command[s] = (median(runs[2 * s + 1].cpu) - median(runs[2 * s].cpu)) / commands;
-    state.counters[std::string(sheets[s].name) + "_ms"] = 1e3 * per_command[s];
+    state.counters[std::string(openers[s].name) + "_ms"] = 1e3 * per_command[s];
   }
-  for (size_t s = 1; s < sheets.size(); ++s) {
+  for (size_t s = 1; s < openers.size(); ++s) {
     const double ratio = per_command[s] / per_command[0];
-    state.counters[std::string(sheets[s].name) + "_vs_none"] = ratio;
-    std::printf("  \"%s\" with the %-16s %.3f ms CPU against %.3f ms: %5.2fx (limit 2.5x) %s\n",
-                cycle.size() == 1 ? cycle[0].c_str() : (cycle[0] + "\" / \"" + cycle[1]).c_str(), sheets[s].name,
-                1e3 * per_command[s], 1e3 * per_command[0], ratio, ratio <= 2.5 ? "ok" : "OVER");
+    state.counters[std::string(openers[s].name) + "_vs_none"] = ratio;
+    std::printf("  \"%s\" with the %-16s %.3f ms CPU against %.3f ms: %5.2fx (limit %gx) %s\n",
+                cycle.size() == 1 ? cycle[0].c_str() : (cycle[0] + "\" / \"" + cycle[1]).c_str(), openers[s].name,
+                1e3 * per_command[s], 1e3 * per_command[0], ratio, openers[s].limit,
+                against_limit(ratio, openers[s].limit));
   }
 }
 // The entrance beam typed as it stands: the lens, set up again by each, stays the same.
-BENCHMARK_CAPTURE(BM_TypedCommand, as_it_stands, std::vector<std::string>{"EBR 5"})
+BENCHMARK_CAPTURE(BM_TypedCommand, as_it_stands, std::string(triplet),
+                  std::vector<Opener>{nothing, lens_sheet, conditions_sheet, spot_window},
+                  std::vector<std::string>{"EBR 5"})
     ->UseManualTime()
     ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 // The beam's radius changed by every command: one cell of each sheet shows another value.
-BENCHMARK_CAPTURE(BM_TypedCommand, changing_a_cell, std::vector<std::string>{"EBR 6", "EBR 5"})
+BENCHMARK_CAPTURE(BM_TypedCommand, changing_a_cell, std::string(triplet),
+                  std::vector<Opener>{nothing, lens_sheet, conditions_sheet, spot_window},
+                  std::vector<std::string>{"EBR 6", "EBR 5"})
+    ->UseManualTime()
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
+// The long lens: a command sets up 301 surfaces, and nothing the window does may weigh on it.
+BENCHMARK_CAPTURE(BM_TypedCommand, long_lens, long_lens(), std::vector<Opener>{nothing, spot_window},
+                  std::vector<std::string>{"EBR 4"})
     ->UseManualTime()
     ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return bench_status(0);
+}

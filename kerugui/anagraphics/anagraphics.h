@@ -6,13 +6,14 @@
 
 #include "graphics/graphics.h"
 
+#include "anagraphics/lens_pictures.h"
 #include "anagraphics/report_frame.h"
 
 // Built-in slots 131, 222 to 238, 241 to 256, and the list sources 67 and 79 to 82.
 void register_anagraphics_builtins();
 
-// After a command: every analysis window drawn from a lens the command changed says in its
-// caption that it shows an earlier lens, until it is drawn again.
+// After a command: every analysis window and lens drawing drawn from a lens changed since says
+// in its caption that it shows an earlier lens, until it is drawn again.
 void mark_pictures_of_changed_lens();
 
 // List sources: descriptor 656's, 1043's, 1046's and 1052's lists, offering in 657, 1044,

@@ -66,8 +66,8 @@ int draw_diffraction(double shift, double diameter, int samples) {
   const std::vector<double> rings = diffraction_energy_rings(centre, 2 * scale, n, w.index, xc, yc, shift);
   gfx_colour(-1);
   const int drawn = plot_curves(n / 2 + 1, 0.0, 2.0 / n, 5, 1.0, 0, 1, rings.data(), nullptr);
-  const int back = lattice.finish();
-  return drawn != 1 ? drawn : back;
+  lattice.finish();
+  return drawn != 1 ? drawn : 0;
 }
 
 int energy_window() {

@@ -2,7 +2,7 @@
 
 #include "anagraphics/anagraphics.h"
 #include "graphics/graphics.h"
-#include "lensfiles/lensfiles.h"
+#include "raytrace/raytrace.h"
 
 int draw_from_lens(int (*body)()) {
   const int window = gfx_output_window;
@@ -13,7 +13,7 @@ int draw_from_lens(int (*body)()) {
   graphics_window_record& w = gfx_windows[static_cast<size_t>(gfx_output_window)];
   if (gfx_output_window == window && w.list_version == version) return status;
   w.shows_lens = true;
-  w.lens_sums = current_lens_sums();
+  w.lens_changes = lens_change_count;
   if (w.lens_stale) {
     w.lens_stale = false;
     if (gfx_retitle_hook) gfx_retitle_hook(gfx_output_window);
@@ -22,16 +22,9 @@ int draw_from_lens(int (*body)()) {
 }
 
 void mark_pictures_of_changed_lens() {
-  bool known = false;
-  std::array<std::uint16_t, 3> sums{};
   for (int n = 1; n < gfx_window_count; ++n) {
     graphics_window_record& w = gfx_windows[static_cast<size_t>(n)];
-    if (!w.shows_lens || w.lens_stale) continue;
-    if (!known) {
-      sums = current_lens_sums();
-      known = true;
-    }
-    if (w.lens_sums == sums) continue;
+    if (!w.shows_lens || w.lens_stale || w.lens_changes == lens_change_count) continue;
     w.lens_stale = true;
     if (gfx_retitle_hook) gfx_retitle_hook(n);
   }

@@ -1,5 +1,6 @@
-// An analysis window shows the lens it was drawn from: it keeps that lens's sums, and once a
-// command has left another lens its caption says so until it is drawn again.
+// An analysis window shows the lens it was drawn from: it keeps the count of lens changes it
+// was drawn at, and once a command has changed the lens again its caption says so until it is
+// drawn again.
 #pragma once
 
 // Runs an analysis built-in; when it drew into a window, that window shows the lens as the

@@ -106,7 +106,8 @@ int psf_panel_phasor(const spread_wavelength& w, double** panels, int first, dou
   q.centroid_y = -q.centroid_y;
   largest = std::max(largest, q.peak);
   width = 2 * u;
-  return lattice.finish();
+  lattice.finish();
+  return 0;
 }
 
 }  // namespace

@@ -127,7 +127,8 @@ int plot_spread_map() {
   const double outputs[][2] = {{4, 2 * e},        {8, g},       {9, peak.value}, {10, peak.x * s},
                                {11, -peak.y * s}, {12, gx * s}, {13, -gy * s}};
   for (const auto& [i, v] : outputs) set_output_double(static_cast<int>(i), v);
-  return lattice.finish();
+  lattice.finish();
+  return 0;
 }
 
 int plot_psf_display() {

@@ -88,7 +88,7 @@ int plot_spread_function() {
     sink::msg_format(status, {});
     status = status_prepared;
   }
-  if (const int back = lattice.finish(); status == 0) status = back;
+  lattice.finish();
   store_redraw(redraw, front_end_row, 13,
                {stored_int(1, 1), stored_int(2, 0), stored_int(4, w.all ? 1 : 0),
                 w.all ? stored_value{5, {}} : stored_int(5, w.index + 1), stored_double(8, focus),

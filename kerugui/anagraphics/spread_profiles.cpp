@@ -133,6 +133,6 @@ int plot_spread_function_pts() {
          stored_int(4, r.samples), stored_double(5, r.focus), stored_double(6, std::fabs(argument_double(5)))},
         title);
   }
-  const int back = lattice.finish();
-  return across_y.status != 0 ? across_y.status : across_x.status != 0 ? across_x.status : back;
+  lattice.finish();
+  return across_y.status != 0 ? across_y.status : across_x.status;
 }

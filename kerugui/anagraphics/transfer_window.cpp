@@ -259,10 +259,7 @@ int plot_transfer_function() {
   if (status == 0 && draws && mode == 0)
     status = r.all && !spot_all_wavelengths ? msg_one_wavelength_spot : against_frequency(r, scale, at);
   else if (status == 0 && draws) status = through_focus(r, scale, at);
-  if (lattice && lattice->status() == 0) {
-    const int back = lattice->finish();
-    if (status == 0) status = back;
-  }
+  if (lattice && lattice->status() == 0) lattice->finish();
   otf_ideal_pupil = false;
   store_redraw(plan, settings_row, 14, stored, title);
   return status;

@@ -158,5 +158,6 @@ int diffraction_energy_command() {
   sink::msg_print(msg_centre, {});
   sink::msg_print(msg_centre_kinds[centre >= 0 && centre <= 2 ? centre : 1], {});
   sink::print_newline();
-  return lattice.finish();
+  lattice.finish();
+  return 0;
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <numbers>
+#include <utility>
 
 #include "base/base.h"
 #include "lens/lens.h"
@@ -164,8 +166,16 @@ int spot_wavelength_loop_count() {
 
 std::uint64_t spot_store_serial = 0;
 
+namespace {
+
+// Every generation's serial: a diagram held apart and given back keeps its own, so the store's
+// is not a count.
+std::uint64_t generations = 0;
+
+}  // namespace
+
 void reset_spot_counts() {
-  ++spot_store_serial;
+  spot_store_serial = ++generations;
   for (int k = 0; k < spot_wavelength_slots; ++k) spot_counts[k] = 0;
   spot_ray_count = 0;
 }
@@ -180,4 +190,96 @@ bool spot_rays_weighed(int k) {
   for (int i = 0; i < std::min<int>(num_wavelengths, spot_wavelength_slots); ++i)
     if (weighed(i)) return true;
   return false;
+}
+
+held_spot_diagram::~held_spot_diagram() { release(); }
+
+held_spot_diagram::held_spot_diagram(held_spot_diagram&& other) noexcept { *this = std::move(other); }
+
+held_spot_diagram& held_spot_diagram::operator=(held_spot_diagram&& other) noexcept {
+  if (this == &other) return *this;
+  release();
+  rays_ = std::exchange(other.rays_, nullptr);
+  ray_count_ = other.ray_count_;
+  capacity_ = other.capacity_;
+  sort_index_ = std::exchange(other.sort_index_, nullptr);
+  path_before_image_ = std::exchange(other.path_before_image_, nullptr);
+  last_segment_ = std::exchange(other.last_segment_, nullptr);
+  image_dz_ = std::exchange(other.image_dz_, nullptr);
+  counts_ = std::exchange(other.counts_, nullptr);
+  wavelength_sums_ = std::exchange(other.wavelength_sums_, nullptr);
+  airy_radius_ = std::exchange(other.airy_radius_, nullptr);
+  wavelength_moments_ = std::exchange(other.wavelength_moments_, nullptr);
+  cutoff_x_ = std::exchange(other.cutoff_x_, nullptr);
+  cutoff_y_ = std::exchange(other.cutoff_y_, nullptr);
+  half_width_x_ = std::exchange(other.half_width_x_, nullptr);
+  half_width_y_ = std::exchange(other.half_width_y_, nullptr);
+  std::copy(std::begin(other.moments_), std::end(other.moments_), moments_);
+  total_weight_ = other.total_weight_;
+  grid_divisions_ = other.grid_divisions_;
+  opd_pv_ = other.opd_pv_;
+  opd_rms_ = other.opd_rms_;
+  half_pupil_ = other.half_pupil_;
+  pupil_gaps_ = other.pupil_gaps_;
+  serial_ = other.serial_;
+  return *this;
+}
+
+void held_spot_diagram::release() {
+  for (void* p : std::initializer_list<void*>{rays_, sort_index_, path_before_image_, last_segment_, image_dz_, counts_,
+                                              wavelength_sums_, airy_radius_, wavelength_moments_, cutoff_x_, cutoff_y_,
+                                              half_width_x_, half_width_y_})
+    mem_free(p);
+  rays_ = nullptr;
+  sort_index_ = counts_ = nullptr;
+  path_before_image_ = last_segment_ = image_dz_ = airy_radius_ = nullptr;
+  wavelength_sums_ = nullptr;
+  wavelength_moments_ = nullptr;
+  cutoff_x_ = cutoff_y_ = half_width_x_ = half_width_y_ = nullptr;
+}
+
+int held_spot_diagram::exchange() {
+  if (empty()) {
+    per_ray_blocks b;
+    if (!b.allocate(spot_capacity)) return status_no_room;
+    rays_ = b.rays;
+    sort_index_ = b.sort;
+    path_before_image_ = b.path;
+    last_segment_ = b.segment;
+    image_dz_ = b.dz;
+    capacity_ = spot_capacity;
+    ray_count_ = 0;
+    const std::int32_t w = spot_wavelength_slots;
+    if (!alloc_slots(counts_, w) || !alloc_slots(wavelength_sums_, w) || !alloc_slots(airy_radius_, w) ||
+        !alloc_slots(wavelength_moments_, w) || !alloc_slots(cutoff_x_, w) || !alloc_slots(cutoff_y_, w) ||
+        !alloc_slots(half_width_x_, w) || !alloc_slots(half_width_y_, w)) {
+      release();
+      return status_no_room;
+    }
+    std::fill_n(counts_, std::max(w, 1), 0);
+  }
+  std::swap(rays_, spot_rays);
+  std::swap(ray_count_, spot_ray_count);
+  std::swap(capacity_, spot_capacity);
+  std::swap(sort_index_, spot_sort_index);
+  std::swap(path_before_image_, spot_ray_path_before_image);
+  std::swap(last_segment_, spot_ray_last_segment);
+  std::swap(image_dz_, spot_ray_image_dz);
+  std::swap(counts_, spot_counts);
+  std::swap(wavelength_sums_, spot_wavelength_sums);
+  std::swap(airy_radius_, airy_radius);
+  std::swap(wavelength_moments_, spot_wavelength_moments);
+  std::swap(cutoff_x_, spot_cutoff_x);
+  std::swap(cutoff_y_, spot_cutoff_y);
+  std::swap(half_width_x_, spot_pupil_half_width_x);
+  std::swap(half_width_y_, spot_pupil_half_width_y);
+  std::swap(moments_, spot_moments);
+  std::swap(total_weight_, spot_total_weight);
+  std::swap(grid_divisions_, spot_grid_divisions);
+  std::swap(opd_pv_, spot_opd_pv);
+  std::swap(opd_rms_, spot_opd_rms);
+  std::swap(half_pupil_, spot_half_pupil);
+  std::swap(pupil_gaps_, spot_pupil_gaps);
+  std::swap(serial_, spot_store_serial);
+  return 0;
 }

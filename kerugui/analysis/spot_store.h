@@ -78,8 +78,46 @@ int spot_run_start(int k);
 int spot_wavelength_loop_count();
 // Empties the store for a new generation.
 void reset_spot_counts();
-// Counts the generations: what is worked out from the stored rays alone can be kept while it
-// stays the same.
+// Names the rays the store holds, a new number for each generation: what is worked out from
+// the stored rays alone can be kept while it stays the same.
 extern std::uint64_t spot_store_serial;
 // Clears flags 46, 47 and 48.
 void invalidate_spot_diagram();
+
+// A spot diagram held apart from the store: its rays, the per-ray and per-wavelength arrays,
+// the statistics, the lattice and the serial. Exchanging it with the store swaps their
+// arrays, so that a diagram worked out once can stand in for the store's and give it back
+// without a ray traced again. The flags of the store's validity stay with the store.
+class held_spot_diagram {
+ public:
+  held_spot_diagram() = default;
+  ~held_spot_diagram();
+  held_spot_diagram(held_spot_diagram&& other) noexcept;
+  held_spot_diagram& operator=(held_spot_diagram&& other) noexcept;
+  held_spot_diagram(const held_spot_diagram&) = delete;
+  held_spot_diagram& operator=(const held_spot_diagram&) = delete;
+
+  // Swaps the held diagram with the store's. An empty holder is first given arrays of the
+  // store's sizes, so that the store it hands over can take a generation as the store could:
+  // 0, or status_no_room (nothing exchanged).
+  int exchange();
+  bool empty() const { return rays_ == nullptr; }
+  std::uint64_t serial() const { return serial_; }
+  double grid_divisions() const { return grid_divisions_; }
+
+ private:
+  void release();
+  spot_ray* rays_ = nullptr;
+  std::int32_t ray_count_ = 0, capacity_ = 0;
+  std::int32_t* sort_index_ = nullptr;
+  double *path_before_image_ = nullptr, *last_segment_ = nullptr, *image_dz_ = nullptr;
+  std::int32_t* counts_ = nullptr;
+  spot_wavelength_sums_record* wavelength_sums_ = nullptr;
+  double* airy_radius_ = nullptr;
+  spot_moments_record* wavelength_moments_ = nullptr;
+  double *cutoff_x_ = nullptr, *cutoff_y_ = nullptr, *half_width_x_ = nullptr, *half_width_y_ = nullptr;
+  double moments_[spot_moment_count] = {};
+  double total_weight_ = 0, grid_divisions_ = 0, opd_pv_ = 0, opd_rms_ = 0;
+  byte_t half_pupil_ = 0, pupil_gaps_ = 0;
+  std::uint64_t serial_ = 0;
+};

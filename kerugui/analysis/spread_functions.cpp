@@ -129,7 +129,8 @@ int point_spread_command() {
     print_real_field(phase * degrees_per_radian);
   }
   sink::print_newline();
-  return lattice.finish();
+  lattice.finish();
+  return 0;
 }
 
 int spread_profile_command() {
@@ -177,5 +178,6 @@ int spread_profile_command() {
     print_real_field(iy[i]);
     print_real_line(ix[i]);
   }
-  return lattice.finish();
+  lattice.finish();
+  return 0;
 }

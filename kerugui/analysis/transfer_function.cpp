@@ -331,6 +331,6 @@ int transfer_function_command() {
     if (lattice->status() != 0) return lattice->status();
   }
   const int status = table(kind, all, diffraction, k, direction, number);
-  if (status == 0 && lattice) return lattice->finish();
+  if (status == 0 && lattice) lattice->finish();
   return status;
 }

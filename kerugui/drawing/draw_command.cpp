@@ -26,7 +26,7 @@ namespace {
 constexpr int pref_graphics_scale = 0, pref_current_scale = 1, pref_axes = 41, pref_labels = 42, pref_autoclear = 45;
 constexpr int msg_last_below_one = -2260, msg_surface_outside = -3877;
 constexpr int msg_not_for_cad = -2208, msg_scale_bar = -2220, msg_text = -2218;
-constexpr int command_draw_into = 855, command_draw_lens = 853;
+constexpr int command_draw_lens = 853;
 constexpr double assumed_mm_per_pixel = 0.375;
 
 struct draw_arguments {

@@ -28,6 +28,8 @@ struct lens_drawing_state {
   bool drawing_failed = false;
 };
 extern lens_drawing_state drawing;
+// The command that draws into the lens drawing (slot 262 with draw_lens).
+constexpr int command_draw_into = 855;
 extern double lens_view_matrix[9];
 
 // The drawing's output: 0 screen, 2 DXF, 3 IGES.

@@ -86,11 +86,11 @@ struct graphics_window_record {
   bool incomplete = false;
   // Bumped by every change of the list, for the headless dump.
   unsigned list_version = 0;
-  // A picture drawn from the lens keeps the lens's sums; once the lens differs from them the
-  // picture is stale until it is drawn again.
+  // A picture drawn from the lens keeps the count of lens changes it was drawn at; once the
+  // lens changes again the picture is stale until it is drawn again.
   bool shows_lens = false;
   bool lens_stale = false;
-  std::array<std::uint16_t, 3> lens_sums{};
+  std::uint64_t lens_changes = 0;
 };
 
 extern std::array<graphics_window_record, gfx_window_count> gfx_windows;

@@ -39,9 +39,6 @@ void record_saved_checksums();
 // runs and compared with the lens the command left.
 void note_lens_before_command();
 bool lens_changed_since_noted();
-// The sums of the lens as it is now: what a picture drawn from it keeps, to tell later
-// whether the lens it shows is still the lens.
-std::array<std::uint16_t, 3> current_lens_sums();
 
 // The slot files behind the editors' undo copies (lens/lens_slots.h) are set at start-up.
 void install_slot_files();

@@ -14,5 +14,3 @@ std::array<std::uint16_t, 3> sums_before{};
 void note_lens_before_command() { sums_before = lens_checksum_pass(); }
 
 bool lens_changed_since_noted() { return lens_checksum_pass() != sums_before; }
-
-std::array<std::uint16_t, 3> current_lens_sums() { return lens_checksum_pass(); }

@@ -152,6 +152,10 @@ class Singlet:
 def check(program, lens, window, lines, expected):
     output, _ = run_session.run_typed(program, SINGLET + lines + ["quit"], [], box_answers="no")
     problems = []
+    # A window whose lines print its peak must print it: without it nothing below is checked.
+    peaks = PEAK.findall(output)
+    if (MAP_PEAK in lines or PANEL_PEAK in lines) and len(peaks) != 1:
+        problems.append(f"printed {len(peaks)} peaks, not one")
     if expected == "refined":
         refined = [int(d) for d in REFINED.findall(output)]
         if len(refined) != 1:
@@ -174,7 +178,7 @@ def check(program, lens, window, lines, expected):
                                              box_answers="no")
             if GRID_WARNING.search(again):
                 problems.append(f"still warns at the advised grid {grid} and {advised} samples across")
-    for value, x, y in PEAK.findall(output):
+    for value, x, y in peaks:
         # On a lattice that samples the wavefront to half a wave the sums hold within 3 %.
         r = math.hypot(float(x), float(y))
         if abs(float(value) / lens.intensity(r) - 1) > 0.03:

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""Every kind of analysis window says when the lens it shows is no longer the lens: drawn on
-the sample Cooke triplet, its caption holds no mark; after a command changes the lens (its
-entrance beam, or an optimization chosen from the Analysis menu) the caption says that the
-window was drawn for an earlier lens, and once the window is drawn again the mark is gone.
-A command that leaves the lens as it was (a listing) marks nothing.
+"""Every kind of analysis window and lens drawing says when the lens it shows is no longer the
+lens: drawn on the sample Cooke triplet, its caption holds no mark; after a command changes the
+lens (its entrance beam, or an optimization chosen from the Analysis menu) the caption says that
+the window was drawn for an earlier lens, and once the window is drawn again the mark is gone.
+A command that leaves the optics as they were marks nothing: a listing, and an element drawing
+made in another window, which adds an element record to a lens that had none.
 
 Each row is one window kind: the line that draws it and, where it matters, the lines that
-set up its lens. The rows run side by side, one headless run each.
+set up its lens. The window the line draws into is followed by its place among the windows
+and must show at each look. The rows run side by side, one headless run each.
 
 Usage: windows_follow_lens.py <kerugui>
 """
@@ -69,40 +71,52 @@ KINDS = [
     ("spot diagram report", "report_spot_diagram 0"),
     ("transfer function report", "report_mtf tfo 30 0 11"),
     ("point spread report", "report_psf 64 0 0 1 0 0 0"),
+    ("lens drawing", "draw"),
+    ("lens drawing by its conditions", "draw_lens 2"),
+    ("element drawing", "element_drawing_draw 1"),
 ]
+# An element drawing in a window of its own: the sample lens has no element record, and the
+# drawing makes one, which changes the lens file but no optical value.
+ELEMENT_RECORD_MADE = ["select_graphics_window 2", "element_drawing_draw 1", "select_graphics_window 1"]
 
 
 def captions(output):
-    """The captions each `windows` line showed, in order: a list of captions per showing."""
+    """The windows each `windows` line showed, in order: for each showing, the caption of each
+    window by its place."""
     shown = []
     for line in output.splitlines():
-        if line.startswith("window "):
-            match = re.match(r'window \d+ "(.*)" \d+x\d+', line)
-            if match and shown is not None:
-                shown[-1].append(match.group(1))
-        elif line == "@@ windows":
-            shown.append([])
+        if line == "@@ windows":
+            shown.append({})
+        elif shown and (match := re.match(r'window (\d+) "(.*)" \d+x\d+', line)):
+            shown[-1][int(match.group(1))] = match.group(2)
     return shown
 
 
-def check(program, kind, line, change, setup):
-    """What is wrong with one window kind, or None."""
+def check(program, kind, line, change, setup, marked=True):
+    """What is wrong with one window kind, or None: after the change the window the line drew
+    says it shows an earlier lens when marked is set, and says nothing otherwise."""
     typed = [OPEN_SAMPLE] + setup + [line, 'printf("@@ windows\\n")', WINDOWS, "fan 0", 'printf("@@ windows\\n")',
                                      WINDOWS] + change + ['printf("@@ windows\\n")', WINDOWS, line,
                                                           'printf("@@ windows\\n")', WINDOWS, "quit"]
     output, _ = run_session.run_typed(program, typed, [], box_answers="no")
     shown = captions(output)
-    graphics = [[c for c in showing if c.startswith(("Graphics", "Sketch"))] for showing in shown]
-    if len(graphics) != 4 or not graphics[0]:
-        return f"{kind}: no graphics window shown after {line!r}\n{output}"
-    drawn, listed, changed, again = graphics
+    drawn = [place for place, caption in shown[0].items() if caption.startswith(("Graphics", "Sketch"))] if shown else []
+    if len(shown) != 4 or len(drawn) != 1:
+        return f"{kind}: not one graphics window shown after {line!r}\n{output}"
+    place = drawn[0]
+    missing = [i for i, showing in enumerate(shown) if place not in showing]
+    if missing:
+        return f"{kind}: the window at {place} is not shown at look {missing}\n{output}"
+    first, listed, changed, again = (showing[place] for showing in shown)
     problems = []
-    if any(MARK in c for c in drawn + listed):
-        problems.append(f"marked before the lens changed: {drawn + listed}")
-    if not any(MARK in c for c in changed):
-        problems.append(f"no mark after the lens changed: {changed}")
-    if any(MARK in c for c in again):
-        problems.append(f"still marked when drawn again: {again}")
+    if MARK in first or MARK in listed:
+        problems.append(f"marked before the lens changed: {first!r}, {listed!r}")
+    if marked and MARK not in changed:
+        problems.append(f"no mark after the lens changed: {changed!r}")
+    if not marked and MARK in changed:
+        problems.append(f"marked after {change} left the optics as they were: {changed!r}")
+    if MARK in again:
+        problems.append(f"still marked when drawn again: {again!r}")
     return f"{kind}: " + "; ".join(problems) + "\n" + output if problems else None
 
 
@@ -111,6 +125,9 @@ def main():
     rows = [(kind, line, [CHANGE], []) for kind, line in KINDS]
     rows.append(("wavefront report, optimized from the menu", "report_wavefront 2 0 0",
                  ["\x1bmenu Analysis/Optimize", "3", "5"], OPTIMIZE_SETUP))
+    rows += [(f"{kind}, an element record made", line, ELEMENT_RECORD_MADE, [], False)
+             for kind, line in [("spot diagram", "pls"), ("transfer function", "plm tfr chr 0 0 0 21 No"),
+                                ("lens drawing", "draw")]]
     with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
         results = pool.map(lambda row: check(program, *row), rows)
         failures = [r for r in results if r]
