@@ -23,12 +23,32 @@ constexpr int skip = 0x8000, item_kind = 12 << 11;
 constexpr int field_order = 653, field_dcx = 654, field_tlc = 659, field_return = 660, field_bcr = 664, field_tox = 666,
               field_toz = 668, field_ben = 1997, field_global = 2036, field_pickup = 2037, field_undo = 2047;
 constexpr int msg_decenter = -588, msg_decenter_r = -1376, msg_order = -872, msg_order_r = -1378, msg_order_tilt = -871,
-              msg_order_tilt_r = -1377, msg_no_reference = -1262, msg_reference = -1264, msg_tilt = -589,
-              msg_tilt_r = -1375, msg_bend = -1260, msg_tilts = -1261, msg_return = -590, msg_return_heading = -1259,
-              msg_pickup = -646, msg_no_pickup = -649, msg_td = -648, msg_tdm = -647, msg_from_surface = -650,
-              msg_global = -674, msg_global_r = -662, msg_global_relative = -1000, msg_local = -661, msg_ben = -1048,
-              msg_bcr = -1229, msg_undo = -591, msg_picked_up = -651;
+              msg_order_tilt_r = -1377, msg_no_reference = -1262, msg_reference = -1264, msg_pickup = -646,
+              msg_no_pickup = -649, msg_td = -648, msg_tdm = -647, msg_from_surface = -650, msg_global = -674,
+              msg_global_r = -662, msg_global_relative = -1000, msg_local = -661, msg_ben = -1048, msg_bcr = -1229,
+              msg_undo = -591, msg_picked_up = -651;
 constexpr double tiny = 1e-40;
+
+// The decentres' heading and row: each value a blank and eleven characters after a rule, the
+// first after the row's two marks. With a reference surface the heading has a message of its
+// own.
+const column_layout decentre_rows{
+    "coordinate editor, decentres", {{0, -589}}, "\\|`", {{"X decenter", 13}, {"Y decenter", 13}, {"Z decenter", 13}}};
+const column_layout referred_decentre_rows{"coordinate editor, decentres from a reference surface",
+                                           {{0, -1375}},
+                                           "\\|`",
+                                           {{"X decenter", 13}, {"Y decenter", 13}, {"Z decenter", 13}}};
+// The tilts' heading of two lines over the tilts and, right of a double rule, the tilt
+// origin's offsets, each line the tilts' message and then the offsets' one.
+const column_layout tilt_rows{"coordinate editor, tilts and tilt origin",
+                              {{0, -1260}, {0, -1261, 0, true}, {0, -590}, {0, -1259}},
+                              "\\|`",
+                              {{"X tilt degrees", 13},
+                               {"Y tilt degrees", 13},
+                               {"Z tilt degrees", 13},
+                               {"X tilt origin", 14},
+                               {"Y tilt origin", 13},
+                               {"Z tilt origin", 13}}};
 
 bool keep = false;  // the record existed at the first display, or the user changed something
 
@@ -72,7 +92,7 @@ void coordinate_rows(int s) {
     msg_print(msg_no_reference);
   }
   print_newline();
-  msg_print(R >= 0 ? msg_tilt_r : msg_tilt, {R});
+  print_column_headings(R >= 0 ? referred_decentre_rows : decentre_rows);
   print_newline();
 
   const double decentres[] = {d.DCX, d.DCY, d.DCZ};
@@ -83,14 +103,13 @@ void coordinate_rows(int s) {
   }
   print_text("|`\n");
 
-  msg_print(msg_bend);
-  if (r.BEN) begin_output_field(skip, s);
-  msg_print(msg_tilts);
-  print_text("`\n");
-  msg_print(msg_return);
-  if (r.BEN) begin_output_field(skip, s);
-  msg_print(msg_return_heading);
-  print_text("`\n");
+  // The offsets' half is greyed while the surface bends, which takes the offsets away.
+  for (std::size_t line = 0; line < 2; ++line) {
+    msg_print(tilt_rows.heading[2 * line].message);
+    if (r.BEN) begin_output_field(skip, s);
+    msg_print(tilt_rows.heading[2 * line + 1].message);
+    print_text("`\n");
+  }
 
   const double tilts[] = {d.TLA, d.TLB, d.TLC};
   print_text("|`");

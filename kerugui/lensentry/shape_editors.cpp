@@ -46,7 +46,7 @@ void conic_rows(int s) {
   const int kind = asphere_kind(r);
   const bool frozen = r.curvature_kind == frozen_radius;
   print_text("@\n");
-  print_formatted("%s  ", "Conic constant:   ");
+  print_formatted("%s  ", "Conic constant:    ");
   print_editor_value(field_conic, r.CC);
   print_text("@\n");
   msg_print(-565);

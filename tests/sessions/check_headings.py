@@ -15,7 +15,8 @@ Every layout must be shown by some session (a layout of one column per wavelengt
 one of its widths).
 
 Lines where a label runs into its number ("Third moment y, x-3.4e-22", "(real)-5.9e-18")
-or a name into the word after it ("D-FK61A-25Sellmeier") fail too, wherever they stand.
+or a name into the word after it ("D-FK61A-25Sellmeier") fail too, wherever they stand, and
+so do a sheet's rows where a label runs into the text after it ("DecenterOrder").
 """
 import glob
 import os
@@ -31,6 +32,9 @@ SHEET_ROW = re.compile(r"^  -?\d+: (.*)$")
 # followed at once by a word: a label or a name with nothing between it and what follows.
 RUN_INTO = [re.compile(r"[A-Za-z)\]](?<![0-9.][eE])[-+]\d+\.\d"), re.compile(r"[A-Za-z)\]]\d+\.\d"),
             re.compile(r"\d[A-Z][a-z]{3,}")]
+# In a sheet's rows, where labels and the texts of items stand side by side: a word that runs
+# into a capitalised one ("DecenterOrder") or into a number ("surface1").
+SHEET_RUN_INTO = [re.compile(r"[a-z][A-Z][a-z]{2,}"), re.compile(r"\b[A-Za-z][a-z]{3,}\d")]
 
 
 def read_layouts(program):
@@ -137,6 +141,13 @@ def check_rows(layout, lines, start, name, problems):
 def check_session(path, layouts, problems):
     lines = shown_lines(path)
     name = os.path.relpath(path)
+    for text, _ in run_session.parse(path).expected:
+        row = SHEET_ROW.match(text)
+        for pattern in SHEET_RUN_INTO if row else []:
+            m = pattern.search(row.group(1))
+            if m:
+                problems.append(f"{name}: {text.strip()!r}: a label runs into what follows it at {m.group()!r}")
+                break
     for number, text in enumerate(lines):
         if not text.startswith("> ") and " " in text.strip() and "{*}" not in text:
             for pattern in RUN_INTO:

@@ -186,8 +186,9 @@ def scaling_rows():
 
     first, last = ("2", "4")
     short = [f"scale_lens_efl {way.lower()} {value('EFL', way)}" for way in short_by_to]
-    full = [f"scale_lens_full {q.lower()} {way.lower()} {first if q == 'SRF' else 0} {last if q == 'SRF' else 0} "
-            f"{value(q, way)}" for q in quantities for way in by_to]
+    # The surface range alone takes a first and last surface.
+    full = [f"scale_lens_full {q.lower()} {way.lower()} {f'{first} {last} ' if q == 'SRF' else ''}{value(q, way)}"
+            for q in quantities for way in by_to]
     return [("scaling by the scl procedure", ["scl srf 5 5 1.1"]), ("scaling, short form", short),
             ("scaling, full form", full)]
 

@@ -102,12 +102,12 @@ TEST_F(lens_scaling_test, a_range_before_the_image_keeps_its_last_thickness) {
 
 TEST_F(lens_scaling_test, field_and_aperture_forms_change_only_their_values) {
   const double f = focal_length(), cv = surface(1).CV;
-  type({"scale_lens_full FNB TO 0 0 10"});
+  type({"scale_lens_full FNB TO 10"});
   paraxial_constants_record r{};
   paraxial_constants(false, false, &r);
   EXPECT_NEAR(r.value[2], 10, 1e-9);
   EXPECT_NEAR(r.value[0], f, 1e-9);
-  type({"scale_lens_full GIH TO 0 0 20"});
+  type({"scale_lens_full GIH TO 20"});
   paraxial_constants(false, false, &r);
   EXPECT_NEAR(r.value[4], 20, 1e-9);
   EXPECT_EQ(surface(1).CV, cv);

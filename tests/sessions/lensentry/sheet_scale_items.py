@@ -3,7 +3,10 @@
 a target, as the user answers), Scale focal length to, Scale focal length by, and the typed
 sheet_scale_lens (its factor on the rows of the cell), chosen from the sheet's pop-up menu on
 a value cell and on a row number. Each question names the value it wants: the factor by
-"factor:", the target by "target focal length:".
+"factor:", the target by "target focal length:". The full form, scale_lens_full, typed in
+the sheet and with no sheet open, takes the focal length's way and value after the quantity
+("EFL TO 80"): the first and last surface belong to the surface range alone; left out, the
+value and then the quantity and the way are asked.
 
 The focal length is worked out here, not read from the program: a paraxial trace (y, n u)
 through the radii, thicknesses and indices at the first wavelength that the program lists
@@ -37,6 +40,15 @@ ITEMS = [
 # Typed, the row command scales the rows of the cell by the factor asked: on the object's
 # row number that is the whole lens (surface 0 to the image).
 TYPED = ("sheet_scale_lens", [("real scale factor:", "2")], ("by", 2.0))
+# The full form typed: the line, its questions each with its answer, how the focal length
+# follows.
+FULL = [
+    ("scale_lens_full EFL TO 80", [], ("to", 80.0)),
+    ("scale_lens_full efl by 1.5", [], ("by", 1.5)),
+    ("scale_lens_full EFL TO", [("value:", "65")], ("to", 65.0)),
+    ("scale_lens_full", [("quantity (required):", "EFL"), ("by or to (required):", "BY"), ("value:", "0.8")],
+     ("by", 0.8)),
+]
 LISTING = ["list_surfaces_radius", "list_indices 1"]
 
 
@@ -66,15 +78,20 @@ def focal_length(radii, thicknesses, indices):
 
 
 def run(program, cell, item, answers, typed=False):
+    """The item chosen from the pop-up menu at the cell of the lens sheet, or typed there
+    (with no cell, typed with no sheet open), and its questions answered."""
     lines = [b"open lens current . triplet.len no", b'printf "@@ before\\n"']
-    lines += [line.encode() for line in LISTING] + [b'printf "@@ end\\n"', b'new_lens 0, 1, 0, ""']
-    lines += [b"\x1bclick cell " + cell.encode()]
+    lines += [line.encode() for line in LISTING] + [b'printf "@@ end\\n"']
+    if cell:
+        lines += [b'new_lens 0, 1, 0, ""', b"\x1bclick cell " + cell.encode()]
     if typed:
         lines += [item.encode()]
     else:
         lines += [b"\x1bclick right cell " + cell.encode()]
     lines += [answer.encode() for _, answer in answers]
-    lines += [KEY.encode() + b"Ctrl+Enter", b'printf "@@ after\\n"'] + [line.encode() for line in LISTING]
+    if cell:
+        lines += [KEY.encode() + b"Ctrl+Enter"]
+    lines += [b'printf "@@ after\\n"'] + [line.encode() for line in LISTING]
     lines += [b'printf "@@ end\\n"', b"quit"]
     with run_session.run_folder("keru-scale-items-") as root:
         config = run_session.first_start_folder(program, root)
@@ -86,9 +103,9 @@ def run(program, cell, item, answers, typed=False):
 
 
 def questions(output):
-    """The questions asked between the sheet's opening and its closing after the scaling,
-    each with the answer typed to it: a question is the line before a typed answer."""
-    text = output.split('new_lens 0, 1, 0, ""\n', 1)[1].split("Lens spreadsheet closed.", 1)[0]
+    """The questions asked between the listings before and after the scaling, each with the
+    answer typed to it: a question is the line before a typed answer."""
+    text = output.split("@@ end\n", 1)[1].split("Lens spreadsheet closed.", 1)[0].split('> printf "@@ after', 1)[0]
     lines = text.splitlines()
     return [(lines[i - 1].split("[")[0].strip(), line[2:]) for i, line in enumerate(lines)
             if i > 0 and line.startswith("> ") and not lines[i - 1].startswith(("> ", "Pop-up menu:"))]
@@ -118,6 +135,9 @@ def main():
             failures += check(program, cell_name, cell, item, answers, follows)
     item, answers, follows = TYPED
     failures += check(program, "the object's row number", "1 3", item, answers, follows, typed=True)
+    for line, answers, follows in FULL:
+        for cell_name, cell in (("a value cell", CELLS["a value cell"]), ("no sheet", None)):
+            failures += check(program, cell_name, cell, line, answers, follows, typed=True)
     return run_session.table_verdict(failures)
 
 
