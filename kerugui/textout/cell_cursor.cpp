@@ -219,8 +219,10 @@ void show_range_frame(int erase) {
     platform::DeviceContext& dc = platform::window_dc(a.window);
     const int x = a.left_margin + (current_cell.start_column - a.first_column) * a.char_width - 4;
     const int y = a.top_margin + row * a.row_height - 4;
+    // rows counts the picked rows: the bottom edge keeps to the last one's gap below its
+    // text as the top edge keeps to the gap above the first.
     const platform::Rect frame{x + 1, y + 1, x + current_cell.width * a.char_width + 7,
-                               y - 4 + rows * a.row_height + a.char_height + 7};
+                               y + (rows - 1) * a.row_height + a.char_height + 7};
     // Above the first row the frame stays off the heading lines.
     if (row < 0 && a.top_margin > a.row_height)
       dc.set_clip(platform::Rect{0, a.top_margin - 2, a.line_width_px, a.area_height_px});
