@@ -35,7 +35,7 @@ CQevDialogAppMessages& GetDialogAppMessages() {
 
 int32_t CQevDialogAppMessages::DisplayMessageBox(const wchar_t* text, const wchar_t* caption, uint32_t style,
                                                  uint32_t) {
-  return platform::message_box(platform::active_window(), Narrow(text), Narrow(caption),
+  return platform::message_box(platform::no_window, Narrow(text), Narrow(caption),
                                platform::decode_box_style(style), 0);
 }
 

@@ -105,6 +105,9 @@ std::shared_ptr<CQevDownloadUpdateDlg>& DownloadDialog() {
 CQevDownloadUpdateDlg::CQevDownloadUpdateDlg(std::shared_ptr<CQevUpdateCheckOptions> options,
                                              const CLatestVersionInfo& info)
     : m_Options(std::move(options)), m_Info(info) {
+  // The frame owns the one download dialog, kept to the program's end: the window that asked
+  // for the download (the editor, a run-time dialog) may close while it runs, and would take
+  // a window it owned with it. The dialog's own questions are the asking window's.
   m_Window =
       platform::create_dialog(DialogTemplateFromResource(download_dialog_id), GetMainWindow(),
                               [this](platform::Window, uint32_t code, uintptr_t param, intptr_t) -> intptr_t {
@@ -180,7 +183,7 @@ void CQevDownloadUpdateDlg::StartDownload(const std::wstring& updateFolderUrl) {
     if (!RunInExportFrame(source_name, [this] { OnFinished(); })) Abort();
   });
 
-  AttachToMainWindow(m_Window);
+  CentreOverOwner(m_Window);
   platform::show_window(m_Window, platform::show_normal);
   if (!background) WaitInNestedLoop([run] { return run->ended; });
 }

@@ -8,6 +8,7 @@
 #include "SysUtilities/StringUtil.h"
 #include "kerusvc/ResourceLibrary.h"
 
+#include <QRect>
 #include <QWidget>
 
 #include <algorithm>
@@ -65,20 +66,22 @@ int32_t ResourceMessageBox(uint32_t style, int n, const std::vector<ResourceArgu
                                                               static_cast<uint32_t>(n));
 }
 
-platform::Point CentreOver(platform::Rect main, int width, int height) {
-  const int x = main.left + main.width() / 2 - width / 2;
-  const int y = main.top + main.height() / 2 - height / 2;
+platform::Point CentreOver(platform::Rect owner, int width, int height) {
+  const int x = owner.left + owner.width() / 2 - width / 2;
+  const int y = owner.top + owner.height() / 2 - height / 2;
   return {std::max(x, 0), std::max(y, 0)};
 }
 
 platform::Window GetMainWindow() { return FromQevWindowHandle(GetMainApplicationWindowHandle()); }
 
-void AttachToMainWindow(platform::Window dialog) {
-  const platform::Window main = GetMainWindow();
-  if (!main || !platform::is_window(main)) return;
-  // Positions are of the outer frame, as the main window's rectangle is.
+void CentreOverOwner(platform::Window dialog) {
   QWidget* window = platform::qt_widget(dialog)->window();
+  const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+  if (!owner) return;
+  // Positions are of the outer frame, as platform::window_rect gives them.
+  const QRect o(owner->frameGeometry().topLeft(), owner->size());
   const platform::Rect outer = platform::window_rect(dialog);
-  const platform::Point at = CentreOver(platform::window_rect(main), outer.width(), outer.height());
+  const platform::Point at =
+      CentreOver(platform::rect_of_size(o.x(), o.y(), o.width(), o.height()), outer.width(), outer.height());
   window->move(at.x, at.y);
 }

@@ -25,10 +25,12 @@ void ShowResourceMessage(int n, const std::vector<ResourceArgument>& arguments =
 // The button pressed; n is also the box's test identifier.
 int32_t ResourceMessageBox(uint32_t style, int n, const std::vector<ResourceArgument>& arguments);
 
-// Where a dialog of that outer size goes when centred over the main window: halves
+// Where a dialog of that outer size goes when centred over the window that owns it: halves
 // truncated towards zero, and never left of or above the screen's origin.
-platform::Point CentreOver(platform::Rect main, int width, int height);
-// Centres the dialog over the program's main window; nothing without a main window.
-void AttachToMainWindow(platform::Window dialog);
-// The program's main window (the owner of kerusvc's dialogs), none when unregistered.
+platform::Point CentreOver(platform::Rect owner, int width, int height);
+// Centres the dialog over the window that owns it (the window that asked, for a dialog
+// made with no owner of its own); nothing for a dialog that no window owns.
+void CentreOverOwner(platform::Window dialog);
+// The program's main window, none when unregistered: the owner of the download dialog,
+// which outlives the window that asked for it.
 platform::Window GetMainWindow();

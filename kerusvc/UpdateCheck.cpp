@@ -54,13 +54,13 @@ void WaitForVersionFile(const std::shared_ptr<VersionFetch>& fetch) {
   }
   if (fetch->complete) return;
   const int answer = platform::run_dialog(
-      DialogTemplateFromResource(checking_dialog_id), GetMainWindow(),
+      DialogTemplateFromResource(checking_dialog_id), platform::no_window,
       [fetch](platform::Window dialog, uint32_t code, uintptr_t param, intptr_t) -> intptr_t {
         if (code == platform::msg_init_dialog) {
           fetch->checkingDialog = dialog;
           // A bar without a range moves to and fro: busy, for as long as it takes.
           AddProgressBar(dialog, checking_dialog_id, checking_bar_id)->setRange(0, 0);
-          AttachToMainWindow(dialog);
+          CentreOverOwner(dialog);
           // The dialog itself takes the keys, never its button, which a typed blank would press.
           platform::qt_widget(platform::control_of(dialog, platform::id_cancel))->setFocusPolicy(Qt::NoFocus);
           platform::set_focus(dialog);
@@ -198,7 +198,7 @@ std::pair<bool, bool> ConfirmDownload(const std::shared_ptr<CQevUpdateCheckOptio
                                       const CLatestVersionInfo& info) {
   bool checkAtStart = options->GetCheckOnStartup();
   const int answer = platform::run_dialog(
-      DialogTemplateFromResource(confirm_dialog_id), GetMainWindow(),
+      DialogTemplateFromResource(confirm_dialog_id), platform::no_window,
       [&](platform::Window dialog, uint32_t code, uintptr_t param, intptr_t) -> intptr_t {
         if (code == platform::msg_init_dialog) {
           platform::set_window_title(dialog, ConvertToMultibyte(options->GetDownloadTitle()));
@@ -209,7 +209,7 @@ std::pair<bool, bool> ConfirmDownload(const std::shared_ptr<CQevUpdateCheckOptio
           const char* boxText = FindResourceString(7622);
           platform::set_item_text(dialog, check_at_start_id, boxText ? boxText : "");
           platform::set_item_checked(dialog, check_at_start_id, checkAtStart);
-          AttachToMainWindow(dialog);
+          CentreOverOwner(dialog);
         } else if (code == platform::msg_command && platform::high_word(param) == platform::notify_clicked) {
           const int id = platform::low_word(param);
           if (id == platform::id_ok || id == platform::id_cancel)

@@ -1,5 +1,6 @@
 // The workbench's message handler: every message of the error reporter and of the
-// class-based code appears in a message box owned by the main window, and the question
+// class-based code appears in a message box owned by the window that asks (the one the user
+// is working in, else the main window), and the question
 // whether to show a message again in a small dialog. Headless, the boxes print to
 // standard error and take the scripted answers.
 #pragma once
@@ -22,9 +23,6 @@ class CQevWin32DialogMessages : public CQevBoxMessages {
 // Starts error handling under the program's name and makes the program's one dialog
 // handler current.
 void InstallWin32DialogMessages(const std::wstring& programName);
-
-// The main application window when one is set, else the active window, else none.
-platform::Window GetMessageBoxOwner();
 
 // Where the suppressible dialog's centre goes: the owner's centre, unless the dialog
 // would then reach above or left of the screen's origin, when the desktop's centre.

@@ -19,16 +19,17 @@ std::string Utf8(const wchar_t* text) { return text ? QevWideToUtf8Lenient(text)
 
 int32_t CQevWin32DialogMessages::DisplayMessageBox(const wchar_t* text, const wchar_t* caption, uint32_t style,
                                                    uint32_t id) {
-  return platform::message_box(GetMessageBoxOwner(), Utf8(text), Utf8(caption), platform::decode_box_style(style), id);
+  return platform::message_box(platform::no_window, Utf8(text), Utf8(caption), platform::decode_box_style(style), id);
 }
 
 bool CQevWin32DialogMessages::DisplaySuppressibleMessage(const wchar_t* text, const wchar_t* caption,
                                                          const wchar_t* checkText, int type, bool skipWhenAutomated) {
-  const platform::Window owner = GetMessageBoxOwner();
-  const platform::Rect ownerRect = owner ? platform::window_rect(owner) : platform::Rect{};
+  // Named, for the centre: the window that asks owns the dialog, as it owns a box.
+  const platform::Window asker = platform::asking_window();
+  const platform::Rect askerRect = asker ? platform::window_rect(asker) : platform::Rect{};
   const platform::Point centre =
-      SuppressibleDialogCentre(ownerRect, kDialogWidth, kDialogHeight, platform::screen_rect());
-  const int result = platform::suppressible_dialog(owner, Utf8(text), Utf8(caption), Utf8(checkText), centre);
+      SuppressibleDialogCentre(askerRect, kDialogWidth, kDialogHeight, platform::screen_rect());
+  const int result = platform::suppressible_dialog(asker, Utf8(text), Utf8(caption), Utf8(checkText), centre);
   if (result == 1) return true;
   if (result != 0) {
     std::wstring message = kSuppressibleFailed;
@@ -44,12 +45,6 @@ void InstallWin32DialogMessages(const std::wstring& programName) {
   CQevMessages::SetMessageHandler(&handler);
   platform::set_scripted_answer_source(
       [](uint32_t id, const std::vector<int>&) { return static_cast<int>(CQevMessages::GetTestDisplayMessageBoxReturn(id)); });
-}
-
-platform::Window GetMessageBoxOwner() {
-  const platform::Window main = FromQevWindowHandle(GetMainApplicationWindowHandle());
-  if (main) return main;
-  return platform::active_window();
 }
 
 platform::Point SuppressibleDialogCentre(platform::Rect owner, int dialogWidth, int dialogHeight,

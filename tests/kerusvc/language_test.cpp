@@ -100,9 +100,9 @@ TEST_F(LanguageTest, RemoteTextIsOnlyEverAnArgument) {
   EXPECT_THROW(FormatResourceText(L"plain", {7}), std::invalid_argument);
 }
 
-TEST_F(LanguageTest, DialogsAreCentredOverTheMainWindowNeverOffTheScreen) {
+TEST_F(LanguageTest, DialogsAreCentredOverTheirOwnerNeverOffTheScreen) {
   struct Case {
-    platform::Rect main;
+    platform::Rect owner;
     int width, height;
     platform::Point expected;
   } cases[] = {
@@ -112,7 +112,7 @@ TEST_F(LanguageTest, DialogsAreCentredOverTheMainWindowNeverOffTheScreen) {
       {{-300, 0, 300, 100}, 100, 50, {0, 25}},
       {{-41, 10, 160, 111}, 61, 41, {-41 + 100 - 30, 10 + 50 - 20}},
   };
-  for (const Case& c : cases) EXPECT_EQ(CentreOver(c.main, c.width, c.height), c.expected);
+  for (const Case& c : cases) EXPECT_EQ(CentreOver(c.owner, c.width, c.height), c.expected);
 }
 
 TEST_F(LanguageTest, ACheckBeforeInitialisationSendsNothing) {

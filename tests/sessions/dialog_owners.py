@@ -9,9 +9,10 @@ that a dialog made another way shows up here.
 Then it lists every place of the program that makes a box or a dialog through the layer, with
 the window that owns it, and checks each against PLACES: a box names no owner (the window that
 asked has it) or names the window whose question it is; the frame owns only the windows that
-belong to it whatever window is in front (its run-time dialogs, its tip, its update offers, the
-first start's questions before any other window). A place not in PLACES, or whose owner
-differs, shows up here.
+belong to it whatever window is in front (its run-time dialogs, its tip, the download dialog
+kept to the program's end, the first start's questions before any other window). The places
+include the message handler every message of the error reporter and the update service goes
+through. A place not in PLACES, or whose owner differs, shows up here.
 
 Usage: dialog_owners.py
 """
@@ -72,7 +73,8 @@ def made_windows():
 
 # The layer's makers of boxes and dialogs as the program calls them; the owner is the first
 # argument, or, for a common file dialog, the request's owner field.
-PLACE = re.compile(r"\bplatform::(message_box|run_dialog|create_dialog|file_dialog|print_dialog|page_setup_dialog)\(|"
+PLACE = re.compile(r"\bplatform::(message_box|suppressible_dialog|run_dialog|create_dialog|file_dialog|print_dialog|"
+                   r"page_setup_dialog)\(|"
                    r"\bplatform::(create_window)\(\{[^;]*style_dialog|\b(print_cancel_dialog)> \w+\(")
 ASKER = "the window that asked (asking_window)"
 # (file, owner as written): the window that owns what the place makes, and why it is that one.
@@ -100,11 +102,12 @@ PLACES = {
     ("kerugui/drawing/export_commands.cpp", "request"): ASKER,
     ("kerugui/graphics/picture_export.cpp", "request"): ASKER,
     ("kerugui/graphics/picture_export.cpp", "platform::no_window"): ASKER,
-    ("kerusvc/UpdateCheck.cpp", "GetMainWindow()"):
-        "the frame: the update offer is the frame's, at start or from its Help menu",
-    ("kerusvc/DialogAppMessages.cpp", "platform::active_window()"): ASKER + ", named",
+    ("kerusvc/UpdateCheck.cpp", "platform::no_window"): ASKER + ": the check's wait and its offer",
     ("kerusvc/DialogAppMessages.cpp", "platform::no_window"): ASKER,
-    ("kerusvc/DownloadUpdate.cpp", "GetMainWindow()"): "the frame: the download the frame's update offer started",
+    ("kerusvc/DownloadUpdate.cpp", "GetMainWindow()"):
+        "the frame: the one download dialog is kept to the program's end, past the window that asked",
+    ("Shared/Platform/dialog_messages.cpp", "platform::no_window"): ASKER + ": the message handler's boxes",
+    ("Shared/Platform/dialog_messages.cpp", "asker"): ASKER + ", named for the centre",
 }
 # Where a call's first argument is a template (or std::in_place), the owner follows it.
 TEMPLATE_FIRST = {"run_dialog", "create_dialog"}
@@ -139,7 +142,7 @@ def owner_of(maker, args):
 
 def places():
     """(file, line number, maker, owner as written) of every box or dialog the program makes."""
-    for path, text in run_session.source_files(("kerugui", "kerusvc")):
+    for path, text in run_session.source_files(("kerugui", "kerusvc", "Shared", "kerucc", "tools")):
         for match in PLACE.finditer(text):
             line = text.count("\n", 0, match.start()) + 1
             if text[text.rfind("\n", 0, match.start()) + 1:match.start()].lstrip().startswith("//"):

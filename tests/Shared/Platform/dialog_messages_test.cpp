@@ -204,12 +204,4 @@ TEST_F(DialogMessagesTest, HeadlessSuppressibleMessageIsShownAgain) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "KERU: Slow trace. [Do not show again] -> OK\n");
 }
 
-TEST_F(DialogMessagesTest, BoxesAreOwnedByTheMainWindow) {
-  register_class({"frame", nullptr});
-  const Window frame = create_window({"frame", "KERU", style_mdi_frame, rect_of_size(0, 0, 400, 300)});
-  EXPECT_FALSE(GetMessageBoxOwner()) << "before the main window is registered and with none active";
-  SetMainApplicationWindowHandle(ToQevWindowHandle(frame));
-  EXPECT_EQ(GetMessageBoxOwner(), frame);
-}
-
 }  // namespace
