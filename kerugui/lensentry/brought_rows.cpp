@@ -25,6 +25,8 @@ brought_rows_scope::~brought_rows_scope() {
 
 int brought_surface(int written) { return brought_base == no_brought_rows ? written : written + brought_base; }
 
+int named_surface(int s, int n) { return n > 0 ? brought_surface(n) : s + n; }
+
 void set_brought_surface_later(int written, std::function<void(int)> set) {
   if (brought_base != no_brought_rows) named_later.emplace_back(written, std::move(set));
 }

@@ -33,8 +33,13 @@ int brought_surface(int written);
 // surface that comes in before it moves the number on, so set gets the surface once all are
 // in. Outside brought rows nothing is left to do.
 void set_brought_surface_later(int written, std::function<void(int)> set);
+// The surface a row on surface s names by n: a positive n from the lens start, as
+// brought_surface counts it; any other n back from s (0 is s itself), so that in brought rows
+// it counts among the brought surfaces only while it stays after the one they went in after.
+int named_surface(int s, int n);
 // Inside brought rows, a surface at or before the one they went in after lies in the lens
-// they are brought into.
+// they are brought into, whether the row named it from the lens start or back from its own
+// surface.
 bool before_brought_surfaces(int surface);
 // status_prepared with the refusal of a row that reaches the lens's own surfaces prepared.
 int refuse_outside_brought_surfaces();

@@ -65,10 +65,6 @@ decentre_tilt_record* new_reference_record() {
   return static_cast<decentre_tilt_record*>(std::calloc(1, sizeof(decentre_tilt_record)));
 }
 
-// Positive references count from the lens start (in rows brought from another lens, from
-// that lens's first surface), others back from the surface.
-int referenced_surface(int s, int n) { return n <= 0 ? s + n : brought_surface(n); }
-
 int store(int s, int command) {
   surface_record& r = surface_at(s);
   decentre_tilt_record* d = r.coordinate_record;
@@ -106,7 +102,8 @@ int store(int s, int command) {
     case cmd_rco: {
       if (bent) return msg_bend_return;
       if (s == 0 || nonsequential_member_not(r, 3)) return refuse(msg_return_here, s);
-      const int n = referenced_surface(s, argument_int(0));
+      const int n = named_surface(s, argument_int(0));
+      if (before_brought_surfaces(n)) return refuse_outside_brought_surfaces();
       if (n > s || n <= 0) return refuse(msg_return_surface, n);
       if (!r.return_record && !(r.return_record = new_reference_record())) return refuse(msg_special_data_no_memory, s);
       r.return_record->ref_surface = static_cast<std::int16_t>(n);
@@ -137,7 +134,8 @@ int store(int s, int command) {
       }
       if (bent) return msg_bend_return;
       if (s < 2 || nonsequential_member_not(r, 1)) return refuse(msg_global_here, s);
-      const int n = referenced_surface(s, argument_int(0));
+      const int n = named_surface(s, argument_int(0));
+      if (before_brought_surfaces(n)) return refuse_outside_brought_surfaces();
       if (n >= s || n < 1) return refuse(msg_global_surface, n);
       if (!ensure_decentre_record(s)) return refuse(msg_special_data_no_memory, s);
       if (keep_place()) global_to_local_decentre_tilt(s, n);

@@ -239,14 +239,14 @@ int pickup_command() {
   if (s < 1) return msg_pickup_on_object;
   const int kind = argument_int(0);
   // A source written from the lens start counts, in rows brought from another lens, in that
-  // lens: one before its surfaces would be the user's own.
+  // lens (0 is its object surface); one written back from this surface counts back. Either
+  // way, one before the brought surfaces would be the user's own.
   const int written = argument_int(1);
-  const int source = written < 0 ? written + s : brought_surface(written);
-  if (written >= 0 && before_brought_surfaces(source)) return refuse_outside_brought_surfaces();
+  const int source = written == 0 ? brought_surface(0) : named_surface(s, written);
+  if (before_brought_surfaces(source)) return refuse_outside_brought_surfaces();
   if (source < 0 || source >= s) return refuse(msg_pickup_source, s);
-  int second = argument_int(2);
-  if (second <= 0) second += s;
-  else second = brought_surface(second);
+  int second = named_surface(s, argument_int(2));
+  if ((kind == pk_ln || kind == pk_lnm) && before_brought_surfaces(second)) return refuse_outside_brought_surfaces();
   const double offset = arg_present(3) ? argument_double(3) : 0.0;
   const double factor = arg_present(4) ? argument_double(4) : 1.0;
   quiet_when_generated quiet;

@@ -155,7 +155,8 @@ bool outside_entries(const surface_record& r, int e) {
 
 int set_pickup(int surface, special_aperture& a, int e) {
   const int m = argument_int(1);
-  const int source = m >= 1 ? brought_surface(m) : surface + m;
+  const int source = named_surface(surface, m);
+  if (before_brought_surfaces(source)) return refuse_outside_brought_surfaces();
   const int source_entry = entry_argument(2);
   const bool valid = source >= 0 && source <= surface_limit() && surface_at(source).special_apertures &&
                      source_entry >= 0 && source_entry < surface_at(source).special_aperture_count;

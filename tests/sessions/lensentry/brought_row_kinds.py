@@ -14,7 +14,10 @@ and the operands) as before; a row that is not brought is refused, inserting not
 
 Rows that name another surface by its number (a pickup's source, a skip, a special
 aperture's pickup, a global reference) count it in the brought lens: SURFACE_NAMED checks
-that they land on the brought surfaces. A few dozen runs of the real program in all.
+that they land on the brought surfaces. Rows that name one back from their own surface (a
+negative number) may reach back only as far as the first brought surface: COUNTED_BACK
+checks them brought as a file and as a stock record, PASTED_BACK as surfaces pasted from the
+lens sheet's clipboard. A few dozen runs of the real program in all.
 
 Usage: brought_row_kinds.py <kerugui>
 """
@@ -49,6 +52,8 @@ GLA N-BK7
 NXT
 RD -40
 TH 2
+APN 1
+AY1 0 5
 NXT
 RD 30
 TH 3
@@ -108,6 +113,36 @@ SURFACE_NAMED = [
     ([], "GC 1", r"GC\s+-1\b", r"GC\s+-1\b"),
     ([], "RCO 1", r"RCO -1\b", r"RCO -1\b"),
 ]
+
+# Rows that name a surface back from their own (a negative number, 0 the surface itself),
+# standing on the brought surface 2 (rows of the first column on its surface 1): one back
+# from surface 2 is the brought surface 1, which the written lens names again one back from
+# it; two back from surface 2, or one back from surface 1, is the user's surface before the
+# brought ones (which has special apertures to pick up), and the row is refused (REACHES_OUT),
+# inserting nothing. The same for a file and a stock record. A second source counts back as a
+# source does (PK LN's, after the comma).
+REACHES_OUT = None
+COUNTED_BACK = [
+    ([], "PK TH -1", r"PK TH\s+-1\b"),
+    ([], "PK TH -2", REACHES_OUT),
+    ([], "PK GLA -1", r"PK\s+GLA\s+-1\b"),
+    ([], "PK GLA -2", REACHES_OUT),
+    (["PK GLA -1"], "TH 3", REACHES_OUT),
+    ([], "PK TD -1", r"PK\s+TD\s+-1\b"),
+    ([], "PK TDM -2", REACHES_OUT),
+    ([], "PK DFC -1", r"PK\s+DFC\s+-1\b"),
+    ([], "PK DFC -2", REACHES_OUT),
+    ([], "PK LN -1 0", r"PK LN\s+-1 0\b"),
+    ([], "PK LN -2 0", REACHES_OUT),
+    ([], "PK LN -1, -2", REACHES_OUT),
+    (["APN 1"], "APN 1; APK 0 -1 0", r"APK 0 -1 0"),
+    (["APN 1"], "APN 1; APK 0 -2 0", REACHES_OUT),
+    ([], "GC -1", r"GC\s+-1\b"),
+    ([], "GC -2", REACHES_OUT),
+    ([], "RCO -1", r"RCO -1\b"),
+    ([], "RCO -2", REACHES_OUT),
+]
+OUTSIDE = "the row reaches surfaces of the lens by their numbers, outside the surfaces inserted"
 
 
 def ccl_tables():
@@ -270,11 +305,10 @@ def record_rows(program, rows, firsts=None):
     return run_lines(program, lines, files, ["before.len"] + [f"a{k}.len" for k in range(len(rows))])
 
 
-# A lens whose surfaces 2 and 3 are copied on the lens sheet and pasted after surface 5 of
-# the user's lens: surface 2 skips to 4, the one after the copied ones, which the copy writes
-# and the paste reads counted from the first copied surface: the pasted surface 6 skips to 8.
-SKIPPING = """// KERU 22.2.0.1 0 0 0
-LEN NEW "skipping" 0 4
+# A lens whose surfaces 2 and 3 (rows of their own after their glass and thickness) are
+# copied on the lens sheet.
+COPIED = """// KERU 22.2.0.1 0 0 0
+LEN NEW "copied" 0 4
 NXT
 RD 100
 TH 1
@@ -282,13 +316,18 @@ NXT
 RD 20
 TH 2
 GLA N-SF5
-SKP 4
+{second}
 NXT
 RD -20
 TH 3
+{third}
 NXT
 END 4
 """
+# Surfaces 2 and 3 pasted after surface 5 of the user's lens: surface 2 skips to 4, the one
+# after the copied ones, which the copy writes and the paste reads counted from the first
+# copied surface: the pasted surface 6 skips to 8.
+SKIPPING = COPIED.format(second="SKP 4", third="")
 PASTED_AFTER = 5
 
 
@@ -303,6 +342,73 @@ def pasted_skip(program):
     if re.search(rf"SKP {PASTED_AFTER + 3}\b", carrier):
         return []
     return [f"pasted SKP: the pasted surface holds\n{carrier}\n{output[-2000:]}"]
+
+
+# Surface 3 holds the row that names a surface back from it, surface 2 a special aperture.
+# Copied with surface 2 and pasted after surface 5 of the user's lens, the row names the
+# pasted surface 6 from surface 7; copied alone, it would name the user's surface 5, and
+# nothing is pasted.
+PASTE_NOTHING = "which is no lens row that runs; nothing is pasted"
+PASTED_BACK = [
+    ("PK GLA -1", 2, r"PK\s+GLA\s+-1\b"),
+    ("PK GLA -1", 1, REACHES_OUT),
+    ("PK TH -1", 2, r"PK TH\s+-1\b"),
+    ("PK TH -1", 1, REACHES_OUT),
+    ("APN 1; APK 0 -1 0", 2, r"APK 0 -1 0"),
+    ("APN 1; APK 0 -1 0", 1, REACHES_OUT),
+    ("GC -1", 2, r"GC\s+-1\b"),
+    ("GC -1", 1, REACHES_OUT),
+    ("RCO -1", 2, r"RCO -1\b"),
+    ("RCO -1", 1, REACHES_OUT),
+]
+
+
+def counted_back(program):
+    """COUNTED_BACK brought as a file and as a stock record."""
+    failures = []
+    for how, bring in (("inserted", file_rows), ("stock record", record_rows)):
+        output, texts = bring(program, [case[1] for case in COUNTED_BACK], [case[0] for case in COUNTED_BACK])
+        own = len(surfaces_of(texts["before.len"] or "")[0])
+        for k, (_, row, expected) in enumerate(COUNTED_BACK):
+            blocks, _ = surfaces_of(texts[f"a{k}.len"] or "")
+            carrier = "\n".join(blocks[INSERTED_AT + 1]) if len(blocks) > own else ""
+            if expected is REACHES_OUT:
+                said = re.search(rf"b{k}\.len, line \d+: {re.escape(OUTSIDE)}" if how == "inserted" else
+                                 rf"{re.escape(OUTSIDE)}\n[^\n]*part R{k}:", output)
+                if len(blocks) != own or not said:
+                    failures.append(f"{how} {row!r}: not refused with its reason; the brought surface holds\n{carrier}")
+            elif not re.search(expected, carrier):
+                failures.append(f"{how} {row!r}: the brought surface holds\n{carrier}\nnot {expected!r}")
+    return failures
+
+
+def pasted_back(program):
+    """PASTED_BACK: each copied lens's last one or two surfaces pasted after the user's
+    surface 5, in one run."""
+    files = {"user.len": USER}
+    lines = []
+    for k, (row, copied, _) in enumerate(PASTED_BACK):
+        files[f"back{k}.len"] = COPIED.format(second="APN 1\nAY1 0 4", third=row.replace("; ", "\n"))
+        lines += [f"open lens current . back{k}.len no", "new_lens 0", f"\x1bclick cell {5 - copied} 3", "\x1bkey Space"]
+        lines += ["\x1bkey Shift+Down"] * (copied - 1)
+        lines += ["\x1bkey Ctrl+Insert", CTRL_ENTER, "open lens current . user.len no", "new_lens 0",
+                  f"\x1bclick cell {PASTED_AFTER + 2} 3", "\x1bkey Shift+Insert", CTRL_ENTER,
+                  f"file_save_under_quiet lens current . p{k}.len"]
+    output, texts = run_lines(program, lines, files, [f"p{k}.len" for k in range(len(PASTED_BACK))])
+    own = USER.count("\nNXT")
+    failures = []
+    for k, (row, copied, expected) in enumerate(PASTED_BACK):
+        blocks, _ = surfaces_of(texts[f"p{k}.len"] or "")
+        carrier = "\n".join(blocks[PASTED_AFTER + copied]) if len(blocks) > PASTED_AFTER + copied else ""
+        # What the paste said: the output from the save before it to its own.
+        said = output.split(f"p{k - 1}.len")[-1].split(f"p{k}.len")[0]
+        if expected is REACHES_OUT:
+            if len(blocks) != own + 1 or OUTSIDE not in said or PASTE_NOTHING not in said:
+                failures.append(f"pasted {row!r} alone: not refused; the pasted surface holds\n{carrier}\n{said[-1500:]}")
+        elif not re.search(expected, carrier):
+            failures.append(f"pasted {row!r} with the surface before it: the pasted surface holds\n{carrier}"
+                            f"\nnot {expected!r}\n{said[-1500:]}")
+    return failures
 
 
 def chunks(items, size):
@@ -345,6 +451,8 @@ def main():
             if named[column] and not re.search(named[column], carrier):
                 failures.append(f"{how} {named[1]!r}: the brought surface holds\n{carrier}\nnot {named[column]!r}")
     failures += pasted_skip(program)
+    failures += counted_back(program)
+    failures += pasted_back(program)
     print(f"{len(rows)} row kinds; brought in: {len(brought.get('inserted', []))} as a file, "
           f"{len(brought.get('stock record', []))} as a stock record")
     return run_session.table_verdict(failures)
