@@ -2,6 +2,7 @@
 
 #include "Platform/Application.h"
 #include "Platform/Dialog.h"
+#include "Platform/MessageBox.h"
 #include "Platform/SaveFile.h"
 #include "Platform/UserFolder.h"
 #include "Platform/Window.h"
@@ -385,6 +386,8 @@ void CQevDownloadUpdateDlg::End(const std::function<void()>& tell) {
   }
   // A download that did not end in a commit leaves no file behind.
   run.file.reset();
+  // The question whether to cancel it has no subject any more.
+  platform::close_message_boxes(cancel_download_question_id);
   if (QCoreApplication::instance() && platform::is_window(m_Window))
     platform::end_dialog(m_Window, platform::id_cancel);
   tell();

@@ -112,10 +112,11 @@ def check_long_settings_path(program):
         result = subprocess.run([program], input=b"stp oech On\nquit\n", stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, cwd=root, env=environment, timeout=120)
         text = result.stdout.decode("utf-8", "backslashreplace").replace(root, "{root}")
-        lines = [line for line in text.splitlines() if line.startswith("The settings cannot be written to ")]
-        if len(deep + tail) != DEEP or not lines or \
-                not lines[-1].startswith("The settings cannot be written to {root}/ddddd") or \
-                not lines[-1].endswith("KERUx64.ini: File name too long.") or "..." not in lines[-1]:
+        # The message line (standard error), whole: the text windows break their lines.
+        lines = [line for line in text.splitlines() if line.startswith("Warning: The settings cannot be written")]
+        if len(deep + tail) != DEEP or len(lines) != 1 or \
+                not lines[0].startswith("Warning: The settings cannot be written to {root}/ddddd") or \
+                "/Keru/KERUx64.ini: File name too long." not in lines[0] or "..." not in lines[0]:
             return [f"a settings file of {DEEP} characters: its message is not the start and end of the path "
                     f"with the reason:\n{text}"]
         return []
