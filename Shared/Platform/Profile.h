@@ -42,9 +42,9 @@ struct ProfileEntry {
   std::string key;
   std::optional<std::string> value;
   bool name = false;  // a file or folder name: kept byte for byte (profile_name_storable)
-  // Guarded, the entry is written only while the file's value (its bytes, as
-  // read_profile_name gives them) is still the guard, and none means the key is missing: a
-  // value another program wrote meanwhile stays.
+  // Guarded, the entry is written only while the file holds no value for the key or still
+  // the guard (its bytes, as read_profile_name gives them; none: the key was missing): a value
+  // another program wrote meanwhile stays.
   bool guarded = false;
   std::optional<std::string> guard;
 };

@@ -341,8 +341,7 @@ bool write_profile_strings(const std::string& file, const std::vector<ProfileEnt
     }
     auto sec = d.section(e.section);
     const std::size_t line = d.key_line(sec, e.key);
-    if (e.guarded && (line == std::string::npos ? std::optional<std::string>()
-                                                : Document::line_value(d.lines[line].text, false)) != e.guard)
+    if (e.guarded && line != std::string::npos && Document::line_value(d.lines[line].text, false) != e.guard)
       continue;
     if (!e.value) {
       if (line == std::string::npos) continue;

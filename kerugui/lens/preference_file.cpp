@@ -460,6 +460,8 @@ struct value_as_read {
   std::optional<std::string> in_file;
 };
 std::map<std::string, value_as_read> values_as_read;
+// The file they were read from: a file written elsewhere is written whole.
+std::string values_read_from;
 
 std::string entry_id(const platform::ProfileEntry& e) { return e.section + '\n' + e.key; }
 
@@ -478,6 +480,7 @@ void note_values_as_read(const std::string& ini_path) {
   constexpr std::size_t whole = std::size_t(1) << 20;
   collect_entries();
   values_as_read.clear();
+  values_read_from = ini_path;
   for (const platform::ProfileEntry& e : written_entries) {
     std::string in_file = platform::read_profile_name(ini_path, e.section, e.key, missing, whole);
     values_as_read[entry_id(e)] = {*e.value, in_file == missing ? std::nullopt : std::optional(std::move(in_file))};
@@ -509,6 +512,7 @@ void write_preferences(const char* ini_path) {
   // Two programs may share one settings file: each writes back what it changed, and a value
   // it left as it was only while the file still holds what it held.
   for (platform::ProfileEntry& e : written_entries) {
+    if (values_read_from != ini_path) break;
     const auto read = values_as_read.find(entry_id(e));
     if (read == values_as_read.end() || read->second.value != *e.value) continue;
     e.guarded = true;
@@ -519,6 +523,8 @@ void write_preferences(const char* ini_path) {
   // not kept.
   if (!unkept_keys.empty()) sink::msg_box(msg_unkept_settings, {unkept_keys});
   if (platform::write_profile_strings(ini_path, written_entries)) {
+    if (values_read_from != ini_path) values_as_read.clear();
+    values_read_from = ini_path;
     for (const platform::ProfileEntry& e : written_entries)
       if (e.value) values_as_read[entry_id(e)] = {*e.value, e.value};
   } else {

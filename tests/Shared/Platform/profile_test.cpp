@@ -93,8 +93,9 @@ TEST_F(ProfileTest, WritesReplaceAddAndDelete) {
   EXPECT_EQ(profile_key_names(file_, "new"), (std::vector<std::string>{"Key"}));
 }
 
-// A guarded entry is written only while the file still holds its guard (none: the key is
-// missing): what another program wrote meanwhile stays, and the rest of the file with it.
+// A guarded entry is written only while the file holds no value for its key or still its
+// guard (none: the key was missing): what another program wrote meanwhile stays, and the rest
+// of the file with it.
 TEST_F(ProfileTest, GuardedEntriesLeaveWhatAnotherProgramWrote) {
   struct Case {
     const char* key;
@@ -107,6 +108,7 @@ TEST_F(ProfileTest, GuardedEntriesLeaveWhatAnotherProgramWrote) {
       {"Mask", "0x10", "0x2", "0x1F"},          // changed by another program: kept
       {"Absent", std::nullopt, "new", "new"},   // still missing: written
       {"Public_directory", std::nullopt, "/x", "/opt/keru/public"},  // made by another program: kept
+      {"Removed", "was here", "back", "back"},  // removed meanwhile: written again
   };
   std::vector<ProfileEntry> entries;
   for (const Case& c : cases) entries.push_back({"Program", c.key, c.value, false, true, c.guard});
