@@ -228,9 +228,7 @@ void CQevDownloadUpdateDlg::StartDownload(const std::wstring& updateFolderUrl) {
   std::function<void()> escape;
   if (platform::is_headless())
     escape = [this, run] {
-      if (run != m_Run || run->ended) return;
-      run->cancelRequested = true;
-      End([] { ShowProductMessage(L"The download of KERU was cancelled."); });
+      if (run == m_Run && !run->ended) End([] { ShowProductMessage(L"The download of KERU was cancelled."); });
     };
   WaitInNestedLoop([run] { return run->ended; }, escape);
 }

@@ -106,7 +106,7 @@ void msg_print(int n, message_args args) {
 }
 
 // The run time reports a prepared text (status_prepared) from the message buffer, whose
-// room it keeps: the path it names is shown whole.
+// room it keeps: the path it names is shown whole, or without its middle when it cannot be.
 int msg_format(int n, message_args args) {
   string_buffer = cut(message_text(n, args, nullptr, message_buffer_size), message_buffer_size);
   msg_buffer = string_buffer;
