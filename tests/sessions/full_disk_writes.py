@@ -126,8 +126,11 @@ RAW_WRITERS = {
 }
 
 
+TOPS = ("kerugui", "Shared", "kerusvc", "kerucc", "tools")
+
+
 def writer_files(pattern=WRITING):
-    return {path for path, text in run_session.source_files(("kerugui", "Shared", "kerusvc", "kerucc", "tools"))
+    return {path for path, text in run_session.source_files(TOPS)
             if path != "Shared/Platform/save_file.cpp" and pattern.search(text)}
 
 

@@ -8,15 +8,22 @@ never the reason after it.
 The read-only disk is a tmpfs mounted read-only where a mount is permitted, else a folder
 without write permission, run by a user who is not root.
 
+No writer of the program words a reason of its own: a source file that writes files (the
+writers full_disk_writes.py lists) and words the system's error itself (strerror, an
+error_code's message) is refused, unless it lies below the command language or in another
+program, where write_failure_reason cannot be reached, and is named here with why.
+
 Usage: write_reasons.py <kerugui>
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import full_disk_writes  # noqa: E402
 import run_session  # noqa: E402
 
 NOT_PLAIN = "it is no plain file but a pipe, a device or a socket"
@@ -122,9 +129,29 @@ def check_long_settings_path(program):
         return []
 
 
+# Writers below the command language or outside the workbench, which word the system's error
+# themselves.
+OWN_WORDING = {
+    "Shared/Platform/printing.cpp": "the platform layer: a print file that cannot be made",
+    "kerusvc/DownloadUpdate.cpp": "the update library: an old installer that cannot be removed",
+    "kerucc/msgfile/amo_message_file.cpp": "the message compiler, a program of its own",
+    "tools/ccl/source_lines.cpp": "a build tool, a program of its own",
+}
+WORDING = re.compile(r"strerror\(|\.message\(\)")
+
+
+def check_wording():
+    writers = full_disk_writes.writer_files() | full_disk_writes.writer_files(full_disk_writes.RAW_WRITING)
+    wording = {path for path, text in run_session.source_files(full_disk_writes.TOPS)
+               if path in writers and WORDING.search(text)}
+    return ([f"{path} words a write failure's reason itself, not through write_failure_reason"
+             for path in sorted(wording - set(OWN_WORDING))] +
+            [f"{path} is named as wording reasons itself but does not" for path in sorted(set(OWN_WORDING) - wording)])
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
-    return run_session.table_verdict(check_writes(program) + check_read_only_settings(program) +
+    return run_session.table_verdict(check_wording() + check_writes(program) + check_read_only_settings(program) +
                                      check_long_settings_path(program))
 
 
