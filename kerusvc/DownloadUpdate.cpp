@@ -1,6 +1,8 @@
 #include "kerusvc/DownloadUpdate.h"
 
+#include "Platform/Application.h"
 #include "Platform/Dialog.h"
+#include "Platform/MessageBox.h"
 #include "Platform/SaveFile.h"
 #include "Platform/UserFolder.h"
 #include "Platform/Window.h"
@@ -16,9 +18,11 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QProgressBar>
+#include <QTimer>
 #include <QUrl>
 
 #include <cstdio>
@@ -34,8 +38,13 @@ constexpr int progress_bar_id = 1476;
 constexpr int message_text_id = -1;
 constexpr int64_t chunk_bytes = 512;
 constexpr int progress_steps = 500;
-// Without a length from the server, a download longer than this is no installer.
+// A download longer than this is no installer, whatever length the server gives.
 constexpr int64_t max_installer_bytes = int64_t(4) << 30;
+// The whole download must arrive within this time. A server that sends steadily but slowly
+// (a few kilobytes a second earn the exchange a new deadline every time) would else hold a
+// large installer's download for hours; one whose rate so far cannot bring the rest in time is
+// stopped at the first look, not when the time is up.
+constexpr int64_t whole_download_seconds = 30 * 60;
 constexpr const wchar_t* source_name = L"QevDownloadUpdateInstaller";
 
 std::function<int64_t()>& DownloadClock() {
@@ -49,6 +58,28 @@ std::wstring ShownText(const std::string& text) { return ConvertMultibytetoW(sho
 
 void ShowDownloadError(const std::string& text) {
   ShowProductMessage(L"QevDownloadUpdateInstaller: " + ShownText(text));
+}
+
+void ShowTooLarge(int64_t length) {
+  ShowProductMessage(L"The installer on the update server is " + std::to_wstring(length) +
+                     L" bytes long, more than an installer can be (" + std::to_wstring(max_installer_bytes) +
+                     L" bytes); it is not downloaded.");
+}
+
+void ShowTooSlow() {
+  ShowProductMessage(L"The installer comes too slowly to arrive within " +
+                     std::to_wstring(whole_download_seconds / 60) +
+                     L" minutes; the download has stopped. Please try again later.");
+}
+
+// Whether a download that has run for elapsed milliseconds and brought received of total
+// bytes (-1: no length) cannot end within the whole download's time at its rate so far.
+bool TooSlow(int64_t elapsed, int64_t received, int64_t total) {
+  const int64_t limit = whole_download_seconds * 1000;
+  if (elapsed >= limit) return true;
+  if (total <= 0 || received <= 0 || received >= total) return false;
+  return static_cast<double>(elapsed) * static_cast<double>(total) / static_cast<double>(received) >
+         static_cast<double>(limit);
 }
 
 }  // namespace
@@ -65,10 +96,12 @@ struct DownloadRun {
   int64_t start = 0;
   int64_t last = 0;
   bool lengthKnown = false;
+  QElapsedTimer running;
   // The server answered with another status than 200 (a missing installer): the reply is
   // left to finish and then ended, never aborted half-way, which Qt would answer with a
   // warning of its own after the program's message.
   bool refusedStatus = false;
+  int status = 0;
   bool cancelRequested = false;
   bool ended = false;
 };
@@ -167,15 +200,19 @@ void CQevDownloadUpdateDlg::StartDownload(const std::wstring& updateFolderUrl) {
   auto run = std::make_shared<DownloadRun>();
   run->folder = folder;
   run->targetPath = folder + m_Info.m_InstallerFileName;
-  run->file = std::make_unique<platform::FileSave>(ConvertToMultibyte(run->targetPath));
-  if (!run->file->stream()) {
-    ShowDownloadError("cannot create a file in " + ConvertToMultibyte(folder));
-    return;
-  }
+  // A download the program could not end itself (it was killed) left its temporary file.
+  platform::remove_left_temporaries(ConvertToMultibyte(run->targetPath));
   run->start = DownloadClock()();
   run->last = run->start - 1;
+  run->running.start();
   run->reply = StartGet(url);
   m_Run = run;
+  auto* watch = new QTimer(run->reply);
+  QObject::connect(watch, &QTimer::timeout, run->reply, [this, run] {
+    if (run != m_Run || run->ended || !TooSlow(run->running.elapsed(), run->received, run->total)) return;
+    End(ShowTooSlow);
+  });
+  watch->start(ExchangeDeadlineMs());
   QObject::connect(run->reply, &QNetworkReply::readyRead, run->reply, [this] {
     if (!RunInExportFrame(source_name, [this] { OnData(); })) Abort();
   });
@@ -185,7 +222,15 @@ void CQevDownloadUpdateDlg::StartDownload(const std::wstring& updateFolderUrl) {
 
   CentreOverOwner(m_Window);
   platform::show_window(m_Window, platform::show_normal);
-  if (!background) WaitInNestedLoop([run] { return run->ended; });
+  if (background) return;
+  // Headless the wait reads Esc, which nothing else would read before the download ends, and
+  // no one can answer the cancel question there (the input holds command lines): Esc cancels.
+  std::function<void()> escape;
+  if (platform::is_headless())
+    escape = [this, run] {
+      if (run == m_Run && !run->ended) End([] { ShowProductMessage(L"The download of KERU was cancelled."); });
+    };
+  WaitInNestedLoop([run] { return run->ended; }, escape);
 }
 
 void CQevDownloadUpdateDlg::OnData() {
@@ -198,7 +243,8 @@ void CQevDownloadUpdateDlg::OnData() {
   if (!run->lengthKnown) {
     const QVariant status = run->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) return;
-    if (status.toInt() != 200) {
+    run->status = status.toInt();
+    if (run->status != 200) {
       run->refusedStatus = true;
       run->reply->readAll();
       return;
@@ -206,6 +252,18 @@ void CQevDownloadUpdateDlg::OnData() {
     const QVariant length = run->reply->header(QNetworkRequest::ContentLengthHeader);
     run->total = length.isValid() ? length.toLongLong() : -1;
     run->lengthKnown = true;
+    // Refused before a byte of it is written.
+    if (run->total > max_installer_bytes) {
+      const int64_t total = run->total;
+      End([total] { ShowTooLarge(total); });
+      return;
+    }
+    run->file = std::make_unique<platform::FileSave>(ConvertToMultibyte(run->targetPath));
+    if (!run->file->stream()) {
+      const std::string folder = ConvertToMultibyte(run->folder);
+      End([folder] { ShowDownloadError("cannot create a file in " + folder); });
+      return;
+    }
   }
   char buffer[chunk_bytes];
   for (int64_t count; !run->ended && (count = run->reply->read(buffer, chunk_bytes)) > 0;)
@@ -254,7 +312,9 @@ void CQevDownloadUpdateDlg::OnFinished() {
   OnData();
   if (run->ended) return;
   if (run->refusedStatus) {
-    End([] { ShowDownloadError("pTargetFile->QueryInfo didn't return HTTP_STATUS_OK"); });
+    // A redirect could lead anywhere; the update address is the only one trusted.
+    if (run->status >= 300 && run->status < 400) End([] { ShowResourceMessage(7743); });
+    else End([] { ShowDownloadError("pTargetFile->QueryInfo didn't return HTTP_STATUS_OK"); });
     return;
   }
   if (run->reply->error() != QNetworkReply::NoError || !run->lengthKnown) {
@@ -324,6 +384,8 @@ void CQevDownloadUpdateDlg::End(const std::function<void()>& tell) {
   }
   // A download that did not end in a commit leaves no file behind.
   run.file.reset();
+  // The question whether to cancel it has no subject any more.
+  platform::close_message_boxes(cancel_download_question_id);
   if (QCoreApplication::instance() && platform::is_window(m_Window))
     platform::end_dialog(m_Window, platform::id_cancel);
   tell();

@@ -1,5 +1,6 @@
 #include "kerusvc/Network.h"
 
+#include "Platform/Messages.h"
 #include "SysUtilities/QevProductVersion.h"
 #include "SysUtilities/StringUtil.h"
 
@@ -70,11 +71,12 @@ void SetExchangeDeadlineForTests(int milliseconds) { exchange_deadline_ms = mill
 
 void CloseConnections() { NetworkManager().clearConnectionCache(); }
 
-void WaitInNestedLoop(const std::function<bool()>& done) {
+void WaitInNestedLoop(const std::function<bool()>& done, const std::function<void()>& escape) {
   if (done()) return;
   QEventLoop loop;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (!done() && escape && platform::escape_requested()) escape();
     if (done()) loop.quit();
   });
   poll.start(20);

@@ -28,5 +28,6 @@ void SetExchangeDeadlineForTests(int milliseconds);
 void CloseConnections();
 
 // Runs the interface thread's events until done() is true. It takes no key and dispatches
-// none of the program's messages: lines and keys that come meanwhile wait for their turn.
-void WaitInNestedLoop(const std::function<bool()>& done);
+// none of the program's messages: lines and keys that come meanwhile wait for their turn,
+// but for Esc (platform::escape_requested), which calls escape when one is given.
+void WaitInNestedLoop(const std::function<bool()>& done, const std::function<void()>& escape = {});

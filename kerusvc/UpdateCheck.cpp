@@ -14,11 +14,17 @@
 #include "kerusvc/UpdateSettings.h"
 #include "kerusvc/UpdateUrl.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QNetworkReply>
 #include <QProgressBar>
 #include <QWidget>
 #include <QPointer>
+#include <QStringList>
 #include <QUrl>
+
+#include <utility>
 
 namespace {
 
@@ -30,6 +36,8 @@ constexpr int checking_bar_id = 1476;
 // Posted to the checking dialog when the version file's exchange has ended: no button has
 // this id, so no key a user types can end the wait as if the file had come.
 constexpr int version_file_came_id = 3;
+// How long the keys typed during the check wait for a window to take them.
+constexpr qint64 focus_wait_ms = 3000;
 
 // A steady download earns its exchange a new deadline; the version file never can.
 static_assert(max_version_file_bytes <= ExchangeRenewingBytes());
@@ -43,11 +51,67 @@ struct VersionFetch {
   platform::Window checkingDialog;
 };
 
+// The keys typed while the checking dialog holds the keyboard (but Esc, which ends the check),
+// kept as text and typed again once the check has ended: each line ended by Enter then reaches
+// the command loop whole, as a line typed there, and runs after the one before; the text after
+// the last Enter goes into the window that has the keyboard then (the command line).
+class KeysTypedMeanwhile : public QObject {
+ public:
+  void Watch(platform::Window dialog) {
+    m_Dialog = platform::qt_widget(dialog);
+    if (m_Dialog) qApp->installEventFilter(this);
+  }
+  void Stop() { qApp->removeEventFilter(this); }
+  void TypeAgain() {
+    Stop();
+    for (const QString& line : m_Lines)
+      platform::post_message(platform::no_window, platform::msg_console_line, 0, 0, line.toStdString());
+    m_Lines.clear();
+    if (m_Text.isEmpty()) return;
+    // The window the keyboard goes back to (the frame, its command line) has it only once the
+    // window manager has made it active again after the last box.
+    QElapsedTimer waited;
+    waited.start();
+    WaitInNestedLoop([&] { return QApplication::focusWidget() || waited.elapsed() > focus_wait_ms; });
+    if (QWidget* target = QApplication::focusWidget())
+      for (const QChar c : m_Text) {
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, QString(c)));
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c)));
+      }
+    m_Text.clear();
+  }
+  ~KeysTypedMeanwhile() override { Stop(); }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !m_Dialog || !object->isWidgetType() ||
+        static_cast<QWidget*>(object)->window() != m_Dialog->window())
+      return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    switch (key->key()) {
+      case Qt::Key_Escape: return false;
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        m_Lines.push_back(std::exchange(m_Text, {}));
+        break;
+      case Qt::Key_Backspace: m_Text.chop(1); break;
+      default:
+        for (const QChar c : key->text())
+          if (c.isPrint()) m_Text += c;
+    }
+    return true;
+  }
+
+ private:
+  QPointer<QWidget> m_Dialog;
+  QStringList m_Lines;
+  QString m_Text;
+};
+
 // The wait for the version file. On a desktop the checking dialog says that the check runs
-// and holds the keyboard: Esc or its Cancel ends the check, and keys typed meanwhile go to
-// it and are refused whole, so that no line reaches the command line in part. Headless the
-// lines read meanwhile wait for their turn.
-void WaitForVersionFile(const std::shared_ptr<VersionFetch>& fetch) {
+// and holds the keyboard: Esc or its Cancel ends the check, and keys typed meanwhile are kept
+// for the command line. Headless the lines read meanwhile wait for their turn.
+void WaitForVersionFile(const std::shared_ptr<VersionFetch>& fetch, KeysTypedMeanwhile& typed) {
   if (platform::is_headless()) {
     WaitInNestedLoop([fetch] { return fetch->complete; });
     return;
@@ -55,9 +119,10 @@ void WaitForVersionFile(const std::shared_ptr<VersionFetch>& fetch) {
   if (fetch->complete) return;
   const int answer = platform::run_dialog(
       DialogTemplateFromResource(checking_dialog_id), platform::no_window,
-      [fetch](platform::Window dialog, uint32_t code, uintptr_t param, intptr_t) -> intptr_t {
+      [fetch, &typed](platform::Window dialog, uint32_t code, uintptr_t param, intptr_t) -> intptr_t {
         if (code == platform::msg_init_dialog) {
           fetch->checkingDialog = dialog;
+          typed.Watch(dialog);
           // A bar without a range moves to and fro: busy, for as long as it takes.
           AddProgressBar(dialog, checking_dialog_id, checking_bar_id)->setRange(0, 0);
           CentreOverOwner(dialog);
@@ -77,6 +142,7 @@ void WaitForVersionFile(const std::shared_ptr<VersionFetch>& fetch) {
         return id == platform::id_cancel && platform::high_word(param) == platform::notify_clicked ? 0 : 1;
       });
   fetch->checkingDialog = {};
+  typed.Stop();
   if (answer == platform::id_ok || fetch->complete) return;
   fetch->cancelled = true;
   if (fetch->reply) fetch->reply->abort();
@@ -189,9 +255,12 @@ void RunUpdateCheck(std::shared_ptr<CQevUpdateCheckOptions> options) {
     if (quiet) finish();
   });
   if (quiet) return;
-  WaitForVersionFile(fetch);
-  // The result is shown once the wait has ended, in dialogs and boxes of its own.
+  KeysTypedMeanwhile typed;
+  WaitForVersionFile(fetch, typed);
+  // The result is shown once the wait has ended, in dialogs and boxes of its own; the lines
+  // typed during the wait come after them.
   finish();
+  typed.TypeAgain();
 }
 
 std::pair<bool, bool> ConfirmDownload(const std::shared_ptr<CQevUpdateCheckOptions>& options,

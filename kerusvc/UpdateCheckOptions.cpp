@@ -75,7 +75,7 @@ std::wstring CKeruUpdateCheckOptions::GetOfferText(int32_t major, int32_t minor,
 bool CKeruUpdateCheckOptions::ConfirmCancelDownload() const {
   return CQevMessages::GetMessageHandler()->DisplayMessageBox(
              L"KERU download is not complete. Are you sure you want to cancel download?", CQevErrors::GetProductName(),
-             yes_no_question, 0) == answer_yes;
+             yes_no_question, cancel_download_question_id) == answer_yes;
 }
 
 std::wstring CKeruUpdateCheckOptions::GetContinueWorkingText() const {

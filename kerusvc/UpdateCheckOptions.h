@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string>
 
+// The test identifier of the question whether to cancel a download: a download that ends
+// while it is asked closes it.
+constexpr uint32_t cancel_download_question_id = 7910;
+
 class CQevUpdateCheckOptions {
  public:
   virtual ~CQevUpdateCheckOptions() = default;

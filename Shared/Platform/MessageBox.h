@@ -50,6 +50,11 @@ BoxStyle decode_box_style(std::uint32_t style);
 int message_box(Window owner, const std::string& text, const std::string& caption, const BoxStyle& style,
                 std::uint32_t id = 0);
 
+// Closes the boxes shown now (on screen) whose id is id, as Esc would: each returns the answer
+// Esc gives. A question about something that has ended meanwhile (a download that finished
+// while the user was asked whether to cancel it) must not stay.
+void close_message_boxes(std::uint32_t id);
+
 // Where headless boxes find scripted answers: a function of the box id and the box's buttons
 // (answers_of) that returns the answer, or a value of 0 or less for "none scripted". An
 // answer that is none of the box's buttons counts as none, so a source that keeps a list

@@ -187,6 +187,9 @@ bool run_message_loop(const std::function<bool()>& keep_running);
 // Removes every queued keyboard message; true when one of them was the release of Esc.
 // Long computations call it between steps to learn that the user wants them to stop.
 bool poll_escape();
+// Esc while something long runs: the key itself (poll_escape), or in a headless session the
+// injected Esc that is the next line waiting in the input, which it takes.
+bool escape_requested();
 
 // A process-wide message code for a name; the same name gives the same code.
 std::uint32_t register_message(const std::string& name);

@@ -42,6 +42,11 @@ struct ProfileEntry {
   std::string key;
   std::optional<std::string> value;
   bool name = false;  // a file or folder name: kept byte for byte (profile_name_storable)
+  // Guarded, the entry is written only while the file holds no value for the key or still
+  // the guard (its bytes, as read_profile_name gives them; none: the key was missing): a value
+  // another program wrote meanwhile stays.
+  bool guarded = false;
+  std::optional<std::string> guard;
 };
 // Writes (or deletes) every entry as write_profile_string does, saving the file once; false
 // when an entry was refused (the others are written) or the save failed.

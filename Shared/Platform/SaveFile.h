@@ -45,6 +45,11 @@ class FileSave {
   int error_ = 0;
 };
 
+// Removes what saves of the file at path that were killed left behind (their temporary
+// files), before anything of a new one is written: a save that will be refused (a download
+// whose length is too large) removes them all the same.
+void remove_left_temporaries(const std::string& path);
+
 // Saves bytes as the whole file at path as above. False when it failed; errno then holds
 // the reason.
 bool save_file(const std::string& path, std::string_view bytes);

@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -110,6 +111,21 @@ std::optional<int> button_answer(const std::string& word) {
   return std::nullopt;
 }
 
+namespace {
+
+// The boxes on screen now, by id, innermost last.
+std::vector<std::pair<std::uint32_t, QPointer<QMessageBox>>>& shown_boxes() {
+  static std::vector<std::pair<std::uint32_t, QPointer<QMessageBox>>> boxes;
+  return boxes;
+}
+
+}  // namespace
+
+void close_message_boxes(std::uint32_t id) {
+  for (const auto& [shown_id, box] : shown_boxes())
+    if (shown_id == id && box) box->reject();
+}
+
 int message_box(Window owner, const std::string& text, const std::string& caption, const BoxStyle& style,
                 std::uint32_t id) {
   const std::vector<int> answers = answers_of(style.buttons);
@@ -154,7 +170,9 @@ int message_box(Window owner, const std::string& text, const std::string& captio
   box.setStandardButtons(buttons);
   // Enter must not lose data: such a question defaults to its safe answer on screen too.
   box.setDefaultButton(qt_button(style.loses_data ? safe_answer(answers) : fallback));
+  shown_boxes().emplace_back(id, &box);
   const int pressed = box.exec();
+  shown_boxes().pop_back();
   for (int a : answers)
     if (pressed == qt_button(a)) return a;
   // Esc or the close box: Cancel when the box has one, else its only answer.

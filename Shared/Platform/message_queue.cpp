@@ -277,6 +277,18 @@ bool poll_escape() {
   return escape;
 }
 
+bool escape_requested() {
+  if (poll_escape()) return true;
+  Message next;
+  if (!peek_message(next, no_window, msg_console_line, msg_console_line, false) ||
+      next.text !=
+          "\x1b"
+          "key Esc")
+    return false;
+  peek_message(next, no_window, msg_console_line, msg_console_line, true);
+  return true;
+}
+
 std::uint32_t register_message(const std::string& name) {
   auto& reg = state().registered;
   auto it = reg.find(name);

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -43,7 +44,15 @@ std::string print_folder() {
   if (!chosen_print_folder().empty()) return chosen_print_folder();
   QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (documents.isEmpty()) documents = QDir::homePath();
-  return (documents + "/keru-prints").toStdString();
+  // Qt reads the home folder's name as text, where a byte that is no UTF-8 becomes another
+  // character and the name another folder: the part of the home folder is taken byte for
+  // byte from the environment.
+  const QString home = QDir::homePath();
+  const char* home_bytes = std::getenv("HOME");
+  if (home_bytes && *home_bytes && documents.startsWith(home) &&
+      (documents.size() == home.size() || documents[home.size()] == '/'))
+    return std::string(home_bytes) + QFile::encodeName(documents.mid(home.size())).toStdString() + "/keru-prints";
+  return QFile::encodeName(documents + "/keru-prints").toStdString();
 }
 
 std::string new_print_file(std::string& problem) {

@@ -341,6 +341,8 @@ bool write_profile_strings(const std::string& file, const std::vector<ProfileEnt
     }
     auto sec = d.section(e.section);
     const std::size_t line = d.key_line(sec, e.key);
+    if (e.guarded && line != std::string::npos && Document::line_value(d.lines[line].text, false) != e.guard)
+      continue;
     if (!e.value) {
       if (line == std::string::npos) continue;
       d.lines.erase(d.lines.begin() + static_cast<std::ptrdiff_t>(line));
@@ -385,12 +387,12 @@ ProfileReadRun::~ProfileReadRun() {
 
 bool write_profile_string(const std::string& file, const std::string& section, const std::string& key,
                           const std::optional<std::string>& value) {
-  return write_profile_strings(file, {{section, key, value}});
+  return write_profile_strings(file, {{section, key, value, false, false, std::nullopt}});
 }
 
 bool write_profile_name(const std::string& file, const std::string& section, const std::string& key,
                         const std::string& name) {
-  return write_profile_strings(file, {{section, key, name, true}});
+  return write_profile_strings(file, {{section, key, name, true, false, std::nullopt}});
 }
 
 bool delete_profile_section(const std::string& file, const std::string& section) {

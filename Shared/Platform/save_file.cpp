@@ -249,6 +249,10 @@ bool FileSave::commit() {
   return true;
 }
 
+void remove_left_temporaries(const std::string& path) {
+  remove_stale_temporaries(folder_of(path), temporary_prefix(name_of(path)));
+}
+
 bool save_file(const std::string& path, std::string_view bytes) {
   int reason = 0;
   {

@@ -73,7 +73,7 @@ int gfx_write_hpgl(const std::string& file_name) {
   if (fd < 0) {
     // The user is told why: a folder that is not there, or one they may not write in.
     const int error = save.stream() ? errno : save.error();
-    sink::msg_format(message_plot_file_failed, shown_text(file_name).c_str(), std::strerror(error));
+    sink::msg_format(message_plot_file_failed, shown_text(file_name).c_str(), write_failure_reason(file_name, error).c_str());
     return status_prepared;
   }
   graphics_window_record& w = *gfx_cur;

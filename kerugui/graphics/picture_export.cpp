@@ -168,7 +168,8 @@ int print_window(int ask) {
       if (job.end()) {
         if (job.into_new_file()) pdf_file = job.output_file();
       } else if (job.write_error()) {
-        sink::msg_format(message_cannot_write, job.output_file().c_str(), std::strerror(job.write_error()));
+        sink::msg_format(message_cannot_write, job.output_file().c_str(),
+                         write_failure_reason(job.output_file(), job.write_error()).c_str());
         status = status_prepared;
       }
     }

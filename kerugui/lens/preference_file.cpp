@@ -1,8 +1,10 @@
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "base/base.h"
+#include "ccl/ccl.h"
 #include "lens/current_folder.h"
 #include "lens/lens_constants.h"
 #include "lens/lens_globals.h"
@@ -273,7 +276,7 @@ void write_value(const char* section, const char* key, const std::string& value,
     unkept_keys += unkept_keys.empty() ? key : std::string(", ") + key;
     return;
   }
-  written_entries.push_back({section, key, value, name});
+  written_entries.push_back({section, key, value, name, false, std::nullopt});
 }
 
 std::string int_text(long value) { return std::to_string(value); }
@@ -448,6 +451,44 @@ void write_composite_keys() {
   write_value(P, "Matrix_Sizes", buffer);
 }
 
+// What the program would write for each key (by section and key) as it read the settings,
+// and what the file held then: a value the program has not changed since is written only
+// while the file still holds that (another program sharing the settings file may have
+// changed it meanwhile).
+struct value_as_read {
+  std::string value;
+  std::optional<std::string> in_file;
+};
+std::map<std::string, value_as_read> values_as_read;
+// The file they were read from: a file written elsewhere is written whole.
+std::string values_read_from;
+
+std::string entry_id(const platform::ProfileEntry& e) { return e.section + '\n' + e.key; }
+
+// Every key's value as write_preferences writes it, into written_entries; the keys whose
+// values the file cannot keep into unkept_keys.
+void collect_entries() {
+  written_entries.clear();
+  unkept_keys.clear();
+  for (const pref_key& k : plain_keys) write_value(k.section, k.key, written_value(k), names_file_or_folder(k.index));
+  write_composite_keys();
+}
+
+void note_values_as_read(const std::string& ini_path) {
+  // No value holds a control character: this one stands for a missing key.
+  constexpr const char* missing = "\x01";
+  constexpr std::size_t whole = std::size_t(1) << 20;
+  collect_entries();
+  values_as_read.clear();
+  values_read_from = ini_path;
+  for (const platform::ProfileEntry& e : written_entries) {
+    std::string in_file = platform::read_profile_name(ini_path, e.section, e.key, missing, whole);
+    values_as_read[entry_id(e)] = {*e.value, in_file == missing ? std::nullopt : std::optional(std::move(in_file))};
+  }
+  written_entries.clear();
+  unkept_keys.clear();
+}
+
 }  // namespace
 
 void read_preferences(const char* ini_path) {
@@ -461,19 +502,34 @@ void read_preferences(const char* ini_path) {
   ini_file.clear();
   for (int k = 0; k < 3; ++k) pending_max_counts[k] = pref_int(pref_max_surfaces + k);
   seed_output_items();
+  note_values_as_read(ini_path ? ini_path : "");
 }
 
 void write_preferences(const char* ini_path) {
   if (!ini_path || !*ini_path) return;
   set_pref_int_plain(pref_startup_tip_number, start_tip_number);
-  written_entries.clear();
-  unkept_keys.clear();
-  for (const pref_key& k : plain_keys) write_value(k.section, k.key, written_value(k), names_file_or_folder(k.index));
-  write_composite_keys();
-  written_entries.push_back({P, "FixedFont", std::nullopt});
+  collect_entries();
+  // Two programs may share one settings file: each writes back what it changed, and a value
+  // it left as it was only while the file still holds what it held.
+  for (platform::ProfileEntry& e : written_entries) {
+    if (values_read_from != ini_path) break;
+    const auto read = values_as_read.find(entry_id(e));
+    if (read == values_as_read.end() || read->second.value != *e.value) continue;
+    e.guarded = true;
+    e.guard = read->second.in_file;
+  }
+  written_entries.push_back({P, "FixedFont", std::nullopt, false, false, std::nullopt});
   // The program goes on (or ends) all the same; the user learns that the settings were
   // not kept.
   if (!unkept_keys.empty()) sink::msg_box(msg_unkept_settings, {unkept_keys});
-  if (!platform::write_profile_strings(ini_path, written_entries)) sink::msg_box(msg_cannot_write_ini, {ini_path});
+  if (platform::write_profile_strings(ini_path, written_entries)) {
+    if (values_read_from != ini_path) values_as_read.clear();
+    values_read_from = ini_path;
+    for (const platform::ProfileEntry& e : written_entries)
+      if (e.value) values_as_read[entry_id(e)] = {*e.value, e.value};
+  } else {
+    const int error = errno;
+    sink::msg_box(msg_cannot_write_ini, {ini_path, write_failure_reason(ini_path, error)});
+  }
   written_entries.clear();
 }

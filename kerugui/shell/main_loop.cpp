@@ -18,6 +18,7 @@
 #include "QevGlobals/QevEntryPoint.h"
 #include "QevGlobals/QevText.h"
 #include "SysUtilities/StringUtil.h"
+#include "SysUtilities/TextBytes.h"
 #include "anagraphics/anagraphics.h"
 #include "base/base.h"
 #include "ccl/ccl.h"
@@ -82,6 +83,27 @@ constexpr int message_start_procedure = -72;
 }  // namespace
 
 void echo_typed_line(const std::string& line) { platform::console_output("> " + line); }
+
+namespace {
+
+// A line of another program is not the user's own typing: a byte the rule of texts keeps out
+// (a line end, a NUL, DEL) is echoed as \xNN, so that the echo stays one whole line.
+std::string echoed_line(const platform::Message& line) {
+  if (line.param != line_from_another_program) return line.text;
+  std::string shown;
+  for (const char c : line.text) {
+    if (TextByteKept(static_cast<unsigned char>(c))) {
+      shown += c;
+      continue;
+    }
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
+    shown += escaped;
+  }
+  return shown;
+}
+
+}  // namespace
 
 void keep_line_from_another_program(const platform::Message& line) { kept_other_program_lines.push_back(line); }
 
@@ -162,7 +184,7 @@ void take_message() {
     return;
   }
   if (message.code == platform::msg_console_line) {
-    echo_typed_line(message.text);
+    echo_typed_line(echoed_line(message));
     take_typed_line(message.text,
                     message.param != line_from_another_program ? program_input_reader : other_program_reader);
     return;
@@ -293,25 +315,10 @@ void advance_session_clock(const std::string& milliseconds) {
   }
 }
 
-// Esc while a command runs: the key itself, or in a headless session the injected Esc that
-// is the next line waiting in the input.
-bool escape_pressed_or_injected() {
-  if (platform::poll_escape()) return true;
-  platform::Message next;
-  if (!platform::peek_message(next, platform::no_window, platform::msg_console_line, platform::msg_console_line,
-                              false) ||
-      next.text !=
-          "\x1b"
-          "key Esc")
-    return false;
-  platform::peek_message(next, platform::no_window, platform::msg_console_line, platform::msg_console_line, true);
-  return true;
-}
-
 void start_loop(void (*start_callback)()) {
   main_loop_running = 1;
-  opt_escape_poll = &escape_pressed_or_injected;
-  report_escape_poll = &escape_pressed_or_injected;
+  opt_escape_poll = &platform::escape_requested;
+  report_escape_poll = &platform::escape_requested;
   if (std::getenv("KERU_FAKE_CLOCK")) platform::use_fake_clock(1);
   place_default_windows();
   rebuild_all_tool_buttons();

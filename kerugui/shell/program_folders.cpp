@@ -22,6 +22,7 @@
 #include "SysUtilities/PathUtil.h"
 #include "SysUtilities/StringUtil.h"
 #include "base/base.h"
+#include "ccl/ccl.h"
 #include "lens/lens.h"
 #include "shell/program_hooks.h"
 
@@ -78,10 +79,13 @@ bool visible_entries(const fs::path& folder) {
 }
 
 // The folders made are closed to others' writes whatever the umask: the program vets the ones
-// it later writes into (bin, bin/amo) and would refuse them. error says why a copy failed.
-bool copy_folder_tree(const fs::path& source, const fs::path& target, bool exists, std::error_code& error) {
+// it later writes into (bin, bin/amo) and would refuse them. error says why a copy failed,
+// and failed what it failed to write (nothing when the failure was a reading).
+bool copy_folder_tree(const fs::path& source, const fs::path& target, bool exists, std::error_code& error,
+                      fs::path& failed) {
   if (!exists && ::mkdir(target.c_str(), 0755) != 0) {
     error.assign(errno, std::generic_category());
+    failed = target;
     return false;
   }
   std::error_code unlisted;
@@ -92,8 +96,9 @@ bool copy_folder_tree(const fs::path& source, const fs::path& target, bool exist
     const std::string name = it->path().filename().string();
     if (name.front() == '.') continue;
     if (it->is_directory(error)) {
-      if (!copy_folder_tree(it->path(), target / name, false, error)) return false;
+      if (!copy_folder_tree(it->path(), target / name, false, error, failed)) return false;
     } else if (!fs::copy_file(it->path(), target / name, fs::copy_options::overwrite_existing, error)) {
+      failed = target / name;
       return false;
     }
   }
@@ -194,7 +199,8 @@ asked open_private_folder_dialog(std::string& reason) {
     if (platform::is_headless() && (unanswered || private_directory == refused)) return asked::refused;
     refused = private_directory;
     const std::string text =
-        "Could not create the folder.\n\nPlease enter another folder name.\n\n"
+        "Could not create the folder " + private_directory + ": " + reason +
+        ".\n\nPlease enter another folder name.\n\n"
         "The folder name must be a full pathname to an empty directory.\n\n"
         "Select 'Retry' to try again or 'Cancel' to exit KERU.";
     if (error_box(text, platform::Buttons::retry_cancel) == platform::answer_cancel) return asked::cancelled;
@@ -210,7 +216,7 @@ bool stand_in_ready(const std::string& path, std::string& reason) {
   if (fs::exists(fs::symlink_status(path, error))) return false;
   fs::create_directories(parent_part(path), error);
   if (error || (!fs::create_directory(path, error) && error)) {
-    reason = error.message();
+    reason = write_failure_reason(path, error.value());
     return false;
   }
   return fill_private_folder(path, reason);
@@ -311,7 +317,8 @@ void choose_ini_file(const std::wstring& p_value) {
     fs::create_directories(folder, error);
     if (error || !fs::is_directory(folder, error)) {
       // Nobody is asked: the run goes on as it would without a settings file.
-      error_box("The per-user folder " + folder + " cannot be made (" + (error ? error.message() : "not a folder") +
+      error_box("The per-user folder " + folder + " cannot be made (" +
+                    (error ? write_failure_reason(folder, error.value()) : "not a folder") +
                     "), so the settings have no place.\n\nMake its parent folder writable, or name a settings "
                     "file with -P.\n\nKERU starts with the default settings; changes to them are not kept.",
                 platform::Buttons::ok);
@@ -326,7 +333,8 @@ void choose_ini_file(const std::wstring& p_value) {
   std::error_code error;
   if (!fs::copy_file(master, ini_file_path, error)) {
     // Nobody is asked: the run goes on with what the settings are without a file.
-    error_box("The settings file " + ini_file_path + " cannot be made (" + error.message() + "): the folder " +
+    error_box("The settings file " + ini_file_path + " cannot be made (" +
+                  write_failure_reason(ini_file_path, error.value()) + "): the folder " +
                   parent_part(ini_file_path) +
                   " must be writable.\n\nKERU starts with the default settings; changes to them are not kept.",
               platform::Buttons::ok);
@@ -377,8 +385,9 @@ bool fill_private_folder(const std::string& path, std::string& reason) {
     reason = "it holds files already";
     return false;
   }
-  if (copy_folder_tree(fs::path(master_copy_folder()) / "private", path, exists, error)) return true;
-  reason = error ? error.message() : std::strerror(EIO);
+  fs::path failed;
+  if (copy_folder_tree(fs::path(master_copy_folder()) / "private", path, exists, error, failed)) return true;
+  reason = !error ? std::strerror(EIO) : failed.empty() ? error.message() : write_failure_reason(failed, error.value());
   // A copy cut short (a full disk) is taken back whole: a folder half filled would be taken
   // for one that holds files already, and lack files the program needs.
   std::error_code ignored;

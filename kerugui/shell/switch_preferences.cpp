@@ -43,7 +43,7 @@ void manage_log_file(bool on) {
   }
   if (log_file_name.empty() || output_file_open()) return;
   if (open_output_file(log_file_opened == 0 ? log_opening::afresh : log_opening::continued)) log_file_opened = 1;
-  else msg_box(message_cannot_write, {log_file_name, std::strerror(errno)});
+  else msg_box(message_cannot_write, {log_file_name, write_failure_reason(log_file_name, errno)});
 }
 
 // The menu holding the switch items, and the guard a toggle sets while the preference

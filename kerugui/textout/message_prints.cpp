@@ -34,26 +34,46 @@ std::string cut(std::string text, std::size_t buffer_size) {
   return text;
 }
 
+// The text with its middle given up for "...", at most length bytes long (but never less than
+// what keeps a few characters at either end), cut between whole characters.
+std::string without_middle(const std::string& text, std::size_t length) {
+  constexpr std::size_t kept_least = 16;
+  const std::size_t kept = std::max(length, kept_least + 3) - 3;
+  const std::size_t head = whole_characters(text, kept / 2);
+  std::size_t tail = text.size() - (kept - head);
+  while (tail < text.size() && (static_cast<unsigned char>(text[tail]) & 0xC0) == 0x80) ++tail;
+  return text.substr(0, head) + "..." + text.substr(tail);
+}
+
 // A message for the text windows, the message line, a box or the prompt. A text put into
 // it is most often the user's (a name, a title, a word): shown so that no byte of it breaks
 // the message, its line ends kept for the program's own lines. Pictures format their texts
-// apart, with the escapes of the stroke font in them.
-std::string message_text(int n, message_args args, int* severity = nullptr) {
+// apart, with the escapes of the stroke font in them. A message that must fit a buffer of
+// limit bytes gives up the middle of its longest texts first, never its end: a long path
+// would else take the reason after it.
+std::string message_text(int n, message_args args, int* severity = nullptr, std::size_t limit = 0) {
   int level = 0;
   const std::string text = msg_lookup(n, &level);
   if (severity) *severity = level;
   std::vector<std::string> shown;
-  shown.reserve(args.size());
-  std::vector<message_arg> safe;
-  for (const message_arg& a : args) {
-    if (a.kind != message_arg::text) {
-      safe.push_back(a);
-      continue;
-    }
-    shown.push_back(shown_lines(a.s));
-    safe.emplace_back(shown.back());
+  std::vector<message_arg> safe(args.begin(), args.end());
+  for (const message_arg& a : args)
+    if (a.kind == message_arg::text) shown.push_back(shown_lines(a.s));
+  const auto format = [&] {
+    for (std::size_t i = 0, t = 0; i < safe.size(); ++i)
+      if (safe[i].kind == message_arg::text) safe[i] = message_arg(shown[t++]);
+    return format_message(text, std::span<const message_arg>(safe));
+  };
+  std::string formatted = format();
+  while (limit > 0 && formatted.size() > limit - 1 && !shown.empty()) {
+    std::string& longest = *std::max_element(shown.begin(), shown.end(),
+                                             [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    const std::size_t excess = formatted.size() - (limit - 1);
+    if (longest.size() <= excess || without_middle(longest, longest.size() - excess).size() >= longest.size()) break;
+    longest = without_middle(longest, longest.size() - excess);
+    formatted = format();
   }
-  return format_message(text, std::span<const message_arg>(safe));
+  return formatted;
 }
 
 void show_in_message_line(int severity, const std::string& text) {
@@ -80,15 +100,15 @@ void print_option(int code, int id, int marked, const char* label) {
 const char* msg_lookup(int n, int* severity) { return msg_text(n, severity); }
 
 void msg_print(int n, message_args args) {
-  const std::string text = cut(message_text(n, args), print_buffer_size);
+  const std::string text = cut(message_text(n, args, nullptr, print_buffer_size), print_buffer_size);
   if (!print_entry_to_line(text.c_str())) return;
   output_text(text, 1);
 }
 
 // The run time reports a prepared text (status_prepared) from the message buffer, whose
-// room it keeps: the path it names is shown whole.
+// room it keeps: the path it names is shown whole, or without its middle when it cannot be.
 int msg_format(int n, message_args args) {
-  string_buffer = cut(message_text(n, args), message_buffer_size);
+  string_buffer = cut(message_text(n, args, nullptr, message_buffer_size), message_buffer_size);
   msg_buffer = string_buffer;
   return static_cast<int>(string_buffer.size());
 }
@@ -97,7 +117,7 @@ const std::string& get_string_buffer() { return string_buffer; }
 
 void msg_box(int n, message_args args) {
   int severity = 0;
-  const std::string text = message_text(n, args, &severity);
+  const std::string text = message_text(n, args, &severity, message_buffer_size);
   show_in_message_line(severity, text);
 }
 
@@ -114,7 +134,7 @@ namespace {
 int confirm_with(bool (*ask)(const char*), int n, message_args args) {
   message_box_active = 1;
   if (n == 0) n = continue_question;
-  std::string text = message_text(n, args);
+  std::string text = message_text(n, args, nullptr, message_buffer_size);
   // A one-line text that only tells is asked with the question after it; one that asks
   // already is the question, and a second would leave the user unsure which OK answers.
   // Whether it asks is the message's own text, not a name put into it ("a?.len").
@@ -139,7 +159,7 @@ int msg_confirm_loss(int n, message_args args) { return confirm_with(sink::loss_
 
 void msg_prompt(int n, message_args args) {
   if (n == 0) n = default_prompt;
-  msg_buffer = cut(message_text(n, args), message_buffer_size);
+  msg_buffer = cut(message_text(n, args, nullptr, message_buffer_size), message_buffer_size);
   const std::string text = msg_buffer;
   set_prompt(text.c_str());
   if (output_echo_on() && n != default_prompt) echo_lines(text);

@@ -232,7 +232,7 @@ void write_output_file_line(const char* line) {
   const int error = output_file->error();
   // Closed before the message prints, which would come here again.
   close_output_file();
-  msg_box(message_cannot_write, {log_file_name, std::strerror(error)});
+  msg_box(message_cannot_write, {log_file_name, write_failure_reason(log_file_name, error)});
 }
 
 void reset_print_entries() {

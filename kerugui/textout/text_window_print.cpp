@@ -112,7 +112,7 @@ int write_to_file(int n, const std::vector<std::string>& lines, bool ask, const 
   for (const std::string& line : lines) text += line + '\n';
   if (!platform::save_file(path, text)) {
     // The user is told why: a folder that is not there, a file or folder they may not write.
-    msg_format(message_cannot_open, {path, std::strerror(errno)});
+    msg_format(message_cannot_open, {path, write_failure_reason(path, errno)});
     return status_prepared;
   }
   msg_box(message_written, {text_window_name(n), path});
@@ -170,7 +170,7 @@ int print_on_printer(int n, text_area* a, int range, bool ask) {
   const bool done = !job.aborted() && job.end();
   cancel.reset();
   if (!done && job.write_error()) {
-    msg_format(message_cannot_write, {job.output_file(), std::strerror(job.write_error())});
+    msg_format(message_cannot_write, {job.output_file(), write_failure_reason(job.output_file(), job.write_error())});
     return status_prepared;
   }
   if (!done) {

@@ -126,8 +126,11 @@ RAW_WRITERS = {
 }
 
 
+TOPS = ("kerugui", "Shared", "kerusvc", "kerucc", "tools")
+
+
 def writer_files(pattern=WRITING):
-    return {path for path, text in run_session.source_files(("kerugui", "Shared", "kerusvc", "kerucc", "tools"))
+    return {path for path, text in run_session.source_files(TOPS)
             if path != "Shared/Platform/save_file.cpp" and pattern.search(text)}
 
 
@@ -267,7 +270,8 @@ def check_rows(program):
 
 def check_first_start(program):
     """A first start whose private folder is named on a disk with room for half the master
-    copy (the dialog names it twice, Retry between): the copy fails, says why, and leaves
+    copy (the dialog names it twice, Retry between): the copy fails, says why (the question
+    to retry too), and leaves
     nothing of itself there, not a folder half filled that would be taken for one that holds
     files already; the program goes on with the default private folder, whole."""
     with run_session.run_folder("keru-full-start-") as root:
@@ -298,9 +302,8 @@ def check_first_start(program):
             reason = "No space left on device" if mounted else "File too large"
             said = (f"The private folder {{root}}/full/private cannot be used ({reason}).\n\nKERU uses the private "
                     "folder {root}/bin/private.")
-            problems = []
-            if said not in output:
-                problems.append(f"not said: {said!r}")
+            asked = f"Could not create the folder {{root}}/full/private: {reason}."
+            problems = [f"not said: {text!r}" for text in (asked, said) if text not in output]
             if os.path.exists(os.path.join(full, "private")):
                 problems.append(f"left in the full folder: {sorted(os.listdir(os.path.join(full, 'private')))}")
             if "started" not in output:

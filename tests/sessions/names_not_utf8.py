@@ -97,6 +97,10 @@ ROWS = [
      "a sample lens opens from the public folder, which the settings keep"),
     ("XDG_RUNTIME_DIR", [], None, {b"XDG_RUNTIME_DIR": b"{root}/run\xe9"}, None, {}, [b"dde_server On"], listens,
      "the socket listens in the runtime folder named, and no other folder is made"),
+    ("HOME, a text window printed", [], None, {b"HOME": b"{root}/home\xe9"}, None, {},
+     [b'prt "a line to print"', b'print_text_window 0, 0, ""'],
+     lambda root, output: os.path.isfile(os.path.join(root, b"home\xe9/Documents/keru-prints/print-1.pdf")),
+     "the print goes into a PDF file in the documents folder below HOME, named byte for byte"),
     ("XDG_CONFIG_HOME, an update downloaded", [], None,
      {b"XDG_CONFIG_HOME": b"{root}/conf\xe9", b"KERU_TEST_LOOPBACK_HTTP": b"1", b"KERU_DIALOG_ANSWERS": b"ok"}, None,
      {}, [b"check_updates"],
@@ -159,6 +163,8 @@ def run(program, row):
         prepare_folders(program, root, settings, config)
         if b"KERU_TEST_LOOPBACK_HTTP" in changes:
             serve_update(root, PLANTED in changes)
+        if b"HOME" in changes and b"XDG_CONFIG_HOME" not in changes:
+            os.makedirs(os.path.join(broot, b"home\xe9"), mode=0o700)
         if b"XDG_RUNTIME_DIR" in changes:
             os.makedirs(os.path.join(broot, b"run\xe9"), mode=0o700)
         cwd = broot

@@ -93,6 +93,32 @@ TEST_F(ProfileTest, WritesReplaceAddAndDelete) {
   EXPECT_EQ(profile_key_names(file_, "new"), (std::vector<std::string>{"Key"}));
 }
 
+// A guarded entry is written only while the file holds no value for its key or still its
+// guard (none: the key was missing): what another program wrote meanwhile stays, and the rest
+// of the file with it.
+TEST_F(ProfileTest, GuardedEntriesLeaveWhatAnotherProgramWrote) {
+  struct Case {
+    const char* key;
+    std::optional<std::string> guard;
+    const char* value;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Count", "12abc", "5", "5"},             // still as read: written
+      {"Mask", "0x10", "0x2", "0x1F"},          // changed by another program: kept
+      {"Absent", std::nullopt, "new", "new"},   // still missing: written
+      {"Public_directory", std::nullopt, "/x", "/opt/keru/public"},  // made by another program: kept
+      {"Removed", "was here", "back", "back"},  // removed meanwhile: written again
+  };
+  std::vector<ProfileEntry> entries;
+  for (const Case& c : cases) entries.push_back({"Program", c.key, c.value, false, true, c.guard});
+  entries.push_back({"Graphics", "White", "Off", false, false, std::nullopt});  // unguarded: written
+  ASSERT_TRUE(write_profile_strings(file_, entries));
+  for (const Case& c : cases) EXPECT_EQ(read_profile_string(file_, "Program", c.key, "none"), c.expected) << c.key;
+  EXPECT_EQ(read_profile_string(file_, "Graphics", "White", "none"), "Off");
+  EXPECT_EQ(contents().rfind("; settings of the workbench\n[Program]\n", 0), 0u) << contents();
+}
+
 // Reads keep what they parsed of the file, so a file rewritten in place behind their back,
 // at the same size and within the same tick of the file system's clock, must still be read
 // anew; and a write that changes nothing must leave the file alone rather than replace it.
