@@ -165,21 +165,20 @@ PICKUPS = ("GLA", "CV", "CVM", "TH", "THM", "LN", "LNM", "AP", "TD", "TDM", "DFC
 SOLVES = ("PU", "PUC", "PI", "PIC", "AL", "ALC", "PY", "PYC", "ET")
 
 
-# The title each of LISTINGS begins with, in their order: every route's output holds each.
+# The title each of LISTINGS begins with, in their order.
 TITLES = ["SURFACE DATA (RADII)", "PICKUPS", "SOLVES", "APERTURES", "SURFACE TOLERANCES", "THIRD-ORDER", "Ray fan"]
 
 
 def listing_parts(text):
-    """The route's output split at each listing's title."""
+    """The route's output split at each of LISTINGS: what each printed (its title and rows, or
+    why it was refused), by its title."""
     parts, current = {}, None
     for line in text.splitlines():
         if line.startswith("> "):
-            current = None
-        for t in TITLES:
-            if line.startswith(t):
-                current = t
+            current = TITLES[LISTINGS.index(line[2:])] if line[2:] in LISTINGS else None
+            if current:
                 parts[current] = []
-        if current:
+        elif current:
             parts[current].append(line)
     return {k: "\n".join(v) for k, v in parts.items()}
 
@@ -211,10 +210,10 @@ def refused(text):
 
 
 def compare(lens, route, original, routed, image, problems):
-    # A listing that is missing (its command refused, the run ended) compares with nothing: missing from both the
-    # original and the route it would compare equal.
+    # A listing that is missing (not run, or printing nothing) compares with nothing: missing from both the original
+    # and the route it would compare equal.
     missing = [(side, title) for side, parts in (("the original", original), (route, routed)) for title in TITLES
-               if title not in parts]
+               if not parts.get(title, "").strip()]
     if missing:
         problems.append(f"{lens}: {route}: listings missing: " + ", ".join(f"{t!r} of {side}" for side, t in missing))
         return
