@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A question's box is owned by the window that asked, on a desktop (an X server with openbox)
-where the frame is maximized: the window stays in front through the question and has the
-keyboard again after it.
+where the frame is maximized: the box is transient for that window (WM_TRANSIENT_FOR) and
+stands over it (its centre inside it), the window stays in front through the question and has
+the keyboard again after it.
 
 - Lens > Sag and normal's run-time dialog: a command's name typed into its first field (the
   surface) is refused by a box above the dialog; after the box's OK the dialog has the
