@@ -170,15 +170,20 @@ TITLES = ["SURFACE DATA (RADII)", "PICKUPS", "SOLVES", "APERTURES", "SURFACE TOL
 
 
 def listing_parts(text):
-    """The route's output split at each of LISTINGS: what each printed (its title and rows, or
-    why it was refused), by its title."""
+    """The route's output split at each listing, by its title: what each of LISTINGS printed
+    (its title and rows, or why it was refused), and a listing typed otherwise from its title."""
     parts, current = {}, None
     for line in text.splitlines():
         if line.startswith("> "):
             current = TITLES[LISTINGS.index(line[2:])] if line[2:] in LISTINGS else None
             if current:
                 parts[current] = []
-        elif current:
+            continue
+        title = next((t for t in TITLES if line.startswith(t)), None)
+        if title and title != current:
+            current = title
+            parts[current] = []
+        if current:
             parts[current].append(line)
     return {k: "\n".join(v) for k, v in parts.items()}
 
