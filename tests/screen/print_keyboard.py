@@ -13,7 +13,6 @@ Exits 77 (skipped) when no X server can start or a tool is missing.
 import os
 import re
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop  # noqa: E402
@@ -62,7 +61,8 @@ def refused_text_print(desk, turn):
     if boxes:
         desk.key("Return", 0.5)
         desk.until(lambda: not desk.new_windows(before))
-    text += desk.log.wait(r"print job cannot be started", seconds=5)
+    if REFUSED not in text:
+        text += desk.log.wait(re.escape(REFUSED))
     if REFUSED not in text:
         desk.problems.append(f"print {turn}: the text window's print was not refused for the open print folder " +
                              ("(a window came: " + ", ".join(w["name"] for w in boxes) + ") " if boxes else "") +
@@ -94,8 +94,9 @@ def main():
             # The symbolic link printing() plants goes before the next turn plants it again.
             for name in os.listdir(folder):
                 os.remove(os.path.join(folder, name))
-        time.sleep(1)
-        left = {k: v for k, v in program_windows(desk).items() if k not in windows_before}
+        # A window that stays is looked at once the program has had every chance to destroy it.
+        left = desk.until(lambda: {k: v for k, v in program_windows(desk).items() if k not in windows_before},
+                          done=lambda left: not left)
         desk.shot("after-the-prints")
         for window, (name, _, size) in left.items():
             desk.problems.append(f"a window made for a print stays after it: {window} \"{name}\" {size}")

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A question's box is owned by the window that asked, on a desktop (an X server with openbox)
-where the frame is maximized: the window stays in front through the question and has the
-keyboard again after it.
+where the frame is maximized: the box is transient for that window (WM_TRANSIENT_FOR) and
+stands over it (its centre inside it), the window stays in front through the question and has
+the keyboard again after it.
 
 - Lens > Sag and normal's run-time dialog: a command's name typed into its first field (the
   surface) is refused by a box above the dialog; after the box's OK the dialog has the
@@ -40,25 +41,46 @@ def active_name(desk):
     return found.strip()
 
 
-def windows_named(desk, start):
+def windows_named(desk, start, picked=lambda n: True):
+    """The program's windows (not the window manager's frames) whose names begin so, by id."""
     return [(n, w) for n, w in fs.server_windows(desk.display).items()
-            if w["name"].startswith(start) and w["parent"] is not None]
+            if w["name"] and w["name"].startswith(start) and w["parent"] is not None and picked(n)]
+
+
+def transient_owner(desk, window):
+    """The window a window is transient for (WM_TRANSIENT_FOR), by id, or None."""
+    said = subprocess.run(["xprop", "-id", str(window), "WM_TRANSIENT_FOR"], env=dict(os.environ, DISPLAY=desk.display),
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, timeout=60).stdout
+    m = re.search(r"window id # (0x[0-9a-f]+)", said)
+    return int(m[1], 16) if m else None
 
 
 def box_over(desk, before, owner, what):
-    """The box a question put up: shown, the active window, and standing over the window that
-    asked (its rectangle at least partly inside the owner's, which stays shown). None when no
-    box came."""
-    boxes = desk.until(lambda: desk.new_windows(before))
+    """The box a question put up: shown, the active window, transient for the window that
+    asked (which stays shown) and standing over it: the box's centre inside the asking
+    window. None when no box came."""
+    boxes = desk.until(lambda: windows_named(desk, "", lambda n: n not in before))
     path, _ = desk.shot(re.sub(r"\W+", "-", what))
     if not boxes:
         desk.problems.append(f"{what}: no box")
         return None
-    if not windows_named(desk, owner):
+    box, shown = boxes[0]
+    owners = windows_named(desk, owner)
+    if not owners:
         desk.problems.append(f"{what}: the window {owner!r} is gone while its box is shown")
-    active = desk.until(lambda: active_name(desk), done=lambda name: name == boxes[0]["name"])
-    if active != boxes[0]["name"]:
-        desk.problems.append(f"{what}: the box {boxes[0]['name']!r} has not the keyboard ({active!r} has)")
+    else:
+        asking, asked = owners[0]
+        if transient_owner(desk, box) != asking:
+            found = transient_owner(desk, box)
+            desk.problems.append(f"{what}: the box {shown['name']!r} is transient for {found and hex(found)}, not for "
+                                 f"{owner!r} ({hex(asking)}) that asked")
+        x, y, w, h = shown["rect"]
+        if not fs.inside((x + w // 2, y + h // 2, 0, 0), asked["rect"]):
+            desk.problems.append(f"{what}: the box stands {fs.rect_text(shown['rect'])}, not over {owner!r} "
+                                 f"{fs.rect_text(asked['rect'])} that asked")
+    active = desk.until(lambda: active_name(desk), done=lambda name: name == shown["name"])
+    if active != shown["name"]:
+        desk.problems.append(f"{what}: the box {shown['name']!r} has not the keyboard ({active!r} has)")
     return path
 
 

@@ -214,10 +214,9 @@ def dialog_above_frame(desk):
         desk.problems.append(f"a click on the frame put the Sag and normal dialog behind it ({changed} pixels "
                              "of it changed)")
     desk.key("alt+l g")
-    time.sleep(0.5)
-    desk.shot("sag-chosen-again")
     active = desk.until(lambda: fs.x_query(desk.display, "xdotool", "getactivewindow").strip(),
                         done=lambda a: a == str(number))
+    desk.shot("sag-chosen-again")
     if active != str(number):
         desk.problems.append(f"Lens > Sag and normal chosen again does not bring its dialog forward (active {active})")
     desk.key("Escape")

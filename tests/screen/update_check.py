@@ -15,22 +15,30 @@ the same notes written with those \xNN in plain text.
 The newer release's installer is 3 MB, sent at 300 KB/s: the offer is accepted with Enter
 as soon as the dialog has the keyboard, and once more with a click on OK, and neither brings
 up the question whether to cancel the download; the installer downloaded before stays while
-the new one comes and goes once it is saved.
+the new one comes and goes once it is saved. The test's server holds the installer's last
+piece back until the test has looked, so that a loaded machine looks while the download runs.
 
 The version file sent a byte a second: a dialog owned by the frame says that the check runs
 (photographed), a line typed meanwhile is refused whole or kept whole, never in part, and Esc
-ends the check at once.
+ends the check: the dialog goes, the program hangs up on the server, and the line typed next
+runs whole (the box of a check that ended at the server's deadline would take its keys).
+
+The test waits for events (a window shown or gone, a line in the log, the server's sending),
+never for a time: what must not come is looked for once what would come before it has.
 
 Exits 77 (skipped) when no X server can be started here.
 """
 import hashlib
 import os
+import posixpath
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
+import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import first_session as fs  # noqa: E402
@@ -50,6 +58,49 @@ OLD_INSTALLER = "KeruOldInstaller.run"
 TEXTS = ["This version of KERU is up to date.", "The update information on the server could not be read.",
          "has downloaded and verified the new release", "Please shut down KERU and run the downloaded installer"]
 CANCEL_QUESTION = "KERU download is not complete. Are you sure you want to cancel download?"
+
+
+class Sending:
+    """The test's server sending one file: whether all but its last piece has gone (the piece
+    waits until the test releases it, or goes at once), and whether the program hung up."""
+
+    def __init__(self, hold):
+        self.held = threading.Event()
+        self.release = threading.Event()
+        self.hung_up = threading.Event()
+        if not hold:
+            self.release.set()
+
+
+class WatchedHandler(run_session.QuietHandler):
+    """Sends as run_session's server does (at the rate given); a file watched (name: Sending)
+    tells how its sending goes."""
+
+    def __init__(self, *args, watched=None, **kwargs):
+        self.watched = watched
+        super().__init__(*args, **kwargs)
+
+    def copyfile(self, source, outputfile):
+        name = posixpath.basename(urllib.parse.urlsplit(self.path).path)
+        sending = self.watched.get(name)
+        if sending is None:
+            return super().copyfile(source, outputfile)
+        data = source.read()
+        rate = self.rates.get(name) or len(data)
+        piece = max(1, rate // 10)
+        last = max(0, len(data) - piece)
+        try:
+            for start in range(0, last, piece):
+                chunk = data[start:min(start + piece, last)]
+                outputfile.write(chunk)
+                outputfile.flush()
+                time.sleep(len(chunk) / rate)
+            sending.held.set()
+            sending.release.wait(fs.PATIENCE)
+            outputfile.write(data[last:])
+            outputfile.flush()
+        except (BrokenPipeError, ConnectionResetError):
+            sending.hung_up.set()
 
 
 class Check:
@@ -166,29 +217,36 @@ class Check:
         self.x("xdotool", "mousemove", "--sync", str(x + w * 92 // 244), str(y + h * 67 // 80))
         self.x("xdotool", "click", "1")
 
-    def download(self, before, accept, root, log):
+    def download(self, before, accept, root, log, sending):
         """The offer accepted (with Enter, or a click): the 3 MB installer comes in ten seconds with no question
         whether to cancel it, the installer downloaded before stays until it is whole, then the notes and where the
-        installer was saved are shown in the frame's boxes. Any box that comes first is photographed."""
+        installer was saved are shown in the frame's boxes. Any box that comes first is photographed. The server
+        holds the installer's last piece (sending) until the download dialog and the folder have been looked at."""
         updates = os.path.join(root, UPDATES)
         os.makedirs(updates, mode=0o700, exist_ok=True)
         with open(os.path.join(updates, OLD_INSTALLER), "w") as f:
             f.write("an installer downloaded before\n")
-        if not self.confirm_dialog(before, accept):
-            return None
-        downloading = fs.until(lambda: [w for w in self.shown() - before if "Downloaded" in self.name(w)])
-        if not downloading:
-            self.problems.append(f"accepted by {accept}: no download dialog came up")
-        # A question would come within a second or so; the download takes ten.
-        box = fs.until(lambda: [w for w in self.shown() - before if self.name(w) == "kerugui"], seconds=3)
-        if box:
-            self.shot(f"question-after-{accept}")
-            self.problems.append(f"accepted by {accept}: a box came up while the installer downloads: "
-                                 f"{log.wait(re.escape(CANCEL_QUESTION), 5)[-200:]!r}")
-            self.enter(box[0])
-            return None
-        if OLD_INSTALLER not in os.listdir(updates):
-            self.problems.append(f"accepted by {accept}: the installer downloaded before went before the new one came")
+        try:
+            if not self.confirm_dialog(before, accept):
+                return None
+            downloading = fs.until(lambda: [w for w in self.shown() - before if "Downloaded" in self.name(w)])
+            if not downloading:
+                self.problems.append(f"accepted by {accept}: no download dialog came up")
+            # A question would come at the start; by the last piece the program has taken the rest.
+            if not sending.held.wait(fs.PATIENCE):
+                self.problems.append(f"accepted by {accept}: the installer's download did not reach its last piece")
+            box = [w for w in self.shown() - before if self.name(w) == "kerugui"]
+            if box:
+                self.shot(f"question-after-{accept}")
+                self.problems.append(f"accepted by {accept}: a box came up while the installer downloads: "
+                                     f"{log.wait(re.escape(CANCEL_QUESTION))[-200:]!r}")
+                self.enter(box[0])
+                return None
+            if OLD_INSTALLER not in os.listdir(updates):
+                self.problems.append(f"accepted by {accept}: the installer downloaded before went before the new one "
+                                     f"came")
+        finally:
+            sending.release.set()
         notes = self.owned_box(before, f"the release notes, accepted by {accept}")
         notes_shot = self.photographed
         self.owned_box(before | {notes}, f"where the installer was saved, accepted by {accept}")
@@ -197,9 +255,10 @@ class Check:
                                  f"not the new installer alone")
         return notes_shot
 
-    def busy_check(self, before, log):
-        """The version file comes a byte a second: the checking dialog, owned by the frame, shows; a line typed
-        meanwhile is refused or kept whole, and Esc ends the check at once."""
+    def busy_check(self, before, log, sending):
+        """The version file comes a byte a second (sending): the checking dialog, owned by the frame, shows; a line
+        typed meanwhile is refused or kept whole, and Esc ends the check: the dialog goes, the program hangs up on
+        the server, and no box of a server it could not reach (as at its deadline) takes the next line's keys."""
         self.type_check()
         dialog = self.new_window(before, "Check for Updates", "the dialog of a check that runs")
         if dialog is None:
@@ -207,20 +266,22 @@ class Check:
         if self.owner(dialog) != self.frame:
             self.problems.append(f"the dialog of a check that runs is owned by {self.owner(dialog)}, not by the frame")
         self.shot("check-running")
+        log.new_text()
         self.x("xdotool", "type", "--delay", "30", 'printf "typed %d\\n", 777')
         self.x("xdotool", "key", "Return")
         self.x("xdotool", "key", "Escape")
-        started = time.monotonic()
-        if fs.until(lambda: dialog in self.shown(), done=lambda shown: not shown, seconds=5):
+        if not fs.until(lambda: dialog not in self.shown() and sending.hung_up.is_set()):
             self.shot("check-running-after-Esc")
-            self.problems.append("Esc did not end the check")
-        elif time.monotonic() - started > 3:
-            self.problems.append(f"Esc ended the check only after {time.monotonic() - started:.1f} s")
+            self.problems.append("Esc did not end the check: " + ("the dialog stays" if dialog in self.shown() else
+                                                                  "the program did not hang up on the server"))
+        # Ended at the server's deadline, the check would put up its box, which takes the keys typed now.
         self.x("xdotool", "type", "--delay", "30", 'printf "after the check\\n"')
         self.x("xdotool", "key", "Return")
         text = log.wait("^after the check$")
-        if "after the check" not in text:
-            self.problems.append(f"the line typed after the check did not run: {text[-300:]!r}")
+        if not re.search(r"^after the check$", text, re.M):
+            self.shot("after-the-check")
+            self.problems.append(f"the line typed after the check did not run whole (a box of a check that ended "
+                                 f"at the server's deadline takes its keys): {text[-300:]!r}")
         # Kept whole, the typed line runs once the check has ended; refused, nothing of it does.
         runs = re.findall(r"^typed 777$", text, re.M)
         joined = [line for line in text.splitlines() if "777" in line and line != "typed 777"
@@ -269,8 +330,8 @@ def main():
     problems = []
     with tempfile.TemporaryDirectory(prefix="keru-update-server-") as served:
         publish(served, "current")
-        rates = {}
-        address = run_session.serve(served, rates)
+        rates, watched = {}, {}
+        address = run_session.serve(served, rates, WatchedHandler, watched=watched)
         ini = [("Program", "Check_for_updates", "Off"), ("Update", "Address", f"{address}/{FOLDER}/")]
         with xsession.desktop(program, shots, "update_check", ini, {"KERU_TEST_LOOPBACK_HTTP": "1"}) as (
                 display, root, keru):
@@ -289,9 +350,11 @@ def main():
 
             publish_large(served)
             rates[INSTALLER] = RATE
+            watched[INSTALLER] = Sending(hold=True)
             before = check.shown()
             check.choose_check()
-            notes = check.download(before, "enter", root, log)
+            notes = check.download(before, "enter", root, log, watched[INSTALLER])
+            del watched[INSTALLER]
 
             # The same notes written with their bytes as \xNN in plain text: the box must look the same.
             publish(served, "control_notes_shown")
@@ -306,13 +369,15 @@ def main():
                                     "not shown as \\xNN: their box differs from the box of the notes written so")
 
             publish_large(served)
+            watched[INSTALLER] = Sending(hold=True)
             before = check.shown()
             check.type_check()
-            check.download(before, "click", root, log)
+            check.download(before, "click", root, log, watched[INSTALLER])
 
             rates[VERSION_FILE] = 1
+            watched[VERSION_FILE] = Sending(hold=False)
             before = check.shown()
-            check.busy_check(before, log)
+            check.busy_check(before, log, watched[VERSION_FILE])
             problems += check.problems
             keru.run("quit")
             fs.until(lambda: keru.process.poll() is not None)

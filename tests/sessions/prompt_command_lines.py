@@ -25,6 +25,7 @@ it, so that a new way of asking shows up here and gets a row.
 Usage: prompt_command_lines.py <kerugui>
 """
 import concurrent.futures
+import itertools
 import os
 import re
 import shutil
@@ -62,6 +63,8 @@ COMMAND_LINES = ["prt 6*7", "result_int = 6*7; prt result_int", "if (1) prt 6*7"
 NEXT = 'printf "next line ran\\n"'
 PROMPT_MESSAGE = "{line} is a command line, not an answer: the command that asked is cancelled, and the line runs as typed."
 CLICK_MESSAGE = "A typed line is no click in the picture: mouse_capture is cancelled, and the line runs as typed."
+# Any question's word that a line ended it, which a sheet's field and a dialog never say.
+ENDED_WORDS = re.compile(r"is a command line, not an answer|is no click in the picture|is cancelled")
 
 # (kind, answer, what shows it taken, lines typed after it that show it)
 TAKEN = [
@@ -196,6 +199,13 @@ def check_ended(program, kind, answer):
     echoed = "> " + answer
     start = lines.index(echoed) if echoed in lines else len(lines)
     after = lines[start + 1:]
+    if not messages:
+        # Says nothing: no word that the line ended the question, and the answered line's own
+        # output (42, or nothing) is all that follows its echo up to the next line's.
+        said = [line for line in lines if ENDED_WORDS.search(line)]
+        own = list(itertools.takewhile(lambda line: not line.startswith("> "), after))
+        if said or (not again and own != (["42"] if "6*7" in answer and not answer.startswith("//") else [])):
+            failures.append(f"the question said something of the line: {said or own}")
     if "6*7" in answer and not answer.startswith("//"):
         # 42 printed once, after the answer and before the next line's output.
         printed = [n for n, line in enumerate(after) if prints_42(line)]

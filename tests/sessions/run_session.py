@@ -391,10 +391,11 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
             pass
 
 
-def serve(folder, rates=None):
+def serve(folder, rates=None, handler=QuietHandler, **options):
     """Serves the folder on 127.0.0.1 only, on a free port; returns the server's address.
-    Files named in rates (file name: bytes a second) are sent at that rate."""
-    handler = functools.partial(QuietHandler, directory=folder, rates=rates)
+    Files named in rates (file name: bytes a second) are sent at that rate; a handler of the
+    caller's own takes the options."""
+    handler = functools.partial(handler, directory=folder, rates=rates, **options)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return f"http://127.0.0.1:{server.server_address[1]}"

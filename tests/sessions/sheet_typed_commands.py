@@ -45,6 +45,8 @@ WAIT = "\x1bwait 250"
 RESET = "open lens current . triplet.len no"
 FIXTURES = [os.path.join(HERE, "lensentry", "triplet.len"), os.path.join(HERE, "database", "sheet.cdb")]
 LISTING = ["list_surfaces_radius", "paraxial_constants"]
+# The titles the listing prints, one for each of LISTING.
+LISTING_TITLES = ["SURFACE DATA (RADII)", "PARAXIAL CONSTANTS"]
 # Read after the sheet closed: a sheet that left its quiet flag set (no echo, no question) or
 # its context on the stack (pk read as lens entry's) changes what these say.
 PROBE = ["tem 40 On", "pk 4 TH 2"]
@@ -283,9 +285,28 @@ def answered(words, commands):
     return len(said) == len(commands) and all(part.strip() for part in said)
 
 
+def missing_results(side, results, saved_open):
+    """What a run left out of what it must give (a listing, a save): missing on both sides it
+    would compare equal."""
+    _, _, listing, probe, opened, closed = results
+    missing = [f"the listing {title!r}" for title in LISTING_TITLES if title not in listing]
+    if not probe.strip():
+        missing.append("the probe")
+    if closed is None:
+        missing.append("the save after the close")
+    if saved_open and opened is None:
+        missing.append("the save while the sheet is open")
+    return [f"{side}: {what}" for what in missing]
+
+
 def compare(case, got, reference, empty):
     cell, words, listing, probe, opened, closed = got
     label = f"{case.sheet.name}, cursor on its {case.position} cell ({cell}), {case.commands}"
+    own = case.position in case.sheet.own
+    missing = missing_results("the sheet's run", got, not own)
+    missing += missing_results("with no sheet", empty if own else reference, not own)
+    if missing:
+        return label, [f"missing: {'; '.join(missing)}"]
     faults = []
     if probe != reference[3]:
         faults.append(f"after the close the probe reads otherwise:\n{probe}--- with no sheet:\n{reference[3]}")

@@ -12,6 +12,15 @@ surfaces 0 to 2 and its surfaces after the brought ones row for row as before, a
 lens-wide rows (system data, wavelengths, the tolerance wavelength, conditions, the variables
 and the operands) as before; a row that is not brought is refused, inserting nothing.
 
+What each row gives, brought each way, is what its kind must give (KINDS): a row of the
+surface is brought both ways; the other lens's own data are brought from a file (and left
+there) and refused in a stock record, which holds surfaces alone; a row that names surfaces
+by their numbers is refused both ways; a command that is no lens row (a function, a command
+of an area that holds none) is refused as no lens row or by the reason the compiler gives,
+and a row that fails gives the same reason both ways. The rows brought are counted:
+BROUGHT_IN holds how many each way brings, so that a way that refuses more (or less) than
+it did fails here until the table is looked at again.
+
 Rows that name another surface by its number (a pickup's source, a skip, a special
 aperture's pickup, a global reference) count it in the brought lens: SURFACE_NAMED checks
 that they land on the brought surfaces. Rows that name one back from their own surface (a
@@ -146,7 +155,8 @@ OUTSIDE = "the row reaches surfaces of the lens by their numbers, outside the su
 
 
 def ccl_tables():
-    """The command table, descriptors and lists of the command sources."""
+    """The command table (each command's fields with the source that defines it),
+    descriptors and lists of the command sources."""
     descriptors, lists, commands = {}, {}, []
     current = None
     for name in sorted(os.listdir(CCL)):
@@ -168,6 +178,7 @@ def ccl_tables():
                     current = None
                 elif words[0] == "command":
                     fields = dict(w.split("=", 1) for w in words[3:] if "=" in w)
+                    fields["source"] = name
                     commands.append((int(words[1]), words[2], fields))
     return descriptors, lists, commands
 
@@ -411,6 +422,126 @@ def pasted_back(program):
     return failures
 
 
+# How many row kinds each way brings in: the rows of the surface, and from a file the other
+# lens's own data and the rows that warn and drop a solve.
+BROUGHT_IN = {"inserted": 161, "stock record": 130}
+# The areas of the command table (its source files) that hold no lens row: their commands'
+# rows are refused, never brought.
+NO_LENS_ROWS = {"drawing.ccl", "graphics.ccl", "image.ccl", "language.ccl", "lens_data.ccl", "paraxial.ccl",
+                "plots.ccl", "raytrace.ccl", "shell.ccl", "system.ccl", "system_core.ccl", "text.ccl"}
+# A row's verdict brought each way: ("brought",), ("no lens row",), ("outside",) for a row
+# that reaches surfaces by their numbers, ("lacks its value",), ("not surfaces",) for a row a
+# stock record may not hold, ("refused", reason) for a row that does not read or fails, with
+# the compiler's or its own reason, or ("said", text) for anything else.
+TAKEN = ("brought",)
+NO_ROW = ("no lens row",)
+LACKS = ("lacks its value",)
+NOT_SURFACES = ("not surfaces",)
+OUTSIDE_VERDICT = ("outside",)
+# (as a file, as a stock record): the kind of row that gives them. A row refused both ways
+# must give the same reason both ways (the kind "refused with its reason").
+KINDS = {
+    (TAKEN, TAKEN): "a row of the surface",
+    (TAKEN, NOT_SURFACES): "the other lens's own data",
+    (OUTSIDE_VERDICT, NOT_SURFACES): "a row that names surfaces by their numbers",
+    (NO_ROW, NO_ROW): "no lens row",
+    (LACKS, NO_ROW): "a row that lacks its value",
+    (LACKS, NOT_SURFACES): "a row that lacks its value",
+}
+REFUSED_KIND = "refused with its reason"
+# Rows that start or end the lens or a block, or make a surface the brought lens's count
+# does not hold: (what a file says, a stock record's verdict).
+FRAME_ROWS = {
+    'LEN new "x" 1.5 2': (r"^a second LEN NEW row", NOT_SURFACES),
+    "END": (r"^a row of a surface after the lens's END row", NOT_SURFACES),
+    "END 1": (r"^a row of a surface after the lens's END row", NOT_SURFACES),
+    "NXT": (r"holds 4 surfaces, but its LEN NEW row says 3", TAKEN),
+    # The block's END row after it takes no number in the block.
+    "OPE new 2": (r"^END is given more values than it takes$", NOT_SURFACES),
+    "VAR new 2": (r"^END is given more values than it takes$", NOT_SURFACES),
+}
+FILE_REFUSED = re.compile(r"b\d+\.len, line \d+: (.*?); the file (?:is damaged and )?(?:is )?not read\.$", re.M)
+FILE_NO_ROW = "a lens file holds only lens rows with plain values"
+RECORD_REFUSED = re.compile(r"part R\d+: the record holds (.*)$", re.M)
+RECORD_NOT_SURFACES = ", which is no row of a surface"
+RECORD_UNREAD = ", which does not read as a lens row, and nothing is inserted: "
+RECORD_NO_ROW = ", which is no lens row that runs"
+RECORD_FAILED = re.compile(r"^Error in \w+: \n(.*?)\.?\n", re.M)
+
+
+def said_after(output, line):
+    """What the program said after the typed line, up to the next one."""
+    return output.split(f"> {line}\n", 1)[-1].split("\n> ", 1)[0] if f"> {line}\n" in output else ""
+
+
+def file_verdict(output, k):
+    said = said_after(output, f"file_insert lens current . b{k}.len {INSERTED_AT}")
+    if re.search(rf"b{k}\.len inserted\.$", said, re.M):
+        return TAKEN
+    refused = FILE_REFUSED.search(said)
+    if not refused:
+        return ("said", said.strip())
+    reason = refused.group(1)
+    return {FILE_NO_ROW: NO_ROW, OUTSIDE: OUTSIDE_VERDICT, "the row lacks its value": LACKS}.get(reason,
+                                                                                               ("refused", reason))
+
+
+def record_verdict(output, k):
+    said = said_after(output, f"R{k}")
+    if re.search(rf"^Lens R{k} inserted\.$", said, re.M):
+        return TAKEN
+    refused = RECORD_REFUSED.search(said)
+    holds = refused.group(1) if refused else ""
+    if RECORD_NOT_SURFACES in holds:
+        return NOT_SURFACES
+    if RECORD_UNREAD in holds:
+        return ("refused", holds.split(RECORD_UNREAD, 1)[1].rstrip("."))
+    if RECORD_NO_ROW not in holds:
+        return ("said", said.strip())
+    # A row that ran and failed says why before the record is called damaged.
+    failed = RECORD_FAILED.search(said)
+    return ("refused", failed.group(1)) if failed else NO_ROW
+
+
+def row_kind(row, as_file, as_record):
+    if row in FRAME_ROWS:
+        words, record = FRAME_ROWS[row]
+        said = as_file[1] if as_file[0] in ("said", "refused") else ""
+        return "a row of the lens's frame" if re.search(words, said) and as_record == record else None
+    if as_file[0] == as_record[0] == "refused" and as_file[1] == as_record[1]:
+        return REFUSED_KIND
+    return KINDS.get((as_file, as_record))
+
+
+def kind_problems(commands, verdicts):
+    """Each row's verdicts against what its kind must give, and the rows brought counted."""
+    problems = []
+    by_name = {}
+    for _, name, fields in commands:
+        by_name.setdefault(re.sub(r"_[lxov]$", "", name).upper(), []).append((fields["source"], "result" in fields))
+    for row in sorted(verdicts["inserted"]):
+        as_file, as_record = verdicts["inserted"][row], verdicts["stock record"].get(row)
+        kind = row_kind(row, as_file, as_record)
+        name = row.split()[0]
+        if kind is None:
+            problems.append(f"{row!r}: brought as a file {as_file}, as a stock record {as_record}: no kind of row "
+                            f"gives these")
+            continue
+        known = by_name.get(name, by_name.get(name.rstrip("1"), []))
+        if not known and not (kind == REFUSED_KIND and as_file[1] == f"Unknown name: {name}"):
+            problems.append(f"{row!r} names no command, and is not refused as an unknown name: {as_file}")
+        functions = [source for source, result in known if result]
+        if known and len(functions) == len(known) and kind not in (REFUSED_KIND, "no lens row"):
+            problems.append(f"{row!r} calls a function, which is no lens row, but is {kind}")
+        if known and all(source in NO_LENS_ROWS for source, _ in known) and kind not in (REFUSED_KIND, "no lens row"):
+            problems.append(f"{row!r} is of the area {known[0][0]}, which holds no lens row, but is {kind}")
+    for how, count in BROUGHT_IN.items():
+        brought = sum(1 for verdict in verdicts[how].values() if verdict == TAKEN)
+        if brought != count:
+            problems.append(f"{how}: {brought} row kinds brought in, not {count}")
+    return problems
+
+
 def chunks(items, size):
     return [items[k:k + size] for k in range(0, len(items), size)]
 
@@ -419,13 +550,18 @@ def run_table(program, how, bring, rows):
     output, texts = bring(program, rows)
     before = texts["before.len"]
     if before is None:
-        return [f"{how}: the user's lens was not written\n{output[-3000:]}"], []
+        return [f"{how}: the user's lens was not written\n{output[-3000:]}"], {}
     failures = []
+    verdict = file_verdict if how == "inserted" else record_verdict
+    verdicts = {}
     for k, row in enumerate(rows):
         failures += check(before, texts[f"a{k}.len"], row, how)
-    ran = [row for k, row in enumerate(rows)
-           if texts[f"a{k}.len"] and len(surfaces_of(texts[f"a{k}.len"])[0]) > len(surfaces_of(before)[0])]
-    return failures, ran
+        verdicts[row] = verdict(output, k)
+        grew = texts[f"a{k}.len"] and len(surfaces_of(texts[f"a{k}.len"])[0]) > len(surfaces_of(before)[0])
+        if grew != (verdicts[row] == TAKEN):
+            failures.append(f"{how} {row!r}: the lens {'grew' if grew else 'did not grow'}, but the program said "
+                            f"{verdicts[row]}")
+    return failures, verdicts
 
 
 def main():
@@ -433,15 +569,16 @@ def main():
     descriptors, lists, commands = ccl_tables()
     rows = sorted({row_of(c, descriptors, lists) for c in commands})
     failures = []
-    brought = {}
+    verdicts = {"inserted": {}, "stock record": {}}
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
         runs = [(how, pool.submit(run_table, program, how, bring, part))
                 for how, bring in (("inserted", file_rows), ("stock record", record_rows))
                 for part in chunks(rows, 150)]
         for how, done in runs:
-            found, ran = done.result()
+            found, said = done.result()
             failures += found
-            brought.setdefault(how, []).extend(ran)
+            verdicts[how].update(said)
+    failures += kind_problems(commands, verdicts)
     # The rows that name surfaces by their numbers land on the brought surfaces.
     for how, bring, column in (("inserted", file_rows, 2), ("stock record", record_rows, 3)):
         _, texts = bring(program, [named[1] for named in SURFACE_NAMED], [named[0] for named in SURFACE_NAMED])
@@ -453,8 +590,9 @@ def main():
     failures += pasted_skip(program)
     failures += counted_back(program)
     failures += pasted_back(program)
-    print(f"{len(rows)} row kinds; brought in: {len(brought.get('inserted', []))} as a file, "
-          f"{len(brought.get('stock record', []))} as a stock record")
+    brought = {how: sum(1 for verdict in said.values() if verdict == TAKEN) for how, said in verdicts.items()}
+    print(f"{len(rows)} row kinds; brought in: {brought['inserted']} as a file, {brought['stock record']} as a stock "
+          f"record")
     return run_session.table_verdict(failures)
 
 

@@ -39,6 +39,8 @@ ADD = 'private_glass 0, 2, 0, "NEW1", 1.03961212, 0.231792344, 1.01046945, 0.006
 REPLACE_BAD = ADD.replace('"NEW1"', '"BAD1"')
 DELETE_A = 'private_glass 1, 0, 0, "AAA1", ' + ", ".join(["0"] * 16)
 LOOK_UP = 'glass_catalog 2, 0, 0, 0, "NEW1"'
+# The added glass's Sellmeier coefficients as typed, which the look-up must print back.
+ADDED = [float(w) for w in ADD.split(", ")[4:10]]
 
 
 def catalog(lines, count=None, end=b"\n"):
@@ -114,9 +116,22 @@ def check(program, row):
         name = good[:10].decode().strip()
         if name in lines and any(abs(a - b) > 1e-9 * max(1, abs(b)) for a, b in zip(values(lines[name]), values(good))):
             failures.append(f"{what}: {name} changed its values: {lines[name]!r}")
-    if LOOK_UP in typed and "NEW1" not in text.split("> " + LOOK_UP)[-1]:
-        failures.append(f"{what}: the added glass is not found: {text}")
+    if LOOK_UP in typed:
+        failures += looked_up(what, text, len(lines))
     return failures
+
+
+def looked_up(what, text, count):
+    """The look-up's output must be the added glass's record, found in the private catalog
+    with its count of glasses: the "not found" message names the glass too."""
+    found = text.split("> " + LOOK_UP, 1)[-1].split("\n> ", 1)[0]
+    header = re.search(r"^Catalog PRIVATE: (\d+) glasses$", found, re.M)
+    record = re.search(r"^ NEW1\s+Sellmeier coefficients:((\s+[-+\d.eE]+){6})\s*$", found, re.M)
+    coefficients = [float(w) for w in record.group(1).split()] if record else []
+    if not header or int(header.group(1)) != count or not record or \
+            any(abs(a - b) > 1e-6 * max(1.0, abs(b)) for a, b in zip(coefficients, ADDED)):
+        return [f"{what}: the look-up does not give the added glass among {count}: {found!r}"]
+    return []
 
 
 def main():

@@ -165,18 +165,24 @@ PICKUPS = ("GLA", "CV", "CVM", "TH", "THM", "LN", "LNM", "AP", "TD", "TDM", "DFC
 SOLVES = ("PU", "PUC", "PI", "PIC", "AL", "ALC", "PY", "PYC", "ET")
 
 
+# The title each of LISTINGS begins with, in their order.
+TITLES = ["SURFACE DATA (RADII)", "PICKUPS", "SOLVES", "APERTURES", "SURFACE TOLERANCES", "THIRD-ORDER", "Ray fan"]
+
+
 def listing_parts(text):
-    """The route's output split at each listing's title."""
-    titles = ["SURFACE DATA (RADII)", "PICKUPS", "SOLVES", "APERTURES", "SURFACE TOLERANCES", "THIRD-ORDER",
-              "Ray fan"]
+    """The route's output split at each listing, by its title: what each of LISTINGS printed
+    (its title and rows, or why it was refused), and a listing typed otherwise from its title."""
     parts, current = {}, None
     for line in text.splitlines():
         if line.startswith("> "):
-            current = None
-        for t in titles:
-            if line.startswith(t):
-                current = t
+            current = TITLES[LISTINGS.index(line[2:])] if line[2:] in LISTINGS else None
+            if current:
                 parts[current] = []
+            continue
+        title = next((t for t in TITLES if line.startswith(t)), None)
+        if title and title != current:
+            current = title
+            parts[current] = []
         if current:
             parts[current].append(line)
     return {k: "\n".join(v) for k, v in parts.items()}
@@ -209,6 +215,13 @@ def refused(text):
 
 
 def compare(lens, route, original, routed, image, problems):
+    # A listing that is missing (not run, or printing nothing) compares with nothing: missing from both the original
+    # and the route it would compare equal.
+    missing = [(side, title) for side, parts in (("the original", original), (route, routed)) for title in TITLES
+               if not parts.get(title, "").strip()]
+    if missing:
+        problems.append(f"{lens}: {route}: listings missing: " + ", ".join(f"{t!r} of {side}" for side, t in missing))
+        return
     if route not in DIFFERENCES or refused(routed["lines"]):
         for title in sorted(set(original) | set(routed) - {"lines"}):
             text = original.get(title)
@@ -256,8 +269,13 @@ def run_lens(program, lens):
         routed = listing_parts(found[route])
         routed["lines"] = found[f"{route}_going"]
         compare(lens, route, original, routed, image, problems)
-        if route in SAVED_ROUTES and saved[f"{route}.len"] != saved["v.len"]:
-            rows = difflib.unified_diff((saved["v.len"] or "").splitlines(), (saved[f"{route}.len"] or "").splitlines(),
+        if route not in SAVED_ROUTES:
+            continue
+        unsaved = [name for name in ("v.len", f"{route}.len") if saved[name] is None]
+        if unsaved:
+            problems.append(f"{lens}: {route}: {' and '.join(unsaved)} not saved: a missing save compares with nothing")
+        elif saved[f"{route}.len"] != saved["v.len"]:
+            rows = difflib.unified_diff(saved["v.len"].splitlines(), saved[f"{route}.len"].splitlines(),
                                         lineterm="", n=0)
             problems.append(f"{lens}: {route}: the file saved after the route differs from the lens's own save:\n"
                             + "\n".join(rows))

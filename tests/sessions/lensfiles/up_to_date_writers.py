@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
 """A lens is brought up to date before it is written, copied or listed. A pickup or solve typed
 outside lens entry leaves the set-up to a later command; the first command after it that
-writes or copies the lens (a save, the lens sheet's undo copy, the surface clipboard, a DXF
-export) or lists what the set-up derives (the surface listing, the paraxial constants) must
-show the solved values, and a file written so reads back with no word of damage.
+writes or copies the lens (a save, a sheet's undo copy, the surface clipboard, a DXF export)
+or lists what the set-up derives (the surface listing, the paraxial constants) must show the
+solved values, and a file written so reads back with no word of damage. A file written (a
+save, the drawing conditions sheet's undo copy) is read as written, before anything reads it
+back and sets the lens up: its LEN NEW row and its thickness. The surface clipboard is only
+ever written by the lens sheet, which sets the lens up as it opens and after each line typed
+at it, so its row shows the round trip alone.
 
 The single owner is bring_lens_up_to_date (kerugui/raytrace/lens_setup.h); CALLERS lists its
 callers, each with the way the lens leaves through it, and a search of the code finds every
@@ -81,10 +85,16 @@ def edge_solve(height):
 # (the solve typed, the surface whose thickness it sets, that thickness, the focal length): an
 # ET solve at a height, and at height 0, which takes surface 1's aperture, the beam radius.
 SOLVES = [(["surface 1", f"ET 1 {h}"], 1, edge_solve(h or EBR), paraxial(edge_solve(h or EBR))[0]) for h in (4.5, 0)]
+# A client run where it stands among the lines: it copies the drawing conditions sheet's undo
+# copy, written as the sheet opens, to undo.len, before anything sets the lens up again. (The
+# lens sheet sets the lens up as it opens, before its own undo copy.)
+UNDO_COPY = ("undo_copy_client.py", "undo_drawing_conditions", "undo.len")
+# The files a way writes, read as written: the lens file's name for each way.
+WRITTEN = {"a save": "a.len", "a sheet's undo copy put back": "undo.len"}
 # (the way the lens leaves, its lines, what shows the values: the listing to read after it)
 WAYS = [
     ("a save", ["file_save_under_quiet lens current . a.len", "open lens current . a.len no"]),
-    ("the lens sheet's undo copy put back", ["new_lens 0", "\x1bkey Shift+Esc"]),
+    ("a sheet's undo copy put back", ["condition_sheet 0", UNDO_COPY, "\x1bkey Shift+Esc"]),
     ("the surface clipboard", ["new_lens 0", "\x1bclick cell 2 3", "\x1bkey Space", "\x1bkey Shift+Down",
                                "\x1bkey Ctrl+Insert", "\x1bkey Ctrl+Enter", "DEL 1 2", "new_lens 0",
                                "\x1bclick cell 2 3", "\x1bkey Shift+Insert", "\x1bkey Ctrl+Enter"]),
@@ -142,10 +152,39 @@ def dxf_vertex_z(text, surface):
     return None
 
 
+def run_lines(lines, read_back):
+    """The program on the lines (a tuple among them is a client run there, with its
+    arguments); its output, the clients' after it, and the text of each file of the run folder
+    named in read_back (None for one that is missing)."""
+    with run_session.run_folder("keru-typed-") as root:
+        config = run_session.first_start_folder(program, root)
+        environment = run_session.headless_environment(root, config)
+        environment["KERU_BOX_ANSWERS"] = "no"
+        session, typed = run_session.Session(), []
+        for line in lines:
+            if isinstance(line, tuple):
+                session.clients.append((len(typed), list(line)))
+            else:
+                typed.append(line + "\n")
+        run, said = run_session.run_with_clients(session, [program], typed, root, environment, HERE)
+        files = {}
+        for name in read_back:
+            path = os.path.join(root, name)
+            files[name] = open(path, encoding="utf-8").read() if os.path.exists(path) else None
+    return run.stdout + said, files
+
+
+def file_thickness(text, surface):
+    """The thickness a lens file's rows give the surface (its block after its NXT row)."""
+    block = re.search(rf"^NXT +// SRF {surface}\n(.*?)(?=^NXT|^END)", text, re.M | re.S)
+    value = re.search(r"^TH +(\S+)", block.group(1), re.M) if block else None
+    return float(value.group(1)) if value else None
+
+
 def check(solve, surface, thickness, efl, way, lines):
     marks = [f'printf "{MARK.format("after")}\\n"']
     typed = ["open lens public len singlet.len no"] + solve + lines + marks + ["list_surfaces_radius"]
-    output, files = run_session.run_typed(program, typed, [], "no", ("a.len", "a.dxf"))
+    output, files = run_lines(typed, ("a.len", "a.dxf", "undo.len"))
     problems = []
     after = output.split(MARK.format("after"), 1)[-1]
     listed = thickness_listed(after, surface)
@@ -153,12 +192,16 @@ def check(solve, surface, thickness, efl, way, lines):
         problems.append(f"surface {surface} lists thickness {listed}, the solve gives {thickness:.6f}")
     if "damaged" in output:
         problems.append("a file written says it is damaged when read back")
-    if way == "a save":
-        rows = (files["a.len"] or "").splitlines()
-        header = [r for r in rows if r.startswith("LEN NEW")]
+    if way in WRITTEN:
+        # The file as written, before anything read it back and set the lens up.
+        text = files[WRITTEN[way]] or ""
+        header = [r for r in text.splitlines() if r.startswith("LEN NEW")]
         written = float(header[0].split()[-2]) if header else None
         if written is None or abs(written - efl) > 1e-3 * abs(efl):
             problems.append(f"LEN NEW holds the focal length {written}, the solved lens's is {efl:.4f}")
+        held = file_thickness(text, surface)
+        if held is None or abs(held - thickness) > 2e-6:
+            problems.append(f"{WRITTEN[way]} gives surface {surface} the thickness {held}, the solve {thickness:.6f}")
     if way == "the paraxial constants":
         m = re.search(r"Effective focal length\s+(-?[\d.]+)", output)
         if not m or abs(float(m.group(1)) - efl) > 2e-6 * abs(efl):

@@ -97,6 +97,33 @@ def fan_rows(text):
     return [line.split() for line in text if re.match(r" {0,2}\d{1,3} ", line)]
 
 
+# The lines of a reference-ray listing that give the traced ray's numbers: the label, how many
+# fields the line holds and how many of them come first from the request (the pupil point
+# asked for), which are no traced value.
+TRACED_LINES = [("Pupil FYRF, FXRF, chief ray y, x:", 4, 2), ("Image y, x; focus y, x; path; radius:", 6, 0),
+                ("Differential terms (y):", 4, 0), ("Differential terms (x):", 4, 0)]
+
+
+def listing_problems(text, command):
+    """A failed reference ray's listing: every field of every traced line says "failed"."""
+    problems = []
+    found = set()
+    for line in text:
+        for label, count, asked in TRACED_LINES:
+            if not line.startswith(label):
+                continue
+            found.add(label)
+            fields = line[len(label):].split()
+            if len(fields) != count or any(word != "failed" for word in fields[asked:]):
+                problems.append(f"the failed ray prints {line!r}, where every traced field must say failed")
+    wanted = {"Pupil FYRF, FXRF, chief ray y, x:", "Image y, x; focus y, x; path; radius:"}
+    if command.startswith("ref_ray_trace_image"):
+        wanted |= {"Differential terms (y):", "Differential terms (x):"}
+    if wanted - found:
+        problems.append(f"no lines {sorted(wanted - found)}")
+    return problems
+
+
 def check(program, row):
     lens, command, shows = row
     # Twice: the second time finds what the first left.
@@ -110,9 +137,7 @@ def check(program, row):
             if AIM_FAILED not in text or fan_rows(text):
                 failures.append(f"{what}: not the aiming failure alone: {text}")
         elif shows == "listing":
-            fields = [line for line in text if line.startswith(("Pupil FYRF", "Image y", "Slopes", "Differential"))]
-            if not fields or not any("failed" in line for line in fields):
-                failures.append(f"{what}: no failed fields: {text}")
+            failures += [f"{what}: {problem}: {text}" for problem in listing_problems(text, command)]
         else:
             rows = fan_rows(text)
             if len(rows) not in (6, 11):
