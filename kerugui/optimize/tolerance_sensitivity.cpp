@@ -18,7 +18,7 @@ constexpr double tiny = 1e-40;
 // The command-table rows of the two listings.
 constexpr int cmd_sensitivity = 867, cmd_inverse_sensitivity = 868;
 constexpr int msg_no_such_listing = -3640, msg_rays_fail = -3641, msg_compensated_tolerances = -3297;
-constexpr int msg_compensation_fails = -3642, msg_uncompensated_totals = -3643;
+constexpr int msg_compensation_fails = -3642, msg_uncompensated_totals = -3643, msg_no_room_left_out = -3858;
 constexpr double uniform_factor = 0.5773502691896258;
 constexpr double truncated_gaussian_factor = 0.4398128305171199;
 
@@ -93,6 +93,10 @@ void print_compensated_tolerances() {
   for (const compensated_tolerances& c : tolerance_run.left_out) {
     const variable_record& v = variables[c.variable];
     msg_print(msg_compensated_tolerances, {c.surface, c.names.c_str(), v.name, v.surface});
+    print_newline();
+  }
+  for (const auto& [s, item] : tolerance_run.no_room) {
+    msg_print(msg_no_room_left_out, {s, sink::msg_text(item_heading(item)), pref_int(pref_max_surfaces)});
     print_newline();
   }
 }
