@@ -185,19 +185,34 @@ void compute_derivatives() {
   setup_lens_quietly();
   // A constraint that a solve or pickup holds changes by rounding alone: its row is no
   // direction, and the constraint-only step would divide by that noise.
+  // One that is met stays met whatever the step and leaves the equations; one that is not
+  // is the cause the run reports.
   dls.immovable_constraint = -1;
-  int row = 0;
+  int row = 0, kept = 0;
   for (int i = 0; i < operand_count; ++i) {
-    const operand_record& r = operands[std::size_t(i)];
+    operand_record& r = operands[std::size_t(i)];
     if (!r.active || r.kind != 1) continue;
     const double noise = 1e-10 * (1 + std::fabs(r.saved_value) + std::fabs(r.target));
+    const bool met = !r.failed && std::fabs(r.saved_value) < c.constraint_tolerance;
     if (!(moved[std::size_t(row)] > noise)) {
+      if (met) {
+        r.active = 0;
+        ++dls.inactive_constraints;
+        ++row;
+        continue;
+      }
       std::fill(dls.constraint_derivatives[row], dls.constraint_derivatives[row] + variable_count(), 0.0);
-      if (dls.immovable_constraint < 0 && (r.failed || std::fabs(r.saved_value) >= c.constraint_tolerance))
-        dls.immovable_constraint = i;
+      if (dls.immovable_constraint < 0) dls.immovable_constraint = i;
     }
+    if (kept != row) {
+      std::copy(dls.constraint_derivatives[row], dls.constraint_derivatives[row] + variable_count(),
+                dls.constraint_derivatives[kept]);
+      dls.constraint_rhs[std::size_t(kept)] = dls.constraint_rhs[std::size_t(row)];
+    }
+    ++kept;
     ++row;
   }
+  dls.active_constraints = kept;
 }
 
 int refuse_immovable_constraint() {
