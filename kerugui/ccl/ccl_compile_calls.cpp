@@ -392,10 +392,7 @@ bool starts_value() {
          ccl_token_class == ccl_tok_name || ccl_token_class == ccl_tok_open_paren;
 }
 
-// value_wanted: the call stands in an expression, where a call with a value takes its
-// arguments in parentheses; a call that is a statement of its own takes them as a command
-// does, after its name (field_spot_size 0.7 0, as its help shows it).
-int compile_arguments(const callee& c, const std::string& call_name, bool value_wanted) {
+int compile_arguments(const callee& c, const std::string& call_name) {
   ccl_compile_advance();
   if (ccl_error != 0) return ccl_error;
   bool parenthesised = false;
@@ -407,7 +404,7 @@ int compile_arguments(const callee& c, const std::string& call_name, bool value_
     end_class = ccl_tok_close_paren;
     ccl_compile_advance();
     if (ccl_error != 0) return ccl_error;
-  } else if (c.type != 0 && (value_wanted || c.arg_count == 0)) {
+  } else if (c.type != 0) {
     return c.arg_count > 0 ? ccl_compile_fail(status_unopened) : 0;
   } else {
     ccl_arg_mode = 1;
@@ -611,7 +608,7 @@ int ccl_compile_call(bool value_wanted, bool increment_pending) {
     }
     ccl_stmt_command = true;
   }
-  return compile_arguments(c, call_name, value_wanted);
+  return compile_arguments(c, call_name);
 }
 
 bool ccl_find_variable(const std::string& name, bool with_locals, ccl_variable_ref& out) {
