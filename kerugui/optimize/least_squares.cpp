@@ -223,7 +223,7 @@ int refuse_immovable_constraint() {
   if (operand_reads_missing_procedure(i))
     msg_format(opt_constraint_procedure_missing, {i + 1, name.c_str(), conditions().operand_procedure});
   else if (r.failed) msg_format(opt_constraint_not_computed, {i + 1, name.c_str()});
-  else msg_format(opt_constraint_immovable, {i + 1, name.c_str(), r.saved_value + r.target, r.target});
+  else msg_format(opt_constraint_immovable, {i + 1, name.c_str()});
   return status_prepared;
 }
 

@@ -294,6 +294,7 @@ bool run_pass(tolerance_result& e, tolerance_entry_failures& failed, bool minus,
       // the pass counts as not compensated, and the listing says why.
       failed.compensation |= sign;
       failed.compensation_status = status;
+      failed.compensation_text = status == status_prepared ? msg_buffer : std::string();
       keep_uncompensated(e, minus);
     } else {
       evaluate_error_function();

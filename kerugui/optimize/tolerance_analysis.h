@@ -57,6 +57,8 @@ struct tolerance_entry_failures {
   // nominal values.
   std::uint8_t compensation = 0;
   int compensation_status = 0;
+  // The optimizer's own words where it prepared them (the constraint it names).
+  std::string compensation_text;
 };
 tolerance_entry_failures tolerance_failures(int kind, int s);
 

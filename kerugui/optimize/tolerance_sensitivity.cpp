@@ -149,8 +149,10 @@ void print_failed_row(int item, int s) {
 // Under the row: which compensation failed and the optimizer's word for why.
 void print_compensation_failure(int item, int s) {
   if (!compensation_failed(item, s)) return;
-  const int why = tolerance_failures(item_kind(item), s).compensation_status;
-  msg_print(msg_compensation_fails, {signs[compensation_failed(item, s)], sink::msg_text(why)});
+  const tolerance_entry_failures failures = tolerance_failures(item_kind(item), s);
+  const std::string why = failures.compensation_text.empty() ? std::string(sink::msg_text(failures.compensation_status))
+                                                             : failures.compensation_text;
+  msg_print(msg_compensation_fails, {signs[compensation_failed(item, s)], why});
   print_newline();
 }
 

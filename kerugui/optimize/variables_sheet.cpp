@@ -76,6 +76,21 @@ void number_cell(int code, int row, double x) {
   print_text("|");
 }
 
+// A bound as the listing and the lens file hold it, also where the bounds are not in force
+// (equal, or the lower above the upper): the cell shows what an edit starts from. A bound of
+// 0 shows as none, as in the listing.
+void bound_cell(int code, int row, double x) {
+  begin_output_field(code, row);
+  if (x == 0) {
+    print_blanks(5);
+    print_text("--");
+    print_blanks(4);
+  } else {
+    print_number(x);
+  }
+  print_text("|");
+}
+
 void print_row(int i) {
   variable_record& v = variables[i];
   const bool empty = v.type == 0;
@@ -91,10 +106,8 @@ void print_row(int i) {
   begin_output_field(prompted | field_type, i);
   print_formatted(std::strlen(v.name) < 5 ? " %-4s" : "%s", v.name);
   print_text("|");
-  // The bounds as the listing and the lens file hold them, also where they are not in force
-  // (equal, or the lower above the upper): the cell shows what an edit starts from.
-  number_cell(field_lower, i, v.lower_bound);
-  number_cell(field_upper, i, v.upper_bound);
+  bound_cell(field_lower, i, v.lower_bound);
+  bound_cell(field_upper, i, v.upper_bound);
   number_cell((conditions().derivative_scaling ? read_only : 0) | field_weight, i, v.damping_weight);
   number_cell((empty ? read_only : 0) | field_step, i, v.step);
   if (!empty) v.value = read_variable_value(v.type, v.surface, v.sub_index);
