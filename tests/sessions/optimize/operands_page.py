@@ -79,7 +79,7 @@ def recipe_failures(program):
     typed = [l for l in block(text, "recipe").splitlines() if l.strip()]
     # The two functions the procedure writes into elements 40 and 41, typed as they stand.
     calls = re.findall(r"operand_results\[(\d+)\] = (\w+)\((.*?)\)", procedure)
-    direct = ["%s %s" % (name, args.replace(",", "")) for _, name, args in calls]
+    direct = ["%s(%s)" % (name, args) for _, name, args in calls]
     lines = run(program, ["open lens public len cooke_triplet.len no"] + typed + direct,
                 [("myops.ccl", procedure.strip() + "\n")])
     failures = ["the recipe says: %s" % l for l in lines if TROUBLE.search(l)]
@@ -122,11 +122,11 @@ def unit_failures(program):
     item5 = re.search(r"5 its optical path difference([^.]*)", text).group(1)
     lines = run(program, ['LEN NEW "paraboloid"', "EBR 5", "WV 0.58756", "NXT", "RD -200", "CC -1", "RFL",
                           "TH -101", "END 2", "OPE NEW", 'O 1 "OPDA" 1 "opd"', "END", "OPE 2",
-                          "real_ray_value 5 0 0 1 0 1"])
+                          "real_ray_value(5, 0, 0, 1, 0, 1)"])
     mm = path_difference_mm()
     expected = {"waves": mm / WAVELENGTH_MM, "lens units": mm}
     listed = [float(x) for x in re.findall(r"opd\s+(-?\d+\.\d+)", "\n".join(lines))]
-    given = values_after(lines, "real_ray_value 5 0 0 1 0 1")[0]
+    given = values_after(lines, "real_ray_value(5, 0, 0, 1, 0, 1)")[0]
     given = abs(given) if given is not None else None
     failures = []
     for what, sentence, value, digits in (("OPDA", opda, abs(listed[0]) if listed else None, 1e-6),
