@@ -221,8 +221,9 @@ int list_variables_command();
 int list_variable_types_command();
 // Why a surface does not offer the variable type typed, prepared as the report of
 // status_prepared (a solve or pickup that holds the parameter, or the type is none of the
-// surface's); 0 when the name is no variable type at all.
-int variable_type_refusal(const char* typed, int surface);
+// surface's); 0 when the name is no variable type at all (with whole_name, when it is not
+// the whole name of one).
+int variable_type_refusal(const char* typed, int surface, bool whole_name = false);
 int operands_block_command();
 int define_operand_command();
 int define_operand2_command();

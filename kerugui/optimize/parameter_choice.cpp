@@ -46,6 +46,16 @@ int choose_surface_parameter(const char* typed, int surface, int configuration, 
     if (ccl_list_count <= 0) return no_list;
     int index = -1;
     const char* chosen = resolve_list_choice(typed, &index);
+    // A whole name the surface does not offer is refused with its cause, even where it is
+    // also the beginning of one it offers (CV where a solve holds the curvature, CVF offered).
+    if (chosen && index >= 0 && ccl_choice_by_beginning) {
+      const std::string beginning = typed;
+      const int chosen_index = index;
+      if (const int refused = variable_type_refusal(beginning.c_str(), surface, true)) return refused;
+      ccl_load_argument_list(type_descriptor);
+      chosen = resolve_list_choice(beginning.c_str(), &index);
+      if (index != chosen_index) return no_match;
+    }
     if (!chosen || index < 0) {
       // A type the surface does not offer says why, before a beginning that fits several of
       // those it offers.

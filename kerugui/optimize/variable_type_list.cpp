@@ -104,11 +104,12 @@ int list_variable_types_command() {
   return kept == 0 ? msg_no_variable_type : 0;
 }
 
-int variable_type_refusal(const char* typed, int surface) {
+int variable_type_refusal(const char* typed, int surface, bool whole_name) {
   ccl_load_argument_list(type_list);
   int index = -1;
   const char* chosen = resolve_list_choice(typed, &index);
   if (!chosen || index < 0 || surface < 0 || surface > image_surface) return 0;
+  if (whole_name && ccl_choice_by_beginning) return 0;
   const int code = std::atoi(chosen);
   const surface_record& r = surface_array[surface];
   // The parameters a solve or a pickup holds: the cause a user can remove.
