@@ -99,7 +99,7 @@ double diffraction_energy_reach(int centre_kind, double p, int k, double z) {
 
 int diffraction_energy_command() {
   if (const int status = ensure_spot_diagram(); status != 0) return status;
-  if (argument_int(1) == 1 && num_wavelengths < 2) {
+  if (argument_int(1) == 1 && spot_single_wavelength()) {
     for (int i : {1, 2})
       if (ccl_value* v = builtin_argument_mut(i); v != nullptr && v->type == ccl_type_int) v->value.i = 0;
   }

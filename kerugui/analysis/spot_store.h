@@ -54,6 +54,10 @@ extern std::int32_t spot_wavelength;  // evaluation wavelength, 0-based
 extern byte_t spot_half_pupil;
 extern byte_t spot_apodised;
 extern byte_t spot_all_wavelengths;
+// Whether the stored spot diagram holds the rays of one wavelength only (a lens of one
+// wavelength, or a diagram of one): a polychromatic figure of it is that wavelength's, and
+// the analyses show it as that wavelength's.
+inline bool spot_single_wavelength() { return num_wavelengths < 2 || !spot_all_wavelengths; }
 extern byte_t spot_pupil_gaps;
 
 constexpr int spot_growth_step = 10000;

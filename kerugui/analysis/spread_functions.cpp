@@ -35,7 +35,7 @@ void write_int(int i, int value) {
 // The wavelength a spread command evaluates: 0-based, or preference 10 for all of them;
 // -1 after the refusal of a wavelength without rays.
 int spread_wavelength(int poly_arg, int number_arg, bool newline_first) {
-  if (argument_int(poly_arg) == 1 && num_wavelengths < 2) {
+  if (argument_int(poly_arg) == 1 && spot_single_wavelength()) {
     write_int(poly_arg, 0);
     write_int(number_arg, 0);
   }

@@ -302,7 +302,7 @@ int table(int kind, bool all, bool diffraction, int k, int direction, int number
 int transfer_function_command() {
   if (const int status = ensure_spot_diagram(); status != 0) return status;
   const int kind = argument_int(0);
-  if (argument_int(1) == 1 && num_wavelengths < 2) {
+  if (argument_int(1) == 1 && spot_single_wavelength()) {
     for (int i : {1, 2})
       if (ccl_value* v = builtin_argument_mut(i); v != nullptr && v->type == ccl_type_int) v->value.i = 0;
   }

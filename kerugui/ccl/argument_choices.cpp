@@ -5,6 +5,7 @@
 #include <cstring>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "base/base.h"
 #include "ccl/app_variables.h"
@@ -16,10 +17,13 @@
 
 int ccl_list_source_running = 0;
 int ccl_list_from_command = 0;
+std::string ccl_choice_candidates;
+bool ccl_choice_by_beginning = false;
 
 namespace {
 
 constexpr int keyword_message = -239;
+constexpr int msg_ambiguous_beginning = -3869;
 constexpr int given_prefix = 1;
 constexpr int max_given_argument = 24;
 
@@ -67,6 +71,67 @@ bool item_matches(int i, const std::string& name) {
 int find_item(const std::string& name) {
   for (int i = 0; i < ccl_list_count; ++i) {
     if (item_matches(i, name)) return i;
+  }
+  return -1;
+}
+
+// The name a typed beginning is held against: the first item's "@" is passed over as for a
+// whole name; an item shown with a key is found only by its key or its whole rest, and a
+// stem (ending in "_") only with its number, so neither is chosen by a beginning, though
+// both count when a beginning fits more than one item.
+struct beginning_fit {
+  bool fits = false;
+  bool choosable = false;
+};
+
+beginning_fit fits_beginning(int i, const std::string& name) {
+  const ccl_list_item& item = ccl_list[i];
+  if (item.text && item.text[0] == '$') return {};
+  const char* n = item.name ? item.name : "";
+  if (i == 0 && n[0] == '@' && name[0] != '@') ++n;
+  if (n[0] == '{') {
+    const char* rest = skip_item_key(n);
+    const char* key_end = n + 1;
+    while (*key_end && *key_end != '}' && static_cast<unsigned char>(*key_end) > 32) ++key_end;
+    const std::string key = lower(std::string(n + 1, key_end).c_str());
+    const bool fits = key.compare(0, name.size(), name) == 0 || lower(rest).compare(0, name.size(), name) == 0;
+    return {fits, false};
+  }
+  const std::string whole = lower(n);
+  const bool fits = whole.size() > name.size() && whole.compare(0, name.size(), name) == 0;
+  return {fits, fits && whole.back() != '_'};
+}
+
+// How a candidate is shown: its key or name, a stem with "<number>" where its number goes.
+std::string shown_candidate(int i) {
+  const char* n = ccl_list[i].name ? ccl_list[i].name : "";
+  if (i == 0 && n[0] == '@') ++n;
+  std::string shown = n[0] == '{' ? std::string(n + 1, std::strcspn(n + 1, "} ")) : std::string(n);
+  if (!shown.empty() && shown.back() == '_') shown.replace(shown.size() - 1, 1, "<number>");
+  return shown;
+}
+
+// The one item a typed beginning names, or -1; the names it fits when it fits several go
+// to ccl_choice_candidates. Only a name that begins with a letter is a beginning: numbers,
+// points and signs are values.
+int find_beginning(const std::string& name) {
+  if (!std::isalpha(static_cast<unsigned char>(name[0]))) return -1;
+  int chosen = -1;
+  std::vector<int> fitting;
+  for (int i = 0; i < ccl_list_count; ++i) {
+    const beginning_fit fit = fits_beginning(i, name);
+    if (!fit.fits) continue;
+    // Items of one name are one choice: the first of them, as with a whole name.
+    const std::string shown = shown_candidate(i);
+    bool seen = false;
+    for (int k : fitting) seen = seen || lower(shown_candidate(k).c_str()) == lower(shown.c_str());
+    if (seen) continue;
+    fitting.push_back(i);
+    if (fit.choosable) chosen = i;
+  }
+  if (fitting.size() == 1) return chosen;
+  if (fitting.size() > 1) {
+    for (int k : fitting) ccl_choice_candidates += (ccl_choice_candidates.empty() ? "" : ", ") + shown_candidate(k);
   }
   return -1;
 }
@@ -148,6 +213,8 @@ const char* ccl_read_given_mask(const char* text) {
 const char* resolve_list_choice(const char* typed, int* index) {
   *index = -1;
   ccl_given_mask = 0;
+  ccl_choice_candidates.clear();
+  ccl_choice_by_beginning = false;
   const std::string name = lower(typed);
   if (name.empty() || name.back() == '_') return nullptr;
   std::string base;
@@ -163,11 +230,21 @@ const char* resolve_list_choice(const char* typed, int* index) {
     }
   }
   found = find_item(name);
+  if (found < 0) {
+    found = find_beginning(name);
+    ccl_choice_by_beginning = found >= 0;
+  }
   if (found < 0) return nullptr;
   *index = found;
   if (!ccl_list[found].text) return nullptr;
   chosen_text = ccl_list[found].text;
   return ccl_read_given_mask(chosen_text.c_str());
+}
+
+int ccl_ambiguous_choice(const char* typed) {
+  if (ccl_choice_candidates.empty()) return 0;
+  sink::msg_format(msg_ambiguous_beginning, {typed, ccl_choice_candidates});
+  return status_prepared;
 }
 
 const char* skip_item_key(const char* name) {

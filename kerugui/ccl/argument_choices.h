@@ -10,6 +10,11 @@
 
 extern int ccl_list_source_running;
 extern int ccl_list_from_command;
+// The items the last typed name was the beginning of, apart by ", ", when it began more
+// than one and named none; empty otherwise.
+extern std::string ccl_choice_candidates;
+// Set when the last typed name chose its item by a beginning, not by its whole name.
+extern bool ccl_choice_by_beginning;
 
 // The descriptor index of argument i of a command (i ignored below two arguments).
 int ccl_command_arg_descriptor(int command, int i);
@@ -33,8 +38,12 @@ int ccl_list_selecting_one(int list_descriptor, int selecting_descriptor);
 // The integer value of the descriptor's upper-limit word (0 without one).
 int ccl_argument_upper_limit(int n);
 // Finds a typed name in the current list: the chosen text (after any given-argument
-// prefix) or null; the item's index, or -1, goes to index.
+// prefix) or null; the item's index, or -1, goes to index. A whole name (or key) comes
+// first; failing that, a beginning that only one item's name has chooses that item.
 const char* resolve_list_choice(const char* name, int* index);
+// After a name that named nothing: when it began several items, their names prepared as the
+// report of status_prepared, which it returns; 0 otherwise.
+int ccl_ambiguous_choice(const char* typed);
 const char* ccl_read_given_mask(const char* text);
 // The index of the first item equal to the value, or -1: a text by the item's text (or its
 // name after the key), a double by the text's number, an integer or single character by

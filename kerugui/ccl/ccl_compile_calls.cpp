@@ -160,6 +160,13 @@ bool names_valued_callee(const std::string& name) {
   return resolve(name, c) && c.type != 0;
 }
 
+// A name that is a variable, or a call that gives a value.
+bool names_value() {
+  ccl_variable_ref v;
+  return ccl_token_class == ccl_tok_name &&
+         (ccl_find_variable(ccl_token, ccl_compile_locals && !ccl_formula_mode, v) || names_valued_callee(ccl_token));
+}
+
 bool is_number(const std::string& word) {
   char* stop = nullptr;
   std::strtod(word.c_str(), &stop);
@@ -321,6 +328,12 @@ int compile_argument(int descriptor_index, bool by_reference, bool last, int& ma
         ccl_token_class == ccl_tok_default) {
       int index = -1;
       const char* chosen = resolve_list_choice(ccl_token.c_str(), &index);
+      // A beginning stands for a choice only where nothing else can be meant: a quoted text,
+      // or any text where the choices are only offers, is the user's own; a variable or a
+      // function gives its value; and a word that names no choice may be the next argument.
+      const bool plain_word =
+          ccl_token_class == ccl_tok_name && (required || !text) && !insert_selected && !names_value();
+      if (ccl_choice_by_beginning && !plain_word) index = -1;
       if (index >= 0) {
         mask |= ccl_given_mask;
         const std::string result = chosen ? chosen : std::to_string(index);
@@ -333,6 +346,7 @@ int compile_argument(int descriptor_index, bool by_reference, bool last, int& ma
         if (ccl_error != 0) return ccl_error;
         return compile_value();
       }
+      if (plain_word && ccl_ambiguous_choice(ccl_name_copy.c_str()) != 0) return ccl_compile_fail(status_prepared);
       if (required) {
         if (insert_selected) return fill_with_selected();
         ccl_error_subject = ccl_name_copy;

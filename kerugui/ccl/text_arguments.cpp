@@ -105,11 +105,17 @@ int ccl_convert_text_argument(const ccl_arg_descriptor* d, char* buffer, ccl_val
   if (ccl_list_count > 0) {
     int index = -1;
     const char* chosen = resolve_list_choice(ccl_field_buffer.data(), &index);
+    const bool required = d && (d->flags & 2);
+    // Where a text's choices are only offers, what is typed is the user's own text.
+    if (ccl_choice_by_beginning && is_text_descriptor(d) && !required) index = -1;
+    if (index < 0 && (required || !is_text_descriptor(d))) {
+      if (const int status = ccl_ambiguous_choice(ccl_field_buffer.data())) return fail(status);
+    }
     if (index >= 0) {
       if (chosen) result = chosen;
       else if (is_text_descriptor(d)) result = skip_item_key(ccl_list[index].name);
       else result = std::to_string(index);
-    } else if (d && (d->flags & 2)) {
+    } else if (required) {
       ccl_error_subject = ccl_field_buffer.data();
       return fail(status_no_choice);
     } else {

@@ -27,6 +27,8 @@ namespace {
 constexpr int msg_new_lens_title = -300;
 constexpr int msg_aperture_refused = -3906;
 constexpr int msg_folder_not_writable = -3907;
+constexpr int msg_perfect_needs_focal_length = -3859;
+constexpr int focal_length_descriptor = 1964;
 constexpr int note_capacity = 81;
 constexpr int field_surface_number = 0x6800;
 
@@ -108,6 +110,23 @@ int refuse_unwritable_folder(const std::string& path) {
   return status_prepared;
 }
 
+// A perfect lens named without its focal length: asked for here, where the template is
+// known, so an ordinary lens is never asked for it. An answer left empty or cancelled says
+// that nothing was made.
+int ask_perfect_focal_length() {
+  ccl_value* f = builtin_argument_mut(3);
+  if (!f || typed_in_call(f) || argument_double(3) != 0.0) return 0;
+  ccl_value answer{};
+  answer.type = ccl_type_double;
+  if (ccl_prompt_argument(focal_length_descriptor, answer) != 0 || answer.value.d == 0.0) {
+    sink::msg_format(msg_perfect_needs_focal_length, {});
+    return status_prepared;
+  }
+  f->type = ccl_type_double;
+  f->value.d = answer.value.d;
+  return 0;
+}
+
 int new_lens_file() {
   const std::string given = text_of(builtin_argument(0));
   if (!valid_file_name(given, file_name_use::made)) return refuse_file_name(given);
@@ -116,6 +135,7 @@ int new_lens_file() {
   const int surfaces = kind == 0 ? argument_int(2) : kind == 2 ? 2 : 0;
   if (surfaces < 0 || surfaces + 1 > surface_limit()) return refuse_outside(surfaces + 1, 1, surface_limit());
   if (kind == 2) {
+    if (const int refused = ask_perfect_focal_length()) return refused;
     if (const int refused = refuse_perfect_lens_aperture(argument_double(4), argument_double(5))) return refused;
     if (const int refused = refuse_perfect_lens_object(argument_double(3), argument_double(4))) return refused;
   }

@@ -32,6 +32,9 @@ struct dls_state {
   bool normal_equations_ready = false;
   int constraint_method = 1;
   double svd_cutoff = 0;
+  // The first constraint off its target that no variable moves (its operand's index), or
+  // -1: no step can meet it, and the equations say nothing of the step.
+  int immovable_constraint = -1;
 };
 
 extern dls_state dls;
@@ -45,6 +48,8 @@ void compute_derivatives();
 void build_normal_equations();
 bool penalty_applies();
 int solve_damped_step(std::vector<double>& s);
+// 0, or status_prepared after saying which constraint no variable moves, and why.
+int refuse_immovable_constraint();
 // After a trial step s from x0 (the lens set up and evaluated there): the constraints met
 // again along their derivatives, so that the error function judges the step and not the
 // curvature of the constraints across it. s takes the correction when it brings the

@@ -2,6 +2,7 @@
 // with Lagrange multipliers for constraints, and the constraint-only step.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "base/base.h"
 #include "ccl/ccl.h"
@@ -154,6 +155,8 @@ void compute_derivatives() {
       dls.term_residuals[std::size_t(dls.active_error_terms++)] = -r.value;
     }
   }
+  // The largest change of each constraint over the variables' steps.
+  std::vector<double> moved(std::size_t(dls.active_constraints), 0.0);
   for (const int v : sorted_variable_indices()) {
     variable_record& var = variables[v];
     const double dw = std::fabs(var.damping_weight);
@@ -171,12 +174,57 @@ void compute_derivatives() {
       const operand_record& r = operands[std::size_t(i)];
       if (!r.active) continue;
       const double d = (r.value - r.saved_value) * (1 / h);
-      if (r.kind == 1) dls.constraint_derivatives[row_c++][v] = d;
+      if (r.kind == 1) {
+        moved[std::size_t(row_c)] = std::max(moved[std::size_t(row_c)], std::fabs(r.value - r.saved_value));
+        dls.constraint_derivatives[row_c++][v] = d;
+      }
       else if (r.kind == 0) dls.term_derivatives[row_j++][v] = d;
     }
     write_variable_value(var, x0);
   }
   setup_lens_quietly();
+  // A constraint that a solve or pickup holds changes by rounding alone: its row is no
+  // direction, and the constraint-only step would divide by that noise.
+  // One that is met stays met whatever the step and leaves the equations; one that is not
+  // is the cause the run reports.
+  dls.immovable_constraint = -1;
+  int row = 0, kept = 0;
+  for (int i = 0; i < operand_count; ++i) {
+    operand_record& r = operands[std::size_t(i)];
+    if (!r.active || r.kind != 1) continue;
+    const double noise = 1e-10 * (1 + std::fabs(r.saved_value) + std::fabs(r.target));
+    const bool met = !r.failed && std::fabs(r.saved_value) < c.constraint_tolerance;
+    if (!(moved[std::size_t(row)] > noise)) {
+      if (met) {
+        r.active = 0;
+        ++dls.inactive_constraints;
+        ++row;
+        continue;
+      }
+      std::fill(dls.constraint_derivatives[row], dls.constraint_derivatives[row] + variable_count(), 0.0);
+      if (dls.immovable_constraint < 0) dls.immovable_constraint = i;
+    }
+    if (kept != row) {
+      std::copy(dls.constraint_derivatives[row], dls.constraint_derivatives[row] + variable_count(),
+                dls.constraint_derivatives[kept]);
+      dls.constraint_rhs[std::size_t(kept)] = dls.constraint_rhs[std::size_t(row)];
+    }
+    ++kept;
+    ++row;
+  }
+  dls.active_constraints = kept;
+}
+
+int refuse_immovable_constraint() {
+  const int i = dls.immovable_constraint;
+  if (i < 0) return 0;
+  const operand_record& r = operands[std::size_t(i)];
+  const std::string name = r.name[0] ? std::string(r.name) : "O" + std::to_string(i + 1);
+  if (operand_reads_missing_procedure(i))
+    msg_format(opt_constraint_procedure_missing, {i + 1, name.c_str(), conditions().operand_procedure});
+  else if (r.failed) msg_format(opt_constraint_not_computed, {i + 1, name.c_str()});
+  else msg_format(opt_constraint_immovable, {i + 1, name.c_str()});
+  return status_prepared;
 }
 
 bool penalty_applies() { return bounds_present && bounds_violated && conditions().penalty_weight > 0; }
@@ -270,6 +318,9 @@ int constraint_lu_step(std::vector<double>& s, const std::vector<double>& c) {
 
 int solve_damped_step(std::vector<double>& s) {
   const int n = variable_count(), m = dls.active_constraints;
+  if (m > 0) {
+    if (int status = refuse_immovable_constraint()) return status;
+  }
   if (m == 0) {
     if (!dls.normal_equations_ready) return opt_no_equations;
     make_damped(n);
@@ -375,8 +426,10 @@ int constraint_step(std::vector<double>& x0, std::vector<double>& s, int listing
     // Every constraint is met: the step that keeps them met is no step at all.
     msg_box(-3056);
     std::fill(s.begin(), s.begin() + n, 0.0);
-  } else if (int status = constraint_lu_step(s, dls.constraint_rhs)) {
+  } else if (int status = refuse_immovable_constraint()) {
     return status;
+  } else if (int status2 = constraint_lu_step(s, dls.constraint_rhs)) {
+    return status2;
   }
   write_values(x0, &s);
   evaluate_error_function();

@@ -32,6 +32,7 @@ void show_error_function() {
     msg_print(-2951);
     print_real_line(std::sqrt(error_function_sums.error_sum));
   }
+  report_missing_operand_procedure();
 }
 
 bool hidden_name(const operand_record& r) { return r.name[0] == '_'; }

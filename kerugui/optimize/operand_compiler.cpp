@@ -116,7 +116,10 @@ int read_arguments(scanner& s, int (&args)[5], int& count) {
 int name_term(scanner& s, operand_node& n) {
   int index = -1;
   const char* text = resolve_list_choice(s.name.c_str(), &index);
-  if (!text || index < 0) return opt_bad_definition;
+  if (!text || index < 0) {
+    const int ambiguous = ccl_ambiguous_choice(s.name.c_str());
+    return ambiguous != 0 ? ambiguous : opt_bad_definition;
+  }
   const long c = std::strtol(text, nullptr, 10);
   int trailing = -1;
   if (c < 100000) {

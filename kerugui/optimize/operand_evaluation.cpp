@@ -103,6 +103,22 @@ double combine_from_nominal(int i, const operand_node& a, const operand_node& b)
 
 }  // namespace
 
+bool operand_reads_missing_procedure(int i) {
+  if (i < 0 || i >= operand_count) return false;
+  const bool reads = operand_nodes[std::size_t(2 * i)].kind == 7 ||
+                     (operand_nodes[std::size_t(2 * i + 1)].op != 0 && operand_nodes[std::size_t(2 * i + 1)].kind == 7);
+  return reads && !operand_procedure_callable(conditions().operand_procedure);
+}
+
+void report_missing_operand_procedure() {
+  for (int i = 0; i < operand_count; ++i) {
+    if (!operand_reads_missing_procedure(i)) continue;
+    msg_print(opt_procedure_missing, {conditions().operand_procedure});
+    print_newline();
+    return;
+  }
+}
+
 void evaluate_operands() {
   // The walk: the procedure runs once when the chain holds results of it; every result
   // term then reads its element, and fails when the run failed or left it unwritten.

@@ -158,6 +158,11 @@ int conditions_command() {
     }
     std::memset(c->operand_procedure, 0, sizeof c->operand_procedure);
     std::memcpy(c->operand_procedure, name.data(), name.size());
+    // Taken, and said: until it is built, the operands that read its results fail.
+    if (callee < 0 && !reading_lens_file) {
+      msg_print(opt_procedure_missing, {name.c_str()});
+      print_newline();
+    }
     return 0;
   }
   return 0;

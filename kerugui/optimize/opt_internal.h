@@ -32,6 +32,10 @@ enum opt_status : int {
   opt_condition_not_fraction = -3098,
   opt_condition_not_finite = -3099,
   opt_operand_failed = -3101,
+  opt_procedure_missing = -3863,
+  opt_constraint_immovable = -3862,
+  opt_constraint_not_computed = -3861,
+  opt_constraint_procedure_missing = -3860,
   opt_stopped_small_change = -3108,
   opt_stopped_no_lower_step = -3109,
   opt_stopped_constraints_met = -3111,
@@ -189,6 +193,12 @@ extern std::uint32_t evaluation_count;
 void order_operand_evaluation();
 void evaluate_operands();
 void evaluate_error_function();
+// Whether operand i reads a result of the operand procedure while that procedure does not
+// exist (a name in the conditions that no procedure bears yet): it cannot be computed.
+bool operand_reads_missing_procedure(int i);
+// Says once which procedure is missing when an operand reads its results: the 1e20 of
+// those operands has that cause.
+void report_missing_operand_procedure();
 // The error function and constraint error as shown: roots unless plain_sum.
 double shown_error();
 double shown_constraint_error();
@@ -209,6 +219,11 @@ int variable_by_number_command();
 int variable_command();
 int list_variables_command();
 int list_variable_types_command();
+// Why a surface does not offer the variable type typed, prepared as the report of
+// status_prepared (a solve or pickup that holds the parameter, or the type is none of the
+// surface's); 0 when the name is no variable type at all (with whole_name, when it is not
+// the whole name of one).
+int variable_type_refusal(const char* typed, int surface, bool whole_name = false);
 int operands_block_command();
 int define_operand_command();
 int define_operand2_command();

@@ -102,6 +102,7 @@ void report_end(damped_end end, int iteration, int last) {
   if (end == damped_end::small_change) msg_print(opt_stopped_small_change, {iteration, last, conditions().stop_change});
   else msg_print(opt_stopped_no_lower_step, {iteration, last});
   print_newline();
+  report_missing_operand_procedure();
   for (int k = 0; k < operand_count; ++k) {
     const operand_record& r = operands[std::size_t(k)];
     const std::string name = r.name[0] ? std::string(r.name) : "O" + std::to_string(k + 1);

@@ -1,6 +1,7 @@
 #include "optimize/parameter_choice.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "ccl/ccl.h"
 #include "optimize/opt_internal.h"
@@ -45,7 +46,25 @@ int choose_surface_parameter(const char* typed, int surface, int configuration, 
     if (ccl_list_count <= 0) return no_list;
     int index = -1;
     const char* chosen = resolve_list_choice(typed, &index);
-    if (!chosen || index < 0) return no_match;
+    // A whole name the surface does not offer is refused with its cause, even where it is
+    // also the beginning of one it offers (CV where a solve holds the curvature, CVF offered).
+    if (chosen && index >= 0 && ccl_choice_by_beginning) {
+      const std::string beginning = typed;
+      const int chosen_index = index;
+      if (const int refused = variable_type_refusal(beginning.c_str(), surface, true)) return refused;
+      ccl_load_argument_list(type_descriptor);
+      chosen = resolve_list_choice(beginning.c_str(), &index);
+      if (index != chosen_index) return no_match;
+    }
+    if (!chosen || index < 0) {
+      // A type the surface does not offer says why, before a beginning that fits several of
+      // those it offers.
+      const std::string candidates = ccl_choice_candidates;
+      if (const int refused = variable_type_refusal(typed, surface)) return refused;
+      ccl_choice_candidates = candidates;
+      if (const int ambiguous = ccl_ambiguous_choice(typed)) return ambiguous;
+      return no_match;
+    }
     const ccl_list_item& item = ccl_list[index];
     code = std::atoi(item.text ? item.text : chosen);
   }

@@ -294,6 +294,7 @@ bool run_pass(tolerance_result& e, tolerance_entry_failures& failed, bool minus,
       // the pass counts as not compensated, and the listing says why.
       failed.compensation |= sign;
       failed.compensation_status = status;
+      failed.compensation_text = status == status_prepared ? msg_buffer : std::string();
       keep_uncompensated(e, minus);
     } else {
       evaluate_error_function();
@@ -369,6 +370,7 @@ std::vector<cleared_tolerance> tolerances_cleared_by(int type) {
 // goes missing without a word.
 void clear_compensated_tolerances() {
   tolerance_run.left_out.clear();
+  tolerance_run.no_room.clear();
   for (int j = 0; j <= last_variable_index; ++j) {
     const variable_record& v = variables[j];
     if (v.surface < 1 || v.surface > image_surface) continue;
@@ -488,6 +490,11 @@ int run_tolerance_analysis(int selection) {
         return status_cancelled;
       }
       status = evaluate_item(item, s, selection);
+      // Left out where the lens has no room for its dummy surfaces: the listings say so.
+      if (status == perturbation_no_room) {
+        tolerance_run.no_room.emplace_back(s, item);
+        status = 0;
+      }
       if (status == status_cancelled) {
         restore_tolerance_lens();
         tolerance_run_ready = false;

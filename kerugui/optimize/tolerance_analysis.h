@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Items 1..20 stand for one tolerance kind each (THT split in 5, air behind, and 6, glass
@@ -35,6 +36,8 @@ struct tolerance_run_state {
   std::vector<double> nominal_compensator_values;
   double nominal_error_function = 0;
   std::vector<compensated_tolerances> left_out;
+  // (surface, item) of the tolerances left out for want of room for their dummy surfaces.
+  std::vector<std::pair<int, int>> no_room;
   // Error-function evaluations of the run, those of the compensator runs included.
   std::uint32_t evaluations = 0;
 };
@@ -54,6 +57,8 @@ struct tolerance_entry_failures {
   // nominal values.
   std::uint8_t compensation = 0;
   int compensation_status = 0;
+  // The optimizer's own words where it prepared them (the constraint it names).
+  std::string compensation_text;
 };
 tolerance_entry_failures tolerance_failures(int kind, int s);
 

@@ -18,7 +18,8 @@ constexpr double tiny = 1e-40;
 // The command-table rows of the two listings.
 constexpr int cmd_sensitivity = 867, cmd_inverse_sensitivity = 868;
 constexpr int msg_no_such_listing = -3640, msg_rays_fail = -3641, msg_compensated_tolerances = -3297;
-constexpr int msg_compensation_fails = -3642, msg_uncompensated_totals = -3643;
+constexpr int msg_compensation_fails = -3642, msg_uncompensated_totals = -3643, msg_no_room_left_out = -3858;
+constexpr int msg_compensated_column = -3857;
 constexpr double uniform_factor = 0.5773502691896258;
 constexpr double truncated_gaussian_factor = 0.4398128305171199;
 
@@ -89,10 +90,20 @@ void message_line(int n) {
 }
 
 // The tolerances a compensator took out of the run: their rows are missing, and this says why.
-void print_compensated_tolerances() {
+// The notes before the sections: what the COMPENSATED column holds, the tolerances the
+// compensators cleared, and those left out.
+void print_run_notes() {
+  if (has_variables()) {
+    msg_print(msg_compensated_column, {});
+    print_newline();
+  }
   for (const compensated_tolerances& c : tolerance_run.left_out) {
     const variable_record& v = variables[c.variable];
     msg_print(msg_compensated_tolerances, {c.surface, c.names.c_str(), v.name, v.surface});
+    print_newline();
+  }
+  for (const auto& [s, item] : tolerance_run.no_room) {
+    msg_print(msg_no_room_left_out, {s, sink::msg_text(item_heading(item)), pref_int(pref_max_surfaces)});
     print_newline();
   }
 }
@@ -138,8 +149,10 @@ void print_failed_row(int item, int s) {
 // Under the row: which compensation failed and the optimizer's word for why.
 void print_compensation_failure(int item, int s) {
   if (!compensation_failed(item, s)) return;
-  const int why = tolerance_failures(item_kind(item), s).compensation_status;
-  msg_print(msg_compensation_fails, {signs[compensation_failed(item, s)], sink::msg_text(why)});
+  const tolerance_entry_failures failures = tolerance_failures(item_kind(item), s);
+  const std::string why = failures.compensation_text.empty() ? std::string(sink::msg_text(failures.compensation_status))
+                                                             : failures.compensation_text;
+  msg_print(msg_compensation_fails, {signs[compensation_failed(item, s)], why});
   print_newline();
 }
 
@@ -368,7 +381,7 @@ int sensitivity_listing(int selection) {
   print_blanks(1);
   print_number(tolerance_run.nominal_error_function);
   print_newline();
-  print_compensated_tolerances();
+  print_run_notes();
   for (int item : listing_order())
     if (section_shown(item, selection)) print_sensitivity_section(item, selection);
   print_sensitivity_totals(selection);
@@ -390,7 +403,7 @@ int inverse_listing(int selection, double allowed) {
   print_blanks(1);
   print_number(allowed);
   print_newline();
-  print_compensated_tolerances();
+  print_run_notes();
   for (int item : listing_order()) {
     if (!section_shown(item, selection)) continue;
     print_inverse_sensitivity_section(item);

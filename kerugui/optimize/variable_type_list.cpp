@@ -11,6 +11,8 @@
 namespace {
 
 constexpr int type_list = 1460;
+constexpr int msg_thickness_solved = -3868, msg_thickness_picked_up = -3867, msg_curvature_solved = -3866,
+              msg_curvature_picked_up = -3865, msg_type_not_offered = -3864;
 
 bool one_of(int v, std::initializer_list<int> set) {
   for (int x : set)
@@ -100,4 +102,28 @@ int list_variable_types_command() {
   }
   ccl_list_count = kept;
   return kept == 0 ? msg_no_variable_type : 0;
+}
+
+int variable_type_refusal(const char* typed, int surface, bool whole_name) {
+  ccl_load_argument_list(type_list);
+  int index = -1;
+  const char* chosen = resolve_list_choice(typed, &index);
+  if (!chosen || index < 0 || surface < 0 || surface > image_surface) return 0;
+  if (whole_name && ccl_choice_by_beginning) return 0;
+  const int code = std::atoi(chosen);
+  const surface_record& r = surface_array[surface];
+  // The parameters a solve or a pickup holds: the cause a user can remove.
+  const bool thickness = code == 3, curvature = code == 1;
+  const bool thickness_pickup = r.thickness_kind >= 1 && r.thickness_kind <= 4;
+  const bool thickness_solve = r.thickness_kind == 5 || r.thickness_kind == 6 || r.thickness_kind == 9;
+  const bool curvature_pickup = one_of(r.curvature_kind, {1, 2});
+  const bool curvature_solve = !curvature_pickup && !one_of(r.curvature_kind, {0, 7});
+  int message = msg_type_not_offered;
+  if (thickness && thickness_solve) message = msg_thickness_solved;
+  else if (thickness && thickness_pickup) message = msg_thickness_picked_up;
+  else if (curvature && curvature_solve && !r.perfect_lens_record) message = msg_curvature_solved;
+  else if (curvature && curvature_pickup && !r.perfect_lens_record) message = msg_curvature_picked_up;
+  if (message == msg_type_not_offered) sink::msg_format(message, {surface, typed});
+  else sink::msg_format(message, {surface});
+  return status_prepared;
 }

@@ -76,10 +76,12 @@ void number_cell(int code, int row, double x) {
   print_text("|");
 }
 
-// Equal bounds are no bounds: the cell says so as the typed listing does.
-void bound_cell(int code, int row, const variable_record& v, double x) {
+// A bound as the listing and the lens file hold it, also where the bounds are not in force
+// (equal, or the lower above the upper): the cell shows what an edit starts from. A bound of
+// 0 shows as none, as in the listing.
+void bound_cell(int code, int row, double x) {
   begin_output_field(code, row);
-  if (v.bound_state == 0) {
+  if (x == 0) {
     print_blanks(5);
     print_text("--");
     print_blanks(4);
@@ -104,8 +106,8 @@ void print_row(int i) {
   begin_output_field(prompted | field_type, i);
   print_formatted(std::strlen(v.name) < 5 ? " %-4s" : "%s", v.name);
   print_text("|");
-  bound_cell(field_lower, i, v, v.lower_bound);
-  bound_cell(field_upper, i, v, v.upper_bound);
+  bound_cell(field_lower, i, v.lower_bound);
+  bound_cell(field_upper, i, v.upper_bound);
   number_cell((conditions().derivative_scaling ? read_only : 0) | field_weight, i, v.damping_weight);
   number_cell((empty ? read_only : 0) | field_step, i, v.step);
   if (!empty) v.value = read_variable_value(v.type, v.surface, v.sub_index);

@@ -93,6 +93,7 @@ int trace_chief_ray_from_field(double px, double py, int mode) {
   fill_default_bounds();
   int r = aim_chief_ray(px, py, mode);
   if (r != 0 && !wide_angle_mode && lens_is_plain() == 1) {
+    const ray_detail::ray_failure first(c);
     wide_angle_mode = 2;
     reset_ray_aiming();
     const double th = surface_array[0].TH;
@@ -106,6 +107,7 @@ int trace_chief_ray_from_field(double px, double py, int mode) {
     c.fbx = fbx;
     c.fby = fby;
     wide_angle_mode = 0;
+    first.keep_over_retry(c);
     if (aiming_model_valid && r == 0) {
       chief_ray_busy = 1;
       trace_final(c, mode);

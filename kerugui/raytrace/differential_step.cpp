@@ -76,9 +76,12 @@ void fill_differential_results(ray_record& ray) {
   ray.result[1] = d[1];
   ray.result[2] = d[6];
   ray.result[3] = d[7];
+  // A beam that leaves parallel has its focus at infinity, given as 0: its differential
+  // slope is rounding noise, which as a divisor put the focus at some 1e20.
   const auto focus = [m](double slope, double dpos, double dz, double dm, double dcos) {
     const double u = (slope * dm - dcos) / m;
-    return std::fabs(u) <= 1e-40 ? 0.0 : (dpos - slope * dz) / u;
+    const double along = dpos - slope * dz;
+    return std::fabs(u) <= 1e-40 || std::fabs(u) <= 1e-12 * std::fabs(along) ? 0.0 : along / u;
   };
   const bool flat = std::fabs(m) <= 1e-40;
   ray.result[4] = flat ? 0.0 : focus(k / m, d[0], d[2], d[5], d[3]);

@@ -44,6 +44,20 @@ inline int reported_surface(const ray_record& ray) {
   return ray.surface + (ray.msg_surface_offset > 0 ? ray.msg_surface_offset : 0);
 }
 
+// Where and why a ray failed. The wide-angle retry of a plain lens starts the ray afresh, so
+// its own failure, often at the start, would hide where the ray the user asked for missed
+// or was reflected; that first failure is kept unless it named no surface.
+struct ray_failure {
+  int error, surface, offset;
+  explicit ray_failure(const ray_record& ray) : error(ray.error), surface(ray.surface), offset(ray.msg_surface_offset) {}
+  void keep_over_retry(ray_record& ray) const {
+    if (ray.error == 0 || error == 0 || (error == ray_aim_failed && ray.error != ray_aim_failed)) return;
+    ray.error = error;
+    ray.surface = surface;
+    ray.msg_surface_offset = static_cast<std::int16_t>(offset);
+  }
+};
+
 inline double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 // Mirror reflection about the surface normal at the ray's point; a forward ray changes its

@@ -142,7 +142,11 @@ void aim_ray_at_reference_point(ray_record& ray, double px0, double py0, const r
   }
   if (aimed && ref != nullptr) check_against_reference(ray, *ref, ap);
   if (ray.error == 0) return;
-  if (!wide_angle_mode && lens_is_plain() == 1 && wide_angle_retry(ray, rx, ry, ref, ap)) return;
+  if (!wide_angle_mode && lens_is_plain() == 1) {
+    const ray_detail::ray_failure first(ray);
+    if (wide_angle_retry(ray, rx, ry, ref, ap)) return;
+    first.keep_over_retry(ray);
+  }
   ray.pos[0] = ray.pos[1] = 0.0;
   ray.result[4] = ray.result[5] = 0.0;
   ray.fxrf = rx;

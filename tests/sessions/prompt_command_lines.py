@@ -121,6 +121,7 @@ CALLERS = {
     "lensentry/special_aperture_sheet.cpp": "a sheet cell's choice",
     "lensentry/system_data_sheet.cpp": "a sheet cell's choice",
     "lensentry/wavelength_sheet.cpp": "a sheet cell's choice",
+    "lensfiles/new_file.cpp": "a number (a perfect lens's focal length)",
     "optimize/parameter_choice.cpp": "a choice",
     "optimize/slider_sets.cpp": "a choice",
     "optimize/tolerance_sheets.cpp": "a sheet cell's choice",

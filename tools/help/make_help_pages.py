@@ -158,11 +158,14 @@ def argument_text_problems(command, sources, texts):
     return problems
 
 
-def synopsis(name, rows):
-    words = [name]
-    for row in rows:
-        words.append("[" + row[0].split(" (")[0].replace(" ", "_") + "]")
-    return " ".join(words)
+def synopsis(name, rows, valued=False):
+    """The typed form: a command's arguments follow its name; a command with a value takes
+    them in parentheses, apart by commas (field_spot_size(fby, fbx)), as the compiler wants
+    them even where the call stands alone."""
+    words = [row[0].split(" (")[0].replace(" ", "_") for row in rows]
+    if valued:
+        return "%s(%s)" % (name, ", ".join(words))
+    return " ".join([name] + ["[" + w + "]" for w in words])
 
 
 MOST_ORDERS = 8
@@ -226,6 +229,10 @@ def page_text(command, name, sources, texts, known):
                          "where it has a default.</p>" % "".join(
                              "<li><code>%s</code></li>" % html.escape(" ".join([name] + words))
                              for words in orders))
+        elif command.result != "none":
+            parts.append("<p>Typed in this order in parentheses after the name, apart by commas: "
+                         "<code>%s</code>. An argument may be left out from the end where it has "
+                         "a default.</p>" % html.escape(synopsis(name, rows, valued=True)))
         else:
             parts.append("<p>Typed in this order after the name: <code>%s</code>. An argument in "
                          "brackets may be left out where it has a default.</p>" %

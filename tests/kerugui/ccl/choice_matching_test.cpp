@@ -47,6 +47,61 @@ TEST_F(choice_matching, TypedNames) {
   }
 }
 
+// A beginning that only one item's name has chooses it, after every whole name; one that
+// several names have chooses nothing and names them. A key is its item's short form, and a
+// stem takes its number, so neither is chosen by a beginning.
+TEST_F(choice_matching, Beginnings) {
+  set_list({{"@all", "A"},
+            {"On", "1"},
+            {"Off", "0"},
+            {"R_", "700"},
+            {"RAYA", "730"},
+            {"RAYF", "733"},
+            {"SA", "711"},
+            {"SAC", "722"},
+            {"SPOT", "734"},
+            {"{id} Identity", "I"},
+            {"inverse", "V"},
+            {"hidden", "$H"},
+            {"Off", "9"}});
+  const struct {
+    const char* typed;
+    int index;
+    const char* result;  // null: nothing chosen
+    bool by_beginning;
+    const char* candidates;
+  } cases[] = {
+      {"Of", 2, "0", true, ""},
+      {"OF", 2, "0", true, ""},
+      {"o", -1, nullptr, false, "On, Off"},
+      {"on", 1, "1", false, ""},
+      {"sa", 6, "711", false, ""},
+      {"sp", 8, "734", true, ""},
+      {"ray", -1, nullptr, false, "RAYA, RAYF"},
+      {"r", -1, nullptr, false, "R<number>, RAYA, RAYF"},
+      {"r12", 3, "7000012", false, ""},
+      {"al", 0, "A", true, ""},
+      {"i", -1, nullptr, false, "id, inverse"},
+      {"inv", 10, "V", true, ""},
+      {"ident", -1, nullptr, false, ""},
+      {"hid", -1, nullptr, false, ""},
+      {"1", -1, nullptr, false, ""},
+  };
+  for (const auto& c : cases) {
+    int index = -2;
+    const char* result = resolve_list_choice(c.typed, &index);
+    EXPECT_EQ(index, c.index) << c.typed;
+    EXPECT_EQ(ccl_choice_by_beginning, c.by_beginning) << c.typed;
+    EXPECT_EQ(ccl_choice_candidates, c.candidates) << c.typed;
+    if (c.result) {
+      ASSERT_NE(result, nullptr) << c.typed;
+      EXPECT_STREQ(result, c.result) << c.typed;
+    } else {
+      EXPECT_EQ(result, nullptr) << c.typed;
+    }
+  }
+}
+
 TEST_F(choice_matching, GivenArgumentPrefix) {
   const char text[] = {1, 2, 5, 'v', 'a', 'l', 0};
   EXPECT_STREQ(ccl_read_given_mask(text), "val");
