@@ -29,9 +29,9 @@ constexpr const char* drawing_class = "VovOvo_draw";
 constexpr int autodraw_slot = autodraw_window + gfx_slot_offset;
 constexpr int status_no_free_window = -219;
 
-// A first window's client takes half the frame's client width, from 400 x 250 up to
-// 640 x 400 (the default aspect 0.625): a plot of 400 x 250 on a large screen is too small to
-// read. The windows cascade 10 pixels per slot from the top right corner of the frame's client.
+// A first window's client takes half the screen's width, from 400 x 250 up to 640 x 400 (the
+// default aspect 0.625): a plot of 400 x 250 on a large screen is too small to read. The
+// windows cascade 10 pixels per slot from the top right corner of the frame's client.
 constexpr int least_client_width = 400;
 constexpr int most_client_width = 640;
 constexpr double default_aspect = 0.625;
@@ -79,7 +79,7 @@ void default_placement(int slot) {
   }
   const platform::Point extra = frame_extra(s.window);
   const platform::Rect mdi = platform::mdi_client_rect(main_window);
-  const int client_width = std::clamp(mdi.width() / 2, least_client_width, most_client_width);
+  const int client_width = std::clamp(platform::screen_rect().width() / 2, least_client_width, most_client_width);
   const int w = client_width + extra.x;
   const int h = static_cast<int>(client_width * default_aspect) + s.strip_height + extra.y;
   set_window_slot_rect(slot, mdi.width() - w - 10 * slot + 65, 10 * slot - 55, w, h);
