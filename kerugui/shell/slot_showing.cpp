@@ -208,16 +208,18 @@ void keep_slot_window_inside(int slot) {
   area.right -= decoration.x;
   area.bottom -= decoration.y;
   const platform::Rect r = platform::window_rect(s.window);
-  // A window too large for a smaller screen is shrunk where it stands, its caption kept in
-  // place: moved up, it would slide under the command window. It moves only when its top
-  // left corner leaves too little room.
+  // A window too large for a smaller screen is moved the least that brings it in; where that
+  // would slide its caption under the command window, it is shrunk where it stands instead,
+  // its caption kept in place (unless its top left corner leaves too little room).
   const int room = 4 * caption();
   const bool corner_inside = r.left >= area.left && r.top >= area.top && area.right - r.left >= room &&
                              area.bottom - r.top >= room;
+  const platform::Rect moved = platform::pulled_inside(r, area);
   const platform::Rect inside =
-      corner_inside ? platform::rect_of_size(r.left, r.top, std::min(r.width(), area.right - r.left),
-                                             std::min(r.height(), area.bottom - r.top))
-                    : platform::pulled_inside(r, area);
+      corner_inside && !slot_caption_shown(slot, moved)
+          ? platform::rect_of_size(r.left, r.top, std::min(r.width(), area.right - r.left),
+                                   std::min(r.height(), area.bottom - r.top))
+          : moved;
   if (inside == r) return;
   platform::move_window(s.window, inside);
   platform::settle_geometry(s.window);
