@@ -107,14 +107,15 @@ double** squeezed_grid(int n, int first, double** grid, double aspect, int& stat
 
 // A perspective draws a profile for every row of its grid, and beyond this many rows the
 // profiles run together into a solid slab with the peak a needle on it.
-constexpr int most_profiles = 63;
+constexpr int most_profiles = 64;
 
 // The grid thinned to every k-th row and column, the centre one among them, where it has more
 // than most_profiles rows; null when it has no more (n and first stay) or memory is short
 // (status -10).
 double** thinned_grid(int& n, int& first, double** grid, int& status) {
   if (n <= most_profiles) return nullptr;
-  const int k = (n + most_profiles - 1) / most_profiles, centre = n / 2, half = centre / k;
+  // Rows centre - half k to centre + half k, within the grid whether n is odd or even.
+  const int k = (n + most_profiles - 1) / most_profiles, centre = n / 2, half = std::min(centre, n - 1 - centre) / k;
   const int kept = 2 * half + 1;
   double** out = alloc_matrix<double>(kept, kept);
   if (!out) {

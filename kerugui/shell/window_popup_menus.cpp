@@ -257,14 +257,11 @@ bool window_menu_answer(std::string& answer) {
 
 bool cell_choice_wanted() {
   if (!text_event_running || ccl_list_count == 0) return false;
-  // The rows the menu shows at once: a submenu's items open beside it. A list with submenus
-  // is always a menu: the list window shows one column of rows and would offer nothing.
   int rows = 0;
-  for (int i = choice_list_first_item(); i < ccl_list_count; ++rows) {
+  for (int i = choice_list_first_item(); i < ccl_list_count; ++i) {
     const char* text = ccl_list[i].text;
     const bool opens_submenu = text && text[0] == '$' && std::isdigit(static_cast<unsigned char>(text[1]));
-    if (opens_submenu) return true;
-    ++i;
+    rows += opens_submenu ? std::atoi(text + 1) : 1;
   }
   return rows < most_cell_menu_rows;
 }

@@ -127,7 +127,7 @@ def design_job(start, problems):
         if path == "Lens/Gaussian beam" and "Gaussian beam" not in said and "beam_sheet" not in said:
             problems.append(f"{start.name}: {path} opened no beam sheet:\n{said}")
         if path == "Analysis/Transfer function":
-            if not re.search(r"(?m)^<< wavelengths[^\n]*\n>> (chr|All wavelengths)$", said):
+            if not re.search(r"(?m)^<< wavelengths[^\n]*\n>> (chr|All wavelengths|1)$", said):
                 problems.append(f"{start.name}: {path} does not offer all the wavelengths of a lens of three:\n{said}")
             windows, _, lines = start.desk.report()
             plots = [w for slot, w in windows.items() if 7 <= slot <= 38]
