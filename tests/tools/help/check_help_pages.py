@@ -175,8 +175,11 @@ def run_examples(program, examples):
     subjects = {}
     for index, (name, lines, _) in enumerate(examples):
         if promised.get(name):
+            # With its command apart first, to see what that drew or printed, then typed again
+            # as the page shows it: both must run without an error.
             before, subjects[index] = command_apart(lines, names_of.get(name, [name]))
-            lines = before + ['printf("%s\\n")' % (BEGIN % index)] + subjects[index] + ['printf("%s\\n")' % (SHOWN % index)]
+            lines = (before + ['printf("%s\\n")' % (BEGIN % index)] + subjects[index] +
+                     ['printf("%s\\n")' % (SHOWN % index)] + CLEAN_UP + [OPEN_SAMPLE] + lines)
         typed += lines + CLEAN_UP + ['printf("%s\\n")' % (MARK % index), OPEN_SAMPLE]
     output = run_program(program, typed)[0].splitlines()
     pictures = drawn_pictures(output)
