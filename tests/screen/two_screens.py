@@ -36,7 +36,7 @@ import run_session  # noqa: E402  (on the path xsession gives)
 SMALL, LARGE = (1024, 768), (1600, 1200)
 # A singlet of N-BK7 with three wavelengths, typed line by line.
 SINGLET = ['LEN NEW "newcomer singlet"', "WV 0.4861 0.5876 0.6563", "EBR 5", "ANG 3", "NXT", "RD 51.5", "TH 4",
-           "GLA N-BK7", "AST", "NXT", "RD -51.5", "TH 48", "PY 0", "END"]
+           "GLA N-BK7", "AST", "NXT", "RD -51.5", "TH 48", "PY 0", "NXT", "END"]
 # The place the base program saved for text window 1 after a start on a small screen: behind
 # the command window, its caption hidden.
 HIDDEN_PLACE = "0 0 664 712 12802 0 0"
@@ -124,6 +124,8 @@ def design_job(start, problems):
         walk.choose(path)
         said = start.desk.log.whole(r".")[len(before):]
         start.shot(re.sub(r"\W+", "-", path).strip("-"))
+        if "Error in" in said:
+            problems.append(f"{start.name}: {path} failed:\n{said}")
         if path == "Lens/Gaussian beam" and "Gaussian beam" not in said and "beam_sheet" not in said:
             problems.append(f"{start.name}: {path} opened no beam sheet:\n{said}")
         if path == "Analysis/Transfer function":
