@@ -105,19 +105,51 @@ double** squeezed_grid(int n, int first, double** grid, double aspect, int& stat
   return out;
 }
 
+// A perspective draws a profile for every row of its grid, and beyond this many rows the
+// profiles run together into a solid slab with the peak a needle on it.
+constexpr int most_profiles = 64;
+
+// The grid thinned to every k-th row and column, the centre one among them, where it has more
+// than most_profiles rows; null when it has no more (n and first stay) or memory is short
+// (status -10).
+double** thinned_grid(int& n, int& first, double** grid, int& status) {
+  if (n <= most_profiles) return nullptr;
+  // Rows centre - half k to centre + half k, within the grid whether n is odd or even.
+  const int k = (n + most_profiles - 1) / most_profiles, centre = n / 2, half = std::min(centre, n - 1 - centre) / k;
+  const int kept = 2 * half + 1;
+  double** out = alloc_matrix<double>(kept, kept);
+  if (!out) {
+    status = status_no_room;
+    return nullptr;
+  }
+  for (int r = 0; r < kept; ++r)
+    for (int c = 0; c < kept; ++c) out[r][c] = grid[first + centre + (r - half) * k][centre + (c - half) * k];
+  n = kept;
+  first = 0;
+  return out;
+}
+
 }  // namespace
 
 int plot_grid_perspective(int transposed, int n, int first, double** grid, double low, double high, double height_unit,
                           double aspect, int style) {
   const perspective_style st =
       style == 0 ? perspective_style{1, 4, 2, 640, 14000, 16} : perspective_style{0, 0, 0, 827.5, 8000, 8};
-  const int m = n + st.columns_extra;
   if (n <= 0) return 0;
+  int thinning = 0;
+  double** thinned = thinned_grid(n, first, grid, thinning);
+  if (thinning != 0) {
+    msg_format(status_no_room);
+    return status_prepared;
+  }
+  if (thinned) grid = thinned;
+  const int m = n + st.columns_extra;
   const int sample_capacity = sub_steps * m + 160, horizon_size = 48 * (m + 5);
   auto* samples = static_cast<double*>(mem_alloc(sample_capacity, sizeof(double)));
   auto* horizon = static_cast<std::int16_t*>(mem_alloc(horizon_size, sizeof(std::int16_t)));
   auto* row = static_cast<double*>(mem_alloc(m, sizeof(double)));
   if (!samples || !horizon || !row) {
+    free_matrix(thinned);
     mem_free(samples);
     mem_free(horizon);
     mem_free(row);
@@ -171,6 +203,7 @@ int plot_grid_perspective(int transposed, int n, int first, double** grid, doubl
     pen.settle(row_samples + shift, base);
   }
   free_matrix(squeezed);
+  free_matrix(thinned);
   mem_free(samples);
   mem_free(horizon);
   mem_free(row);

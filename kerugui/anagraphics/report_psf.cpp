@@ -97,6 +97,9 @@ void draw_energy_axes() {
   msg_plot(-2292);
 }
 
+// The most profiles a report's perspective panel shows apart.
+constexpr int most_panel_profiles = 31;
+
 struct psf_view {
   double** grid;
   int n;
@@ -129,14 +132,20 @@ int plot_psf_perspective(double** grid, double dx, double peak, bool polychromat
   const double scale = std::fabs(peak) > 1e-40 ? 0.6 * peak : 1e40;
   const double w = 20480.0 / (samples - 1);
   const int first = n / 2 - (h - 1) / 2;
+  // A panel shows a profile for every row of the patch; beyond some thirty rows in a panel
+  // they run together into a solid slab (a patch of 256 samples, as the help advises): a finer
+  // patch shows every step-th row, its centre row among them, each profile still whole.
+  const int step = (h + most_panel_profiles - 1) / most_panel_profiles, centre = (h - 1) / 2;
+  const int half = centre / step, drawn = 2 * half + 1;
   floating_horizon pen(heights.data(), static_cast<int>(heights.size()), w);
   int status = 0;
-  for (int i = 0; i < h; ++i) {
+  for (int j = 0; j < drawn; ++j) {
+    const int i = centre + (j - half) * step;
     const double* source = grid[n - 1 - (first + i)];
     std::copy(source + first, source + first + h, row.begin());
     status = plot_curves(h, -1, 2.0 / h, 8, scale, 2, 0, row.data(), profile.data());
-    const double base = 10000.0 * i / h;
-    const int o = (2 * h - 2) * (i + 1) / h;
+    const double base = 10000.0 * j / drawn;
+    const int o = (2 * h - 2) * (j + 1) / drawn;
     gfx_move(o * w, base);
     for (int k = 0; k < samples; ++k) {
       const double y = base + 10000 * profile[static_cast<size_t>(k)];

@@ -21,6 +21,8 @@
 namespace {
 
 enum display_kind : int { band_scheme_0, band_scheme_1, perspective };
+// The most rows a perspective shows apart (odd, a row on the centre).
+constexpr int most_perspective_rows = 31;
 
 // Kind 0 the largest value, 1 the value 1, 2 the given value (1 when it is 0).
 double normalisation(int kind, double given, double largest) {
@@ -159,6 +161,10 @@ int plot_psf_display() {
     w = std::min(w, static_cast<int>(std::floor(std::fabs(width / s) + 0.5)) + 1);
     if (w % 2 == 0) --w;
   }
+  // A perspective draws a profile for every row of its window: beyond some sixty rows they
+  // run together into a solid slab with the peak a needle on it (a grid of 256, as the help
+  // advises for a fine PSF), so it shows the central rows only.
+  if (display == perspective) w = std::min(w, most_perspective_rows);
   const owned_matrix<double> window(alloc_matrix<double>(w, w));
   if (!window.m) return status_no_room;
   for (int r = 0; r < w; ++r)

@@ -33,6 +33,7 @@ constexpr int msg_next_start = -154;                 // a change that takes effe
 
 // The language and its run time.
 constexpr int status_syntax = -11;           // a character that starts no token
+constexpr int status_syntax_at_blank = -3842;  // a blank that parts a command's arguments ends an expression
 constexpr int status_unopened = -18;         // a block closed that was never opened
 constexpr int status_no_choice = -21;        // a text matches none of the choices
 constexpr int status_locals = -25;           // too many local variables

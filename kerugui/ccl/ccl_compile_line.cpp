@@ -117,6 +117,11 @@ int ccl_compile_text(bool formula) {
   }
   if (ccl_error == 0 && ccl_compile_error != 0) ccl_error = ccl_compile_error;
   if (ccl_error == 0 && formula && ccl_token_class != ccl_tok_end) ccl_error = status_syntax;
+  // A blank between a command's arguments ends the expression before it ("prt 1 + x"): the
+  // error says so rather than naming the comma the blank stands for.
+  if (ccl_error == status_syntax && ccl_token_class == ccl_tok_comma && ccl_token == " ") {
+    ccl_error = status_syntax_at_blank;
+  }
   ccl_formula_mode = 0;
   return ccl_error;
 }

@@ -30,6 +30,8 @@ namespace {
 int token_too_long() { return ccl_refuse_with_limit(status_text_too_long, ccl_max_token_length); }
 
 constexpr int separator = -899;
+// Whether the last separator absorbed a typed comma, or only blanks and comments.
+bool separator_typed_comma = false;
 // Where a quoted text read again ends: a value no byte of a line has, so that a byte 127 the
 // user typed is never taken for it.
 constexpr int string_end_mark = 256;
@@ -419,6 +421,7 @@ void ccl_scan_start(const char* text) {
 int ccl_skip_blanks() {
   bool skipped = false;
   bool comma = false;
+  separator_typed_comma = false;
   for (;;) {
     const int c = get_char();
     if (c == 0) return 0;
@@ -467,6 +470,7 @@ int ccl_skip_blanks() {
         return separator;
       }
       comma = true;
+      separator_typed_comma = true;
       skipped = true;
       continue;
     }
@@ -484,7 +488,8 @@ int ccl_next_token() {
   const int c = ccl_skip_blanks();
   int result;
   if (c == separator) {
-    ccl_token = ",";
+    // A separator made of blanks alone shows as a blank: an error at it names no comma.
+    ccl_token = separator_typed_comma ? "," : " ";
     ccl_token_value = ccl_tok_comma;
     result = ccl_tok_comma;
   } else if (c == 0) {

@@ -96,6 +96,20 @@ void dxf_vertex(double x, double y, double z) {
   t.coordinate(z) << "\n 70\n    32\n";
 }
 
+// The layers the drawing puts its surfaces and fans on, declared before they are used: a
+// reader that checks its input refuses a layer no table declares. Layer n takes colour n
+// (layer 0 the drawing colour, 7).
+void dxf_layer_table() {
+  dxf_text t;
+  t << "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\n     8\n";
+  for (int layer = 0; layer < cad_layer_count; ++layer) {
+    t << "  0\nLAYER\n  2\n";
+    t.text(cad_int_text(layer)) << "\n 70\n     0\n 62\n";
+    t.text(cad_int_text(layer == 0 ? 7 : layer)) << "\n  6\nCONTINUOUS\n";
+  }
+  t << "  0\nENDTAB\n  0\nENDSEC\n";
+}
+
 }  // namespace
 
 void dxf_comment(const std::string& text) { dxf_line("999", text); }
@@ -126,6 +140,7 @@ void dxf_writer(int op) {
     dxf_comment(std::string("Lens ID: ") + lens_title);
     dxf_comment(std::string("Designer: ") + lens_designer);
     dxf_comment("mm per LENS UNIT (1=mm, 25.4=inches, etc.): " + cad_number_text(lens_unit_mm));
+    dxf_layer_table();
     dxf_line("  0", "SECTION");
     dxf_line("  2", "ENTITIES");
     cad_layer = 0;

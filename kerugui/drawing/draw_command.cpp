@@ -43,10 +43,12 @@ bool defaulted(int i) {
 // A drawing that cannot be made: on the screen the box the lens drawing shows; in a CAD export
 // the refusal is prepared as the export's own error, so that its report names the reason
 // under the command's name rather than beside an error that says only that it failed.
-void refuse_drawing(int message, message_args args) {
+// A refused drawing is the command's error, on screen as in an export: the run time shows it
+// under the command's name and the command fails.
+int refuse_drawing(int message, message_args args) {
   drawing.drawing_failed = true;
-  if (cad_output_mode == cad_screen) sink::msg_box(message, args);
-  else sink::msg_format(message, args);
+  sink::msg_format(message, args);
+  return status_prepared;
 }
 
 // A surface number the lens does not have names no range: 0 asks for the automatic one, and
@@ -55,7 +57,7 @@ void refuse_drawing(int message, message_args args) {
 bool surface_range_refused(const draw_arguments& a) {
   const bool first_outside = a.first < 0, last_outside = a.last < 0 || a.last > image_surface;
   if (!first_outside && !last_outside) return false;
-  refuse_drawing(msg_surface_outside, {first_outside ? "The first surface" : "The last surface", 0, image_surface,
+  (void)refuse_drawing(msg_surface_outside, {first_outside ? "The first surface" : "The last surface", 0, image_surface,
                                        first_outside ? a.first : a.last});
   return true;
 }
@@ -465,10 +467,7 @@ int run_draw_lens() {
   const bool solid_view = drawing.view_kind == 5 || drawing.view_kind == 6;
   if (cad_output_mode == cad_iges || a.kind == 4 || a.kind == 12 || (a.kind == 6 && solid_view)) {
     const bool shaded = a.kind == 12 || (a.kind == 6 && drawing.view_kind == 6);
-    if (size_solid_mesh(shaded) != 0) {
-      refuse_drawing(msg_drawing_no_memory, {});
-      return 0;
-    }
+    if (size_solid_mesh(shaded) != 0) return refuse_drawing(msg_drawing_no_memory, {});
   }
   const std::string text = cad_output_mode == cad_screen ? redraw_text() : std::string();
   drawing.drawing_failed = false;
@@ -480,15 +479,13 @@ int run_draw_lens() {
     drawing.ray_last_surface = std::min(drawing.ray_last_surface, drawing.last_surface);
   } else {
     drawing.same_view = drawing.scale_fixed = drawing.mark_stop = drawing.hatch_mirrors = false;
-    if (surface_range_refused(a)) return 0;
+    if (surface_range_refused(a)) return status_prepared;
     const int first_argument = a.first > 0 ? a.first : dc.dlfs;
     const int last_argument = a.last > 0 ? a.last : dc.dlls;
     const int first = first_argument > 0 ? first_argument : automatic_first_surface(a, dc);
     const int last = last_argument > 0 && last_argument < image_surface ? last_argument : image_surface - 1;
     if (first > last) {
-      if (last < 1) refuse_drawing(msg_last_below_one, {});
-      else refuse_drawing(msg_bad_surface_range, {first, last});
-      return 0;
+      return last < 1 ? refuse_drawing(msg_last_below_one, {}) : refuse_drawing(msg_bad_surface_range, {first, last});
     }
     drawing.first_surface = drawing.ray_first_surface = first;
     drawing.last_surface = drawing.ray_last_surface = last;

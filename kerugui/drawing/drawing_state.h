@@ -39,6 +39,8 @@ extern int cad_output_mode;
 // it and writes it to disk only when the whole drawing succeeded.
 extern std::string* cad_file;
 extern int cad_layer;
+// The CAD layers are numbered 0 to 7 and taken in turn.
+constexpr int cad_layer_count = 8;
 extern double cad_last_point[3];
 extern bool cad_polyline_open;
 extern int cad_polyline_vertices;

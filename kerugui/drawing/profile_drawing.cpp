@@ -2,6 +2,7 @@
 // outline to its edge, sampled finely enough to look smooth, broken by a central obstruction,
 // hatched on the back of a marked mirror, each ended by the element edge.
 
+#include <algorithm>
 #include <cmath>
 
 #include "drawing/drawing_state.h"
@@ -168,7 +169,12 @@ void draw_surface_profile(int axis, double curvature, int side) {
   const bool sampled = r.surface_type >= 3 || r.FRN;
   for (const int end : {plus, minus}) {
     if (!profile_halves[end - 1]) continue;
-    const int n = profile_steps(o.points[end][c], curvature, sampled, side != 0, current_drawing_conditions().dlpp);
+    const int points = current_drawing_conditions().dlpp;
+    int n = profile_steps(o.points[end][c], curvature, sampled, side != 0, points);
+    // A CAD file is looked at under any zoom: a curved profile there is never coarser than
+    // the drawing conditions' points per profile, though two-degree steps look smooth on screen.
+    if (cad_output_mode != cad_screen && !sampled && curvature != 0)
+      n = std::max(n, profile_steps(o.points[end][c], curvature, true, side != 0, points));
     half_profile(axis, end, n, side != 0 ? &offset : nullptr).draw();
   }
 }

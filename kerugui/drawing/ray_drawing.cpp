@@ -159,7 +159,7 @@ void draw_ray_fan(double fby, double fbx, int count, double first, double last, 
   }
   if (cad_output_mode == cad_dxf) {
     dxf_comment("DRR ray command: ");
-    cad_layer = (cad_layer + 1) % 8;
+    cad_layer = (cad_layer + 1) % cad_layer_count;
   }
   const double arrow = pref_real(pref_arrow_length) > 0 ? pref_real(pref_arrow_length)
                                                         : 0.04 * (drawing.extent_top - drawing.extent_bottom);

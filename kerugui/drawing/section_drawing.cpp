@@ -264,7 +264,7 @@ void draw_lens_surfaces() {
           }
           if ((drawing.view_kind == 3 || drawing.view_kind == 4) && drawing.arc_mode != 4) draw_rims();
           draw_profiles(hatch_side(axial));
-          cad_layer = (cad_layer + 1) % 8;
+          cad_layer = (cad_layer + 1) % cad_layer_count;
           if (highlight && cad_output_mode == cad_screen) gfx_line_style(0);
           previous_outline = current_outline;
           first_drawn = false;

@@ -179,17 +179,17 @@ void build_solid_model() {
     if (surface_not_drawn()) {
       if (!next_drawing_surface()) break;
       update_direction_parity();
-      if (built) cad_layer = (cad_layer + 1) % 8;
+      if (built) cad_layer = (cad_layer + 1) % cad_layer_count;
       continue;
     }
     built = true;
     const int s = drawing_surface;
     if (s < drawing.last_surface && surface_joins_next(s)) build_element(s);
     else build_solid_pair(s, s, false);
-    if (drawing_surface >= drawing.last_surface) cad_layer = (cad_layer + 1) % 8;
+    if (drawing_surface >= drawing.last_surface) cad_layer = (cad_layer + 1) % cad_layer_count;
     if (!next_drawing_surface()) break;
     update_direction_parity();
-    cad_layer = (cad_layer + 1) % 8;
+    cad_layer = (cad_layer + 1) % cad_layer_count;
   }
   if (cad_output_mode != cad_screen) return;
   if (drawing.view_kind == 6) {

@@ -27,6 +27,7 @@ namespace {
 
 constexpr int message_start_playback = -178;
 constexpr int message_stopped_at = -179;
+constexpr int message_no_movie = -3841;
 constexpr std::size_t record_line_limit = 47;
 constexpr int bitmap_digits = 6;
 
@@ -88,7 +89,9 @@ std::FILE* open_movie(const std::string& name, std::string& path, int& refused) 
     if (std::FILE* f = open_user_file(path, refused)) return f;
     if (refused == msg_not_regular_file) return nullptr;
   }
-  refused = msg_cannot_open_file;
+  // Named by itself: the last folder tried is the public one, which holds no movies.
+  path = movie_file_name(name);
+  refused = message_no_movie;
   return nullptr;
 }
 
@@ -112,6 +115,10 @@ std::FILE* create_movie(const std::string& name) {
 // File failures come back as a prepared text naming the file; a write that failed says why
 // (error, the system's error number).
 int reported(int status, const std::string& path, int error) {
+  if (status == message_no_movie) {
+    msg_format(status, {path, private_directory + "/bin/mov"});
+    return status_prepared;
+  }
   if (status == msg_cannot_write_file) {
     msg_format(status, {path, write_failure_reason(path, error)});
     return status_prepared;

@@ -30,41 +30,41 @@ struct dispersion_layout {
 
 constexpr dispersion_layout dispersion_layouts[] = {
     {dispersion_laurent, 6,
-     "ERROR: Cread_glc: incorrect number(%d) of Laurent dispersion coefficients for glass %s expecting 6.\n",
-     "ERROR: Cread_glc: reading Laurent dispersion coefficient(%d) for glass %s.\n"},
+     "ERROR: incorrect number(%d) of Laurent dispersion coefficients for glass %s expecting 6.\n",
+     "ERROR: reading Laurent dispersion coefficient(%d) for glass %s.\n"},
     {dispersion_sellmeier, 6,
-     "ERROR: Cread_glc: incorrect number(%d) of Sellmeier dispersion coefficients for glass %s expecting 6.\n",
-     "ERROR: Cread_glc: reading Sellmeier dispersion coefficient(%d) for glass %s.\n"},
+     "ERROR: incorrect number(%d) of Sellmeier dispersion coefficients for glass %s expecting 6.\n",
+     "ERROR: reading Sellmeier dispersion coefficient(%d) for glass %s.\n"},
     {dispersion_conrady, 3,
-     "ERROR: Cread_glc: incorrect number(%d) of Conrady dispersion coefficients for glass %s expecting 3.\n", nullptr},
+     "ERROR: incorrect number(%d) of Conrady dispersion coefficients for glass %s expecting 3.\n", nullptr},
     {dispersion_hikari, 9,
-     "ERROR: Cread_glc: incorrect number(%d) of Hikari dispersion coefficients for glass %s expecting 9.\n",
-     "ERROR: Cread_glc: reading Hikari dispersion coefficient(%d) for glass %s.\n"},
+     "ERROR: incorrect number(%d) of Hikari dispersion coefficients for glass %s expecting 9.\n",
+     "ERROR: reading Hikari dispersion coefficient(%d) for glass %s.\n"},
     {dispersion_herzberger, 6,
-     "ERROR: Cread_glc: incorrect number(%d) of Herzberger dispersion coefficients for glass %s expecting 6.\n",
-     "ERROR: Cread_glc: reading Herzberger dispersion coefficient(%d) for glass %s.\n"},
+     "ERROR: incorrect number(%d) of Herzberger dispersion coefficients for glass %s expecting 6.\n",
+     "ERROR: reading Herzberger dispersion coefficient(%d) for glass %s.\n"},
 };
 
 constexpr const char* conrady_errors[3] = {
-    "ERROR: Cread_glc: reading Conrady dispersion coefficient(1) for glass %s.\n",
-    "ERROR: Cread_glc: reading Conrady dispersion coefficient(2) for glass %s.\n",
-    "ERROR: Cread_glc: reading Conrady dispersion coefficient(3) for glass %s.\n",
+    "ERROR: reading Conrady dispersion coefficient(1) for glass %s.\n",
+    "ERROR: reading Conrady dispersion coefficient(2) for glass %s.\n",
+    "ERROR: reading Conrady dispersion coefficient(3) for glass %s.\n",
 };
 
 constexpr const char* schott_errors[6] = {
-    "ERROR: Cread_glc: reading Schott dndt coefficient(1) for glass %s.\n",
-    "ERROR: Cread_glc: reading Schott dndt coefficient(2) for glass %s.\n",
-    "ERROR: Cread_glc: reading Schott dndt coefficient(3) for glass %s.\n",
-    "ERROR: Cread_glc: reading Schott dndt coefficient(4) for glass %s.\n",
-    "ERROR: Cread_glc: reading Schott dndt coefficient(5) for glass %s.\n",
-    "ERROR: Cread_glc: reading Schott dndt coefficient(6) for glass %s.\n",
+    "ERROR: reading Schott dndt coefficient(1) for glass %s.\n",
+    "ERROR: reading Schott dndt coefficient(2) for glass %s.\n",
+    "ERROR: reading Schott dndt coefficient(3) for glass %s.\n",
+    "ERROR: reading Schott dndt coefficient(4) for glass %s.\n",
+    "ERROR: reading Schott dndt coefficient(5) for glass %s.\n",
+    "ERROR: reading Schott dndt coefficient(6) for glass %s.\n",
 };
 
 constexpr const char* corning_errors[4] = {
-    "ERROR: Cread_glc: reading Corning dndt coefficient(1) for glass %s.\n",
-    "ERROR: Cread_glc: reading Corning dndt coefficient(2) for glass %s.\n",
-    "ERROR: Cread_glc: reading Corning dndt coefficient(3) for glass %s.\n",
-    "ERROR: Cread_glc: reading Corning dndt coefficient(4) for glass %s.\n",
+    "ERROR: reading Corning dndt coefficient(1) for glass %s.\n",
+    "ERROR: reading Corning dndt coefficient(2) for glass %s.\n",
+    "ERROR: reading Corning dndt coefficient(3) for glass %s.\n",
+    "ERROR: reading Corning dndt coefficient(4) for glass %s.\n",
 };
 
 void copy_catalog_fields(glass_table_entry& destination, const glass_table_entry& source) {
@@ -90,7 +90,7 @@ void copy_catalog_fields(glass_table_entry& destination, const glass_table_entry
 }
 
 std::string read_line_at(FILE* file, int32_t offset, size_t most = max_full_line) {
-  if (std::fseek(file, offset, SEEK_SET) != 0) glass_print("ERROR: QevFSeek: seek failed\n");
+  if (std::fseek(file, offset, SEEK_SET) != 0) glass_print("ERROR: the glass's line cannot be found again.\n");
   std::string line;
   int c;
   while ((c = std::fgetc(file)) != EOF && c != '\n' && line.size() < most) line.push_back(static_cast<char>(c));
@@ -109,9 +109,9 @@ bool read_dispersion_group(FILE* line, glass_table_entry& d) {
   d.dispersion_kind = kind_not_read;
   d.dispersion_count = 0;
   clean &=
-      QevFScanOne(line, " %d", &d.dispersion_kind, "ERROR: Cread_glc: reading dispersion type for glass %s.\n", name);
+      QevFScanOne(line, " %d", &d.dispersion_kind, "ERROR: reading dispersion type for glass %s.\n", name);
   clean &= QevFScanOne(line, " %d", &d.dispersion_count,
-                       "ERROR: Cread_glc: reading number of dispersion coefficients for glass %s.\n", name);
+                       "ERROR: reading number of dispersion coefficients for glass %s.\n", name);
   for (const auto& layout : dispersion_layouts) {
     if (layout.kind != d.dispersion_kind) continue;
     if (d.dispersion_count != layout.expected)
@@ -123,7 +123,7 @@ bool read_dispersion_group(FILE* line, glass_table_entry& d) {
     }
     return clean;
   }
-  glass_print(format_glass_message("ERROR: Cread_glc: unsuppported dispersion type(%d) for glass %s.\n",
+  glass_print(format_glass_message("ERROR: unsupported dispersion type(%d) for glass %s.\n",
                                    d.dispersion_kind, name));
   // The writer puts coefficients after any kind; they are passed over so the later
   // groups are read from their own places.
@@ -139,18 +139,18 @@ bool read_dndt_group(FILE* line, glass_table_entry& d) {
   d.dndt_kind = kind_not_read;
   d.dndt_count = 0;
   clean &=
-      QevFScanOne(line, " %d", &d.dndt_kind, "ERROR: Cread_glc: reading dndt variation type for glass %s.\n", name);
-  clean &= QevFScanOne(line, " %d", &d.dndt_count, "ERROR: Cread_glc: reading number dndt coefficients for glass %s.\n",
+      QevFScanOne(line, " %d", &d.dndt_kind, "ERROR: reading dndt variation type for glass %s.\n", name);
+  clean &= QevFScanOne(line, " %d", &d.dndt_count, "ERROR: reading number dndt coefficients for glass %s.\n",
                        name);
   switch (d.dndt_kind) {
     case dndt_none:
       if (d.dndt_count > 0) {
-        glass_print(format_glass_message("ERROR: Cread_glc: too many coefficients(%d) for glass %s expected 0.\n",
+        glass_print(format_glass_message("ERROR: too many coefficients(%d) for glass %s expected 0.\n",
                                          d.dndt_count, name));
         for (int i = 0; i < d.dndt_count && i < max_transmission_points; ++i) {
           double dropped = 0.0;
           clean &=
-              QevFScanOne(line, " %le", &dropped, "ERROR: Cread_glc: reading dndt coefficient %d of %d for glass %s.\n",
+              QevFScanOne(line, " %le", &dropped, "ERROR: reading dndt coefficient %d of %d for glass %s.\n",
                           i + 1, d.dndt_count, name);
         }
       }
@@ -158,27 +158,27 @@ bool read_dndt_group(FILE* line, glass_table_entry& d) {
     case dndt_schott:
       if (d.dndt_count != 6)
         glass_print(format_glass_message(
-            "ERROR: Cread_glc: incorrect number(%d) of Schott dndt coefficients for glass %s expecting 6.\n",
+            "ERROR: incorrect number(%d) of Schott dndt coefficients for glass %s expecting 6.\n",
             d.dndt_count, name));
       for (int i = 0; i < 6; ++i) clean &= QevFScanOne(line, " %le", &d.dndt[i], schott_errors[i], name);
       break;
     case dndt_plain:
       if (d.dndt_count != 1)
         glass_print(format_glass_message(
-            "ERROR: Cread_glc: incorrect number(%d) of dndt coefficients for glass %s expecting 1.\n", d.dndt_count,
+            "ERROR: incorrect number(%d) of dndt coefficients for glass %s expecting 1.\n", d.dndt_count,
             name));
-      clean &= QevFScanOne(line, " %le", &d.dndt[0], "ERROR: Cread_glc: reading thermal variation dndt for glass %s.\n",
+      clean &= QevFScanOne(line, " %le", &d.dndt[0], "ERROR: reading thermal variation dndt for glass %s.\n",
                            name);
       break;
     case dndt_corning:
       if (d.dndt_count != 4)
         glass_print(format_glass_message(
-            "ERROR: Cread_glc: incorrect number(%d) of Corning dndt coefficients for glass %s expecting 4.\n",
+            "ERROR: incorrect number(%d) of Corning dndt coefficients for glass %s expecting 4.\n",
             d.dndt_count, name));
       for (int i = 0; i < 4; ++i) clean &= QevFScanOne(line, " %le", &d.dndt[i], corning_errors[i], name);
       break;
     default:
-      glass_print(format_glass_message("ERROR: Cread_glc: unsuppported dndt formula type(%d) for glass %s.\n",
+      glass_print(format_glass_message("ERROR: unsupported dndt formula type(%d) for glass %s.\n",
                                        d.dndt_kind, name));
   }
   return clean;
@@ -190,17 +190,17 @@ bool read_absorption_group(FILE* line, glass_table_entry& d) {
   d.absorption_kind = kind_not_read;
   d.transmission_count = 0;
   clean &= QevFScanOne(line, " %d", &d.absorption_kind,
-                       "ERROR: Cread_glc: reading absorption variation type for glass %s.\n", name);
+                       "ERROR: reading absorption variation type for glass %s.\n", name);
   clean &= QevFScanOne(line, " %d", &d.transmission_count,
-                       "ERROR: Cread_glc: reading number transmission coefficients for glass %s.\n", name);
+                       "ERROR: reading number transmission coefficients for glass %s.\n", name);
   const int stated = std::max(0, d.transmission_count);
   d.transmission_count = std::min(stated, max_transmission_points);
   if (d.absorption_kind == 1) {
     for (int i = 0; i < d.transmission_count; ++i) {
       clean &= QevFScanOne(line, " %lf", &d.transmission_wavelengths[i],
-                           "ERROR: Cread_glc: reading absorption wavelength(%d) for glass %s.\n", i + 1, name);
+                           "ERROR: reading absorption wavelength(%d) for glass %s.\n", i + 1, name);
       clean &= QevFScanOne(line, " %lf", &d.transmission_values[i],
-                           "ERROR: Cread_glc: reading absorption value(%d) for glass %s.\n", i + 1, name);
+                           "ERROR: reading absorption value(%d) for glass %s.\n", i + 1, name);
     }
     // Pairs beyond the table's room are passed over so the range group is found.
     double dropped;
@@ -208,7 +208,7 @@ bool read_absorption_group(FILE* line, glass_table_entry& d) {
       if (std::fscanf(line, " %lf %lf", &dropped, &dropped) != 2) break;
   } else if (stated != 0) {
     glass_print(format_glass_message(
-        "ERROR: Cread_glc: transmission data not read for glass %s: code doesn't read %d values.\n", name, stated));
+        "ERROR: transmission data not read for glass %s: code doesn't read %d values.\n", name, stated));
   }
   return clean;
 }
@@ -220,16 +220,16 @@ bool read_range_group(FILE* line, glass_table_entry& d) {
   if (read == 1) {
     clean = false;
     glass_print(format_glass_message(
-        "ERROR: Cread_glc: fscanf reading wavelength header for glass %s: read %d values of 2.\n", d.name, 1));
+        "ERROR: fscanf reading wavelength header for glass %s: read %d values of 2.\n", d.name, 1));
   }
   d.wavelength_min = 0.0;
   d.wavelength_max = 0.0;
   d.range_warned = 0;
   if (read >= 1 && kind == 1) {
     clean &= QevFScanOne(line, " %lf", &d.wavelength_min,
-                         "ERROR: Cread_glc: reading lower wavelength bound for glass %s.\n", d.name);
+                         "ERROR: reading lower wavelength bound for glass %s.\n", d.name);
     clean &= QevFScanOne(line, " %lf", &d.wavelength_max,
-                         "ERROR: Cread_glc: reading upper wavelength bound for glass %s.\n", d.name);
+                         "ERROR: reading upper wavelength bound for glass %s.\n", d.name);
   }
   return clean;
 }
@@ -267,6 +267,9 @@ bool Cread_glc(int32_t offset, int32_t catalog, glass_table_entry& d) {
     return true;
   }
   c_locale_scope c_locale;
+  const glass_catalog_reading reading(static_cast<size_t>(catalog) < glass_catalog_names.size()
+                                          ? glass_catalog_names[static_cast<size_t>(catalog)]
+                                          : std::string());
   std::string text = read_line_at(file, offset);
   std::unique_ptr<FILE, int (*)(FILE*)> line(fmemopen(text.data(), text.size() + 1, "r"), &std::fclose);
   if (!line) return false;
@@ -276,20 +279,20 @@ bool Cread_glc(int32_t offset, int32_t catalog, glass_table_entry& d) {
   d.name[glass_name_length] = '\0';
   const char* name = d.name;
   double figure = 0.0;
-  clean &= QevFScanOne(in, " %lf", &figure, "ERROR: Cread_glc: reading nD for glass %s.\n", name);
-  clean &= QevFScanOne(in, " %lf", &figure, "ERROR: Cread_glc: reading vD for glass %s.\n", name);
-  clean &= QevFScanOne(in, " %lf", &figure, "ERROR: Cread_glc: reading density for glass %s.\n", name);
-  clean &= QevFScanOne(in, " %lf", &figure, "ERROR: Cread_glc: reading dndt for glass %s.\n", name);
-  clean &= QevFScanOne(in, " %lf", &d.expansion, "ERROR: Cread_glc: reading alpha for glass %s.\n", name);
-  clean &= QevFScanOne(in, " %lf", &figure, "ERROR: Cread_glc: reading trans for glass %s.\n", name);
-  clean &= QevFScanOne(in, " %lf", &figure, "ERROR: Cread_glc: reading cost for glass %s.\n", name);
-  clean &= QevFScanOne(in, " %lf", &figure, "ERROR: Cread_glc: reading hardness for glass %s.\n", name);
+  clean &= QevFScanOne(in, " %lf", &figure, "ERROR: reading nD for glass %s.\n", name);
+  clean &= QevFScanOne(in, " %lf", &figure, "ERROR: reading vD for glass %s.\n", name);
+  clean &= QevFScanOne(in, " %lf", &figure, "ERROR: reading density for glass %s.\n", name);
+  clean &= QevFScanOne(in, " %lf", &figure, "ERROR: reading dndt for glass %s.\n", name);
+  clean &= QevFScanOne(in, " %lf", &d.expansion, "ERROR: reading alpha for glass %s.\n", name);
+  clean &= QevFScanOne(in, " %lf", &figure, "ERROR: reading trans for glass %s.\n", name);
+  clean &= QevFScanOne(in, " %lf", &figure, "ERROR: reading cost for glass %s.\n", name);
+  clean &= QevFScanOne(in, " %lf", &figure, "ERROR: reading hardness for glass %s.\n", name);
   int chem = 0;
-  clean &= QevFScanOne(in, " %d", &chem, "ERROR: Cread_glc: reading chem for glass %s.\n", name);
+  clean &= QevFScanOne(in, " %d", &chem, "ERROR: reading chem for glass %s.\n", name);
   char bubbles[64];
-  clean &= QevFScanOne(in, " %63s", bubbles, "ERROR: Cread_glc: reading bubbles for glass %s.\n", name);
+  clean &= QevFScanOne(in, " %63s", bubbles, "ERROR: reading bubbles for glass %s.\n", name);
   char avail = 0;
-  clean &= QevFScanOne(in, " %c", &avail, "ERROR: Cread_glc: reading avail for glass %s.\n", name);
+  clean &= QevFScanOne(in, " %c", &avail, "ERROR: reading avail for glass %s.\n", name);
 
   clean &= read_dispersion_group(in, d);
   d.model_wavelengths.clear();
@@ -298,7 +301,7 @@ bool Cread_glc(int32_t offset, int32_t catalog, glass_table_entry& d) {
   clean &= read_absorption_group(in, d);
   clean &= read_range_group(in, d);
   if (!finite_record(d)) {
-    glass_print(format_glass_message("ERROR: Cread_glc: a coefficient of glass %s is not a finite number.\n", name));
+    glass_print(format_glass_message("ERROR: a coefficient of glass %s is not a finite number.\n", name));
     clean = false;
   }
   return clean;

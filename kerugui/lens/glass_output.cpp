@@ -4,19 +4,29 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string_view>
 #include "base/base.h"
 
 namespace {
 std::vector<glass_output_line> output_log;
-}
+std::string catalog_being_read;
+constexpr std::string_view error_mark = "ERROR: ";
+}  // namespace
+
+glass_catalog_reading::glass_catalog_reading(const std::string& file) { catalog_being_read = file; }
+glass_catalog_reading::~glass_catalog_reading() { catalog_being_read.clear(); }
 
 void glass_log(glass_output_kind kind, int message, std::string text) {
   output_log.push_back({kind, message, std::move(text)});
 }
 
 void glass_print(const std::string& text) {
-  glass_log(glass_output_kind::printed, 0, text);
-  sink::print_formatted("%s", text.c_str());
+  const bool named = !catalog_being_read.empty() && text.starts_with(error_mark);
+  const std::string shown = named ? std::string(error_mark) + "glass catalog " + catalog_being_read + ": " +
+                                        text.substr(error_mark.size())
+                                  : text;
+  glass_log(glass_output_kind::printed, 0, shown);
+  sink::print_formatted("%s", shown.c_str());
 }
 
 void glass_show_box(const std::string& text) { glass_log(glass_output_kind::box, 0, text); }

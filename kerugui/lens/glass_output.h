@@ -19,6 +19,15 @@ struct glass_output_line {
 
 void glass_log(glass_output_kind kind, int message, std::string text);
 void glass_print(const std::string& text);
+// While a glass's record is read from a catalog file, an error printed names that file, so
+// the reader knows which catalog to mend.
+class glass_catalog_reading {
+ public:
+  explicit glass_catalog_reading(const std::string& file);
+  ~glass_catalog_reading();
+  glass_catalog_reading(const glass_catalog_reading&) = delete;
+  glass_catalog_reading& operator=(const glass_catalog_reading&) = delete;
+};
 // A text shown in a box of its own.
 void glass_show_box(const std::string& text);
 void glass_beep();

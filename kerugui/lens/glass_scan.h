@@ -23,6 +23,6 @@ bool QevFScanOne(FILE* file, const char* format, T* destination, const char* err
   else if (std::strchr(first + 1, '%') != nullptr) glass_print("ERROR: QevFScanOne: too many % in format string.\n");
   if (std::fscanf(file, format, destination) == 1) return true;
   if (error_format != nullptr) glass_print(format_glass_message(error_format, arguments...));
-  else glass_print("ERROR: QevFScanOne: Read failed\n");
+  else glass_print("ERROR: a value cannot be read.\n");
   return false;
 }

@@ -321,6 +321,8 @@ enum computed_variable_number : int {
   computed_direction_cosine = 23,
   computed_status_field_first = 24,
   computed_status_field_last = 39,
+  // 1 when the lens has more than one wavelength (an analysis then offers them all), else 0.
+  computed_all_wavelengths = 40,
 };
 
 // Dimension kinds of the item table.

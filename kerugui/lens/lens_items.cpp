@@ -633,6 +633,7 @@ ccl_app_element lens_computed_element(int n) {
       if (radicand < 0) return double_result(1);
       return double_result(radicand == 0 ? 0 : std::sqrt(radicand));
     }
+    case computed_all_wavelengths: return int_result(num_wavelengths > 1 ? 1 : 0);
     default: break;
   }
   if (n >= computed_status_field_first && n <= computed_status_field_last) {

@@ -43,10 +43,13 @@ std::string dropped_text;
 
 // The text differs from the file the editor is named for, or, unnamed, it holds any, and it is
 // not the text the user dropped.
+// A new text of blanks and line ends alone (what a new text starts with) holds nothing to keep.
+bool blank_text(const std::string& text) { return text.find_first_not_of(" \t\n") == std::string::npos; }
+
 bool editor_text_unsaved() {
   const std::string text = editor_text_without_cr();
   if (!dropped_text.empty() && text == dropped_text) return false;
-  if (!ccl_flag_test(flag_editor_file_named)) return !text.empty();
+  if (!ccl_flag_test(flag_editor_file_named)) return !blank_text(text);
   const char* path = pref_string(pref_edit_file);
   std::string saved;
   if (!path || !platform::read_regular_file(path, saved)) return !text.empty();
@@ -101,6 +104,8 @@ int open_text_file() {
 
 int save_text_file() {
   const bool named = ccl_flag_test(flag_editor_file_named);
+  // Closing a new text that holds nothing keeps nothing: no file name is asked for it.
+  if (ccl_command == 314 && !named && blank_text(editor_text_without_cr())) return ccl_execute_string("editwin_close", 0);
   const bool chosen = !named || ccl_command == 313;
   std::string path = pref_string(pref_edit_file);
   if (chosen) {

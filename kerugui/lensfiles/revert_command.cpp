@@ -11,11 +11,17 @@
 
 namespace {
 constexpr int msg_no_file = -1492;
+constexpr int msg_no_editor_file = -3840;
 }
 
 int revert_lens_command() {
   if (ccl_command == 311) {
     const std::string edit_file = pref_string(pref_edit_file);
+    // An editor that never held a file has none to read again; an empty name is no file.
+    if (edit_file.empty()) {
+      sink::msg_format(msg_no_editor_file);
+      return status_prepared;
+    }
     const int status = print_text_file(edit_file.c_str(), 1);
     return status == 0 ? 0 : text_file_refused(status, edit_file);
   }

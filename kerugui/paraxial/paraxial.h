@@ -69,8 +69,13 @@ extern paraxial_trace_record paraxial_trace_state;
 // The six first-order constants (focal: EFL, NA, F-number, magnification, Gaussian image
 // height, Petzval radius; afocal: angular magnification, exit-pupil distance and radius,
 // optical invariant, Petzval radius, 0).
+// What the paraxial quantities stand at when they are infinite (a vanishing divisor).
+constexpr double paraxial_infinity = 1e40;
+
 struct paraxial_constants_record {
   double value[6];
+  // False when the lens has neither power nor the afocal mode: it has no constants to give.
+  bool has_constants = false;
 };
 
 void paraxial_trace(bool x_section);

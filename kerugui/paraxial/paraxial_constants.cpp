@@ -21,8 +21,8 @@ constexpr int msg_marked_afocal = -2023;
 
 paraxial_trace_record& st = paraxial_trace_state;
 
-// x / d, or x * 1e40 when d vanishes.
-double guarded(double x, double d) { return std::fabs(d) < tiny ? x * 1e40 : x / d; }
+// x / d, or x * paraxial_infinity when d vanishes.
+double guarded(double x, double d) { return std::fabs(d) < tiny ? x * paraxial_infinity : x / d; }
 
 void print_pair(int label1, double value1, int label2, double value2) {
   sink::msg_print(label1);
@@ -34,7 +34,7 @@ void print_pair(int label1, double value1, int label2, double value2) {
 }  // namespace
 
 double petzval_radius(bool x_section) {
-  if (image_surface < 2) return 1e40;
+  if (image_surface < 2) return paraxial_infinity;
   const int w = st.trace_wavelength;
   double n = index_after(0, w);
   double d = 1, sum = 0;
@@ -61,7 +61,7 @@ double petzval_radius(bool x_section) {
       n = d * end;
     }
   }
-  return std::fabs(sum) <= tiny ? 1e40 : 1 / (n * sum);
+  return std::fabs(sum) <= tiny ? paraxial_infinity : 1 / (n * sum);
 }
 
 void paraxial_constants(bool print, bool x_section, paraxial_constants_record* record) {
@@ -94,7 +94,7 @@ void paraxial_constants(bool print, bool x_section, paraxial_constants_record* r
     }
     const double a = std::fabs(t0) > infinite_object ? 0.0 : object_na / index_after(0, 0);
     v[1] = 1 - a * a < 0 ? 0.0 : std::fabs(ua * nk * std::sqrt(1 - a * a));
-    v[2] = v[1] > tiny ? 0.5 / v[1] : 1e40;
+    v[2] = v[1] > tiny ? 0.5 / v[1] : paraxial_infinity;
     v[5] = petzval_radius(x_section);
   } else if (!afocal_mode && !print) {
     if (record) *record = {};
@@ -103,7 +103,7 @@ void paraxial_constants(bool print, bool x_section, paraxial_constants_record* r
     const double hh = x_section ? st.chief_start_factor * h : h;
     const double w0 = guarded(-hh, d + t0);
     v[0] = guarded(uba, w0);
-    const double exit_ratio = std::fabs(uba) < tiny ? 1e40 * yb : yb / uba;
+    const double exit_ratio = std::fabs(uba) < tiny ? paraxial_infinity * yb : yb / uba;
     v[1] = (image_surface >= 1 ? surf(image_surface - 1).TH : 0.0) - exit_ratio;
     v[2] = std::fabs(y - exit_ratio * ua);
     const double e =
@@ -113,8 +113,10 @@ void paraxial_constants(bool print, bool x_section, paraxial_constants_record* r
     v[5] = 0;
   }
   if (!print) {
-    if (record)
+    if (record) {
       for (int k = 0; k < 6; ++k) record->value[k] = v[k];
+      record->has_constants = true;
+    }
     return;
   }
 

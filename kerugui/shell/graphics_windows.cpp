@@ -29,10 +29,12 @@ constexpr const char* drawing_class = "VovOvo_draw";
 constexpr int autodraw_slot = autodraw_window + gfx_slot_offset;
 constexpr int status_no_free_window = -219;
 
-// A first window's client is 400 x 250 (the default aspect 0.625), cascading 10 pixels per
-// slot from the top right corner of the frame's client.
-constexpr int default_client_width = 400;
-constexpr int default_client_height = 250;
+// A first window's client takes half the screen's width, from 400 x 250 up to 640 x 400 (the
+// default aspect 0.625): a plot of 400 x 250 on a large screen is too small to read. The
+// windows cascade 10 pixels per slot from the top right corner of the frame's client.
+constexpr int least_client_width = 400;
+constexpr int most_client_width = 640;
+constexpr double default_aspect = 0.625;
 
 int window_number(int slot) { return slot - gfx_slot_offset; }
 int slot_number(int n) { return n + gfx_slot_offset; }
@@ -76,9 +78,10 @@ void default_placement(int slot) {
     return;
   }
   const platform::Point extra = frame_extra(s.window);
-  const int w = default_client_width + extra.x;
-  const int h = default_client_height + s.strip_height + extra.y;
   const platform::Rect mdi = platform::mdi_client_rect(main_window);
+  const int client_width = std::clamp(platform::screen_rect().width() / 2, least_client_width, most_client_width);
+  const int w = client_width + extra.x;
+  const int h = static_cast<int>(client_width * default_aspect) + s.strip_height + extra.y;
   set_window_slot_rect(slot, mdi.width() - w - 10 * slot + 65, 10 * slot - 55, w, h);
 }
 
@@ -233,7 +236,7 @@ int create_graphics_window(int slot) {
   p.title = slot == autodraw_slot ? "Autodraw" : " ";
   p.style = platform::style_mdi_child;
   p.parent = main_window;
-  p.rect = {0, 0, default_client_width, default_client_height};
+  p.rect = {0, 0, least_client_width, static_cast<int>(least_client_width * default_aspect)};
   s.window = platform::create_window(p);
   s.shown = 0;
   if (!s.window) return 0;

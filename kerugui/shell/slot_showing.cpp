@@ -181,6 +181,21 @@ platform::Rect frame_client_on_screen() {
   return client.empty() ? screen : client;
 }
 
+bool slot_caption_shown(int slot, const platform::Rect& r) {
+  if (!is_mdi_child(slot) || slot == command_slot || !main_window) return true;
+  const platform::Rect mdi = platform::mdi_client_rect(main_window);
+  if (mdi.empty()) return true;
+  // The caption's middle, where the user takes hold of the window.
+  const int x = r.left + std::min(r.width(), mdi.width()) / 2, y = r.top + caption() / 2;
+  if (x < 0 || y < 0 || x >= mdi.width() || y >= mdi.height()) return false;
+  // The command window stands in front of the documents, at its own size while no sheet is
+  // open: a caption behind it cannot be seen.
+  const window_slot& command = window_table[command_slot];
+  const platform::Rect front =
+      platform::rect_of_size(command.saved_x, command.saved_y, command.min_width, command_window_shrunk_height());
+  return !(x >= front.left && x < front.right && y >= front.top && y < front.bottom);
+}
+
 void keep_slot_window_inside(int slot) {
   if (slot < 1 || slot >= window_slot_count) return;
   const window_slot& s = window_table[static_cast<size_t>(slot)];
@@ -193,7 +208,18 @@ void keep_slot_window_inside(int slot) {
   area.right -= decoration.x;
   area.bottom -= decoration.y;
   const platform::Rect r = platform::window_rect(s.window);
-  const platform::Rect inside = platform::pulled_inside(r, area);
+  // A window too large for a smaller screen is moved the least that brings it in; where that
+  // would slide its caption under the command window, it is shrunk where it stands instead,
+  // its caption kept in place (unless its top left corner leaves too little room).
+  const int room = 4 * caption();
+  const bool corner_inside = r.left >= area.left && r.top >= area.top && area.right - r.left >= room &&
+                             area.bottom - r.top >= room;
+  const platform::Rect moved = platform::pulled_inside(r, area);
+  const platform::Rect inside =
+      corner_inside && !slot_caption_shown(slot, moved)
+          ? platform::rect_of_size(r.left, r.top, std::min(r.width(), area.right - r.left),
+                                   std::min(r.height(), area.bottom - r.top))
+          : moved;
   if (inside == r) return;
   platform::move_window(s.window, inside);
   platform::settle_geometry(s.window);
@@ -203,7 +229,11 @@ void keep_slot_window_inside(int slot) {
 void place_slot_window(int slot) {
   window_slot& s = window_table[static_cast<size_t>(slot)];
   if (!s.window) return;
-  if (s.saved_width == 0 || s.saved_height == 0) default_placement(slot);
+  // A place whose caption this screen does not show (off the frame, or behind the command
+  // window) is no place to keep: the window starts where a first start puts it.
+  if (s.saved_width == 0 || s.saved_height == 0 ||
+      !slot_caption_shown(slot, platform::rect_of_size(s.saved_x, s.saved_y, s.saved_width, s.saved_height)))
+    default_placement(slot);
   // A size kept from a run that ended with a sheet open would show an empty sheet and an
   // empty band beside the buttons: with no sheet the command window is its command line, no
   // wider than its own width.

@@ -62,6 +62,15 @@ std::string quantity(const std::string& name, const paraxial_values& p, double v
   return name + ": " + (p.valid && in_mode ? number(v) : std::string("--"));
 }
 
+// The lens's own constants: a lens without power (the start-up lens, a plane plate) has none,
+// and a flat Petzval sum gives no radius to show (the trace's infinity, 1e40).
+std::string constant(const std::string& name, const paraxial_values& p, double v, bool in_mode) {
+  return quantity(name, p, v, in_mode && p.constants.has_constants);
+}
+std::string petzval_text(const paraxial_values& p) {
+  return quantity("Petzval rad", p, p.petzval, std::fabs(p.petzval) < paraxial_infinity);
+}
+
 const char* aperture_mode_text() {
   static const char* const modes[] = {"Entrance pupil mode", "Central reference ray mode", "Rim reference rays mode",
                                       "Wide angle mode",     "Extended aperture mode",     "Telecentric pupil mode"};
@@ -95,13 +104,13 @@ std::string compose(int code, int field, const paraxial_values& p) {
     case 11: return units_text();
     // The program keeps no aperture divisor: the field says that it has no value to show.
     case 12: return "Aper div: --";
-    case 13: return quantity("Focal length", p, p.constants.value[0], focal);
-    case 14: return quantity("Num aperture", p, p.constants.value[1], focal);
-    case 15: return quantity("F-number", p, p.constants.value[2], focal);
-    case 16: return quantity("Lat mag", p, p.constants.value[3], focal);
-    case 17: return quantity("Ang mag", p, p.constants.value[0], !focal);
-    case 18: return quantity("Gauss img ht", p, p.constants.value[4], focal);
-    case 19: return quantity("Petzval rad", p, p.petzval);
+    case 13: return constant("Focal length", p, p.constants.value[0], focal);
+    case 14: return constant("Num aperture", p, p.constants.value[1], focal);
+    case 15: return constant("F-number", p, p.constants.value[2], focal);
+    case 16: return constant("Lat mag", p, p.constants.value[3], focal);
+    case 17: return constant("Ang mag", p, p.constants.value[0], !focal);
+    case 18: return constant("Gauss img ht", p, p.constants.value[4], focal);
+    case 19: return petzval_text(p);
     case 20: return quantity("Lagrange inv", p, p.lagrange);
     case 21: {
       if (num_wavelengths < 1) return "Waveln: --";

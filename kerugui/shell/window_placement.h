@@ -9,6 +9,9 @@
 // wholly inside the frame's client area: the MDI client for the frame's children, its place
 // on the screen for the windows of their own.
 void keep_slot_window_inside(int slot);
+// Whether a document window at r (in the frame's client) shows its caption: on the frame's
+// client and not behind the command window. Windows of their own always do.
+bool slot_caption_shown(int slot, const platform::Rect& r);
 // The frame's client area in screen coordinates (the screen before the frame exists).
 platform::Rect frame_client_on_screen();
 

@@ -8,6 +8,7 @@
 #include "base/base.h"
 #include "graphics/graphics.h"
 #include "lens/lens.h"
+#include "shell/window_placement.h"
 
 std::array<window_slot, window_slot_count> window_table;
 
@@ -115,7 +116,10 @@ void save_window_placements() {
   // user saw them: the places the last desktop run kept stay for the next one.
   if (platform::is_headless()) return;
   for (int slot = 0; slot < window_slot_count; ++slot) {
-    const slot_placement p = get_window_slot_placement(slot);
+    slot_placement p = get_window_slot_placement(slot);
+    // A place that hides the window's caption would hide it at every later start too: the
+    // next start places the window afresh instead.
+    if (!slot_caption_shown(slot, platform::rect_of_size(p.x, p.y, p.width, p.height))) p.x = p.y = p.width = p.height = 0;
     const int values[placement_values] = {p.x, p.y, p.width, p.height, p.word0, p.word1, p.reversed};
     for (int k = 0; k < placement_values; ++k) set_pref_int(pref_window_geometry, values[k], slot, k);
   }

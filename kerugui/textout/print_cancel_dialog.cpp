@@ -75,11 +75,9 @@ void print_cancel_dialog::show_page(int page, int pages) {
   const std::string caption = "Printing page " + std::to_string(page) + " of " + std::to_string(pages);
   if (dialog_) platform::set_item_text(dialog_, caption_id, caption);
   if (!platform::is_headless()) return;
-  std::fprintf(stderr, "%s: %s\n", dialog_name, caption.c_str());
-  if (press_at_page_ == page && dialog_) {
-    std::fprintf(stderr, "%s: dialog -> Cancel\n", dialog_name);
-    platform::send_message(dialog_, platform::msg_command, platform::id_cancel);
-  }
+  // What the dialog shows, as a batch run's reader sees it; its name is the answers' key only.
+  std::fprintf(stderr, "%s\n", caption.c_str());
+  if (press_at_page_ == page && dialog_) platform::send_message(dialog_, platform::msg_command, platform::id_cancel);
   std::fflush(stderr);
 }
 

@@ -69,12 +69,13 @@ def skip(why):
     sys.exit(SKIP)
 
 
-def start_xvfb():
-    """Xvfb on the first free display it finds itself; (process, display) or a skip."""
+def start_xvfb(size=SCREEN):
+    """Xvfb of the size (width, height) on the first free display it finds itself; (process,
+    display) or a skip."""
     if not shutil.which("Xvfb"):
         skip("Xvfb is not installed (scripts/install-deps brings it)")
     read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{size[0]}x{size[1]}x24",
                                "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
     os.close(write_end)

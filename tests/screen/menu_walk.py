@@ -184,6 +184,10 @@ class Walk:
             print(f"{path}: the file chooser offers no file; closed with Esc")
             self.key("Escape")
             result = self.settle(path + " after Esc")
+        if path == "File/New text file" and result.startswith("left"):
+            # The new text, empty, is closed again as a user would, from the editor's File menu.
+            self.send("editor_save_close")
+            result = self.settle(path + " closed")
         if result.startswith("left"):
             self.baseline.update(self.new_windows())
         self.judge(path, result, started, ends=path == "File/Exit")

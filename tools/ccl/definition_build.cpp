@@ -798,8 +798,10 @@ bool compile_procedure(procedure_source& p, long local_stack, amo_code_procedure
     ccl_error_subject.clear();
     // The end of the text is near no token.
     const std::string near = token.empty() ? "" : " near '" + token + "'";
-    errors.add(at, "error " + std::to_string(status) + " in procedure " + p.head.words[2] + near +
-                       status_text(status, subject));
+    // A prepared text is its own reason: the marker number that carries it means nothing to
+    // the reader of the log.
+    const std::string number = status == status_prepared ? "" : std::to_string(status) + " ";
+    errors.add(at, "error " + number + "in procedure " + p.head.words[2] + near + status_text(status, subject));
     return false;
   }
   out.code.assign(ccl_code_buffer.begin(), ccl_code_buffer.begin() + ccl_emit_pc);

@@ -140,10 +140,16 @@ TEST_F(cad_routing_test, dxf_file_start_polylines_and_end) {
   cad_output_mode = cad_dxf;
   cad_polyline_open = false;
   dxf_writer(0);
+  // The layer table declares the layers 0 to 7, each in the colour of its number (0 in 7).
+  std::string layers = "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\n     8\n";
+  for (int layer = 0; layer < 8; ++layer)
+    layers += "  0\nLAYER\n  2\n" + std::to_string(layer) + "\n 70\n     0\n 62\n" +
+              std::to_string(layer == 0 ? 7 : layer) + "\n  6\nCONTINUOUS\n";
+  layers += "  0\nENDTAB\n  0\nENDSEC\n";
   const std::string head =
       "999\nKERU Optical Design Program DXF Output, Version 6.03\n999\nLens ID: \n999\nDesigner: " +
-      std::string(lens_designer) +
-      "\n999\nmm per LENS UNIT (1=mm, 25.4=inches, etc.):  25.4\n  0\nSECTION\n  2\nENTITIES\n";
+      std::string(lens_designer) + "\n999\nmm per LENS UNIT (1=mm, 25.4=inches, etc.):  25.4\n" + layers +
+      "  0\nSECTION\n  2\nENTITIES\n";
   EXPECT_EQ(text, head);
   // A polyline of one point repeats it, mapped once, and ends with its SEQEND.
   set_cad_coordinate_mode(1);

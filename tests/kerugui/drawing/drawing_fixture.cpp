@@ -71,7 +71,9 @@ std::string drawing_test::draw_dxf(const std::string& arguments, bool rays) {
   cad_file = &text;
   cad_output_mode = cad_dxf;
   cad_polyline_open = false;
-  EXPECT_EQ(run("draw_lens " + arguments), 0);
+  // A refused drawing is the command's error: its text prepared, the drawing marked failed.
+  const int status = run("draw_lens " + arguments);
+  EXPECT_EQ(status, drawing.drawing_failed ? status_prepared : 0);
   if (rays) {
     EXPECT_EQ(draw_default_rays(), 0);
   }

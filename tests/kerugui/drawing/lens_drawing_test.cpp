@@ -1,6 +1,7 @@
 // Lens drawings read back from their DXF text: profiles on the spheres, element edges at the
 // edge thickness, the surface range, the distances, the step counts of profiles and the
 // first-order numbers of the label block.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -74,7 +75,9 @@ TEST_F(lens_drawing_test, singlet_profiles_lie_on_their_spheres_and_the_edge_spa
   ASSERT_EQ(first.size(), 2u);   // +y and -y halves, no edge to a surface before it
   ASSERT_EQ(second.size(), 4u);  // two halves, each closed by its edge
   EXPECT_EQ(edges(second), 2);
-  const int steps = static_cast<int>(std::floor(2 * std::asin(a1 / 50) / 0.0349065850399));
+  // Whole two-degree steps of the arc, but in a CAD file never fewer than the drawing
+  // conditions' 41 points per profile.
+  const int steps = std::max(static_cast<int>(std::floor(2 * std::asin(a1 / 50) / 0.0349065850399)), 41);
   for (const dxf_polyline& p : first) {
     EXPECT_EQ(p.layer, 0);
     EXPECT_EQ(static_cast<int>(p.points.size()), steps + 1);
@@ -387,7 +390,8 @@ TEST_F(drawing_marks_test, wireframe_rims_leave_a_quarter_open_unless_the_arcs_c
     const double r = beam_aperture(1);
     int rims = 0;
     for (const dxf_polyline& p : d.polylines) {
-      if (p.surface != "Surface: 1" || p.points.size() < 28) continue;
+      // A rim starts at the +y edge; the profiles (41 points and more in a CAD file) at the vertex.
+      if (p.surface != "Surface: 1" || p.points.size() < 28 || std::fabs(p.points.front()[1]) < 1e-9) continue;
       ++rims;
       EXPECT_EQ(p.points.size(), arc_mode == 3 ? 37u : 28u);
       EXPECT_NEAR(p.points.front()[1], r, 1e-9);                                          // from the +y edge ...

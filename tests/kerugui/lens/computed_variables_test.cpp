@@ -84,7 +84,17 @@ TEST_F(ComputedVariables, PenLettersDirectionCosineAndStatusFields) {
   set_pref_int(pref_status_bar_field, 9, 15);
   EXPECT_EQ(*static_cast<std::int32_t*>(ccl_computed_variable(39)), 9);
   EXPECT_EQ(*static_cast<std::int32_t*>(ccl_computed_variable(24)), 1);
-  for (int n : {0, 5, 18, 21, 40}) EXPECT_EQ(ccl_computed_variable(n), nullptr) << n;
+  for (int n : {0, 5, 18, 21, 41}) EXPECT_EQ(ccl_computed_variable(n), nullptr) << n;
+}
+
+// An analysis offers all the wavelengths when the lens has more than one.
+TEST_F(ComputedVariables, AllWavelengthsChoiceFollowsTheWavelengthCount) {
+  const int kept = num_wavelengths;
+  for (const auto& [count, choice] : {std::pair{1, 0}, std::pair{2, 1}, std::pair{3, 1}}) {
+    num_wavelengths = count;
+    EXPECT_EQ(*static_cast<std::int32_t*>(ccl_computed_variable(computed_all_wavelengths)), choice) << count;
+  }
+  num_wavelengths = kept;
 }
 
 // Without loaded definitions the run time names every command "?".

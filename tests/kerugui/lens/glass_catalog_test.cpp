@@ -171,20 +171,20 @@ TEST_F(glass_catalogs_suite, full_record_reader_messages_and_groups) {
   const glass_table_entry five = read_glass(0, "FIVE");
   EXPECT_EQ(
       glass_output_text(),
-      "ERROR: Cread_glc: incorrect number(5) of Laurent dispersion coefficients for glass FIVE       expecting 6.\n");
+      "ERROR: glass catalog T: incorrect number(5) of Laurent dispersion coefficients for glass FIVE       expecting 6.\n");
   EXPECT_EQ(five.dispersion_count, 5);
   EXPECT_EQ(five.dispersion[2], 0.01);
   EXPECT_EQ(five.wavelength_min, 0.0);
 
   reset_glass_output();
   const glass_table_entry four = read_glass(0, "KIND4");
-  EXPECT_EQ(glass_output_text(), "ERROR: Cread_glc: unsuppported dispersion type(4) for glass KIND4     .\n");
+  EXPECT_EQ(glass_output_text(), "ERROR: glass catalog T: unsupported dispersion type(4) for glass KIND4     .\n");
   EXPECT_EQ(four.dispersion_kind, 4);
   EXPECT_EQ(four.dndt_kind, 0);
 
   reset_glass_output();
   const glass_table_entry dropped = read_glass(0, "NDNDT");
-  EXPECT_EQ(glass_output_text(), "ERROR: Cread_glc: too many coefficients(1) for glass NDNDT      expected 0.\n");
+  EXPECT_EQ(glass_output_text(), "ERROR: glass catalog T: too many coefficients(1) for glass NDNDT      expected 0.\n");
   EXPECT_EQ(dropped.wavelength_min, 0.4);
   EXPECT_EQ(dropped.wavelength_max, 0.7);
 

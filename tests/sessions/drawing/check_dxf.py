@@ -4,7 +4,8 @@
 Usage: check_dxf.py file...   (in the run folder)
 
 For each file: the text is pairs of a group-code line and a value line; the file opens with
-comments and one ENTITIES section and ends with ENDSEC and EOF; every POLYLINE (66 = 1,
+comments, a TABLES section whose layer table declares the layers 0 to 7, and one ENTITIES
+section, and ends with ENDSEC and EOF; every POLYLINE (66 = 1,
 70 = 8) is followed by its VERTEX entities (70 = 32) and one SEQEND on the same layer;
 coordinates are numbers in the C form; 3DFACE corners of the singlet lie on its two spheres
 or, carrying the smaller surface out, on the rim. Prints per file the comments, the entity counts by
@@ -33,6 +34,12 @@ def check(name):
     pairs = list(zip(lines[0::2], lines[1::2]))
     comments = [v for c, v in pairs if c == "999"]
     body = [(c, v) for c, v in pairs if c != "999"]
+    if body[:2] == [("  0", "SECTION"), ("  2", "TABLES")]:
+        end = body.index(("  0", "ENDSEC"))
+        declared = {body[k + 1][1] for k in range(2, end - 1) if body[k] == ("  0", "LAYER") and body[k + 1][0] == "  2"}
+        if declared != {str(n) for n in range(8)}:
+            problems.append("layers declared: %s" % " ".join(sorted(declared)))
+        body = body[end + 1:]
     if body[:2] != [("  0", "SECTION"), ("  2", "ENTITIES")] or body[-2:] != [("  0", "ENDSEC"), ("  0", "EOF")]:
         problems.append("section frame")
     body = body[2:-2]

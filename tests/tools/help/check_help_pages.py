@@ -175,8 +175,11 @@ def run_examples(program, examples):
     subjects = {}
     for index, (name, lines, _) in enumerate(examples):
         if promised.get(name):
+            # With its command apart first, to see what that drew or printed, then typed again
+            # as the page shows it: both must run without an error.
             before, subjects[index] = command_apart(lines, names_of.get(name, [name]))
-            lines = before + ['printf("%s\\n")' % (BEGIN % index)] + subjects[index] + ['printf("%s\\n")' % (SHOWN % index)]
+            lines = (before + ['printf("%s\\n")' % (BEGIN % index)] + subjects[index] +
+                     ['printf("%s\\n")' % (SHOWN % index)] + CLEAN_UP + [OPEN_SAMPLE] + lines)
         typed += lines + CLEAN_UP + ['printf("%s\\n")' % (MARK % index), OPEN_SAMPLE]
     output = run_program(program, typed)[0].splitlines()
     pictures = drawn_pictures(output)
@@ -256,8 +259,9 @@ def command_apart(lines, names):
 
 def drawn_pictures(output):
     """By example index, what its command added to each graphics window it changed between
-    its two marks (a list of item lists), against the window's list before the first mark;
-    an example whose marks are not both there has no entry."""
+    its two marks (a list of (the window's items before, the items added) pairs), against the
+    window's list before the first mark; an example whose marks are not both there has no
+    entry."""
     dumps = {end: (window, items) for end, window, items in picture_content.dumped_lists(output)}
     lists, pictures = {}, {}
     open_index, before, changed = None, {}, set()
@@ -266,7 +270,8 @@ def drawn_pictures(output):
         if mark and mark.group(1) == "begins":
             open_index, before, changed = int(mark.group(2)), dict(lists), set()
         elif mark and open_index == int(mark.group(2)):
-            pictures[open_index] = [picture_content.added_items(before.get(w, []), lists[w]) for w in sorted(changed)]
+            pictures[open_index] = [(before.get(w, []), picture_content.added_items(before.get(w, []), lists[w]))
+                                    for w in sorted(changed)]
             open_index = None
         if k in dumps:
             window, items = dumps[k]
@@ -287,7 +292,7 @@ def promise_broken(segment, index, subject, promise, pictures):
     if kind == "draws":
         if not pictures:
             return "its page says it draws, and its example draws nothing"
-        why = [picture_content.verdict(items) for items in pictures]
+        why = [picture_content.verdict(items, shown) for shown, items in pictures]
         return "" if "" in why else "its page says it draws, and its example " + why[0]
     echoes = {"> " + line for line in subject}
     for line in segment[begin + 1:shown]:

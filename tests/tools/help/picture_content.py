@@ -15,6 +15,9 @@ DOT = 410
 # A colour map whose cells that stand out from its background span less than this part of the
 # map each way shows its subject as a dot.
 MAP_DOT = 0.1
+# A mark within this of another (device units each way; a marker is some 270 wide) lies
+# under it.
+MARK = 64
 # A curve that runs back by more than this (device units) bends back.
 BEND = 4
 # An energy curve rises across a good part of its frame, by more than this (device units); the
@@ -136,13 +139,27 @@ def cumulative_curves(shapes):
     return [c for c in shapes.curves if len(c) > 2 and c[0][1] - c[-1][1] > max(span(c)[1] / 2, RISE)]
 
 
-def verdict(items):
+def polygon_area(points):
+    """The area a filled polyline encloses (device units squared), by the shoelace formula."""
+    twice = sum(a[0] * b[1] - b[0] * a[1] for a, b in zip(points, points[1:] + points[:1]))
+    return abs(twice) / 2
+
+
+def verdict(items, before=()):
     """Why the items a command drew are no picture of what it shows, or "" when they are:
-    nothing drawn, an empty frame, a dot, or an energy curve (whose value only grows along
-    its axis) that bends back."""
+    nothing drawn, an empty frame, a dot, a filled shape that encloses no area (a line along
+    the window's edge), marks drawn only where the picture before the command (the window's
+    items before) had marks already, hidden under them, or an energy curve (whose value only
+    grows along its axis) that bends back."""
     if not items:
         return "draws nothing"
     shapes = Shapes(items)
+    if shapes.fills and all(polygon_area(area) < DOT for _, area in shapes.fills):
+        return "fills no area: its shape is a line"
+    shown = Shapes(before).marks
+    if shapes.marks and not shapes.curves and not shapes.fills and all(
+            any(max(abs(m[0] - o[0]), abs(m[1] - o[1])) < MARK for o in shown) for m in shapes.marks):
+        return "draws its marks where the picture has marks already, hidden under them"
     points = shapes.content()
     if not points and not shapes.solids:
         return "draws an empty frame" if shapes.rules or shapes.texts else "draws nothing"

@@ -58,6 +58,10 @@ class Verdict(unittest.TestCase):
             ("a colour map showing a spread", FRAME + cells(63, 8), ""),
             ("a colour map showing a dot", FRAME + cells(63, 1.5), "shows its map's subject as a dot"),
             ("a filled shape", ["fill_colour 2", "polyline 4 0 0 3000 0 0 3000 0 0", "fill_colour 0"], ""),
+            # The steps of a shape given in units of a plot's scale run off the window, which
+            # keeps a line of it along its edge.
+            ("a filled shape that is a line", ["fill_colour 2", "polyline 2 8622 -4073 10238 -4073", "fill_colour 0"],
+             "fills no area: its shape is a line"),
             ("an energy curve", FRAME + ENERGY_AXIS + CURVE, ""),
             ("an energy curve that bends back", FRAME + ENERGY_AXIS + BENT, "draws an energy curve that bends back"),
             ("a curve of another kind that turns", FRAME + BENT, ""),
@@ -68,6 +72,20 @@ class Verdict(unittest.TestCase):
             with self.subTest(name):
                 drawn = items(dump(1, lines)) if lines else []
                 self.assertEqual(picture_content.verdict(drawn), why)
+
+    def test_marks_on_the_picture_before(self):
+        fan = items(dump(1, FRAME + CURVE + ["markers 2 269 3233 767 5928 1306"]))
+        cases = [
+            ("a marker on the fan's own marker", ["markers 1 778 3233 767"],
+             "draws its marks where the picture has marks already, hidden under them"),
+            ("a marker a little beside it", ["markers 1 778 3240 760"],
+             "draws its marks where the picture has marks already, hidden under them"),
+            ("a marker where the picture has none", ["markers 1 778 5000 -3000"], ""),
+            ("one of two markers on the picture's", ["markers 2 778 3233 767 5000 -3000"], ""),
+        ]
+        for name, lines, why in cases:
+            with self.subTest(name):
+                self.assertEqual(picture_content.verdict(items(dump(1, lines)), fan), why)
 
     def test_what_a_command_added(self):
         before = items(dump(1, FRAME))
