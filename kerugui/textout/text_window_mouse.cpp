@@ -251,12 +251,12 @@ std::array<unsigned, 2> text_window_revisions() { return {text_areas[1].lines_re
 // would land on a number of the new lines and show its value, or follow their link, though
 // the user never pointed at it.
 void drop_mouse_over_changed_lines(const std::array<unsigned, 2>& before) {
-  platform::Message m;
-  // Taking nothing yet: what the hand did during the command reaches the queue first.
-  platform::peek_message(m, platform::no_window, platform::msg_none, platform::msg_none, false);
   for (const int n : {1, 2}) {
     const text_area& a = text_areas[n];
     if (a.lines_revision == before[n - 1] || a.window == platform::no_window) continue;
+    // Each look takes in first what the hand did up to now, also what the command gave no
+    // chance to reach the queue.
+    platform::Message m;
     while (platform::peek_message(m, a.window, platform::msg_mouse_first, platform::msg_mouse_last, true)) {
     }
   }

@@ -158,7 +158,7 @@ void reset_text_window_mouse();
 // The line revisions of text windows 1 and 2, taken before a command runs.
 std::array<unsigned, 2> text_window_revisions();
 // After the command: what the mouse did in a text window whose lines the command changed, and
-// which still waits to be taken, is dropped (as keys typed meanwhile are).
+// which still waits to be taken, is dropped: it was aimed at lines no longer where it lands.
 void drop_mouse_over_changed_lines(const std::array<unsigned, 2>& before);
 
 // The output file: a copy of every text-window line while the output log is on.
