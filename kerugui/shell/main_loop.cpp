@@ -1,6 +1,7 @@
 #include "shell/main_loop.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -476,7 +477,9 @@ void main_loop_pass() {
     const bool command = pending_command.has_value();
     if (command) {
       note_levels_before_command();
+      const std::array<unsigned, 2> text_lines = text_window_revisions();
       run_command_step();
+      drop_mouse_over_changed_lines(text_lines);
     }
     if (ccl_recompile_kind != recompile_none) {
       ccl_recompile();

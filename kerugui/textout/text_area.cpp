@@ -178,6 +178,7 @@ void add_area_line(int n, int field_bytes, const char* text, const unsigned char
       scroll_bars_pending = 3;
     }
   }
+  ++r->lines_revision;
   std::strncpy(r->line(slot), text, output_line_size - 1);
   r->line(slot)[output_line_size - 1] = '\0';
   const int bytes = std::clamp(field_bytes, 0, r->field_map_size - 1);

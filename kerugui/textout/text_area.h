@@ -52,6 +52,9 @@ struct text_area {
   int widest_line = 0;
   int sel_anchor = -1;
   int sel_end = -1;
+  // Counts the changes of the area's lines (a line stored, the area emptied): a click made
+  // before the latest change was aimed at lines no longer where it landed.
+  unsigned lines_revision = 0;
   // Painting of printed lines owed to the window (text windows put it off until the window
   // is next shown, read or drawn into): a clear of the client first (a new page), rows the
   // contents move up, then view rows owed_first_row .. owed_last_row (none when

@@ -6,6 +6,7 @@
 // flowing while it runs.
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
@@ -240,6 +241,24 @@ void text_window_mouse(int n, std::uintptr_t flags, std::intptr_t point, std::ui
       if (text_window_menu_hook && !autoscroll_direction) text_window_menu_hook(n, x, y);
       return;
     default: return;
+  }
+}
+
+std::array<unsigned, 2> text_window_revisions() { return {text_areas[1].lines_revision, text_areas[2].lines_revision}; }
+
+// A click into a text window while a command runs waits until the command has ended, and by
+// then the lines it was aimed at may have given way to the command's output: taken then, it
+// would land on a number of the new lines and show its value, or follow their link, though
+// the user never pointed at it.
+void drop_mouse_over_changed_lines(const std::array<unsigned, 2>& before) {
+  for (const int n : {1, 2}) {
+    const text_area& a = text_areas[n];
+    if (a.lines_revision == before[n - 1] || a.window == platform::no_window) continue;
+    // Each look takes in first what the hand did up to now, also what the command gave no
+    // chance to reach the queue.
+    platform::Message m;
+    while (platform::peek_message(m, a.window, platform::msg_mouse_first, platform::msg_mouse_last, true)) {
+    }
   }
 }
 

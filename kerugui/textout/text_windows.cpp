@@ -84,6 +84,7 @@ void clear_text_area(int n, int mode) {
   // The cursor's field is looked up again in what is printed next.
   if ((n == 3 || n == 4) && sheet_refresh_state == 0) sheet_refresh_state = 2;
   empty_ring(*a);
+  ++a->lines_revision;
   if (n == 3) empty_ring(heading_area);
   if (mode == 0) {
     a->top_line = 0;

@@ -19,12 +19,14 @@
 // - The main loop hands each line it runs to submit_command_line(text) first and sets
 //   text_window_switched (a command's first line starts a page); after the run it calls
 //   refresh_output_window() and commit_history_line(), which echoes a line that printed
-//   nothing and stores it in the history. Failures are reported through
+//   nothing and stores it in the history, and drop_mouse_over_changed_lines() with the
+//   text_window_revisions() taken before the run. Failures are reported through
 //   ccl_host.report_command_status. Page Up and Page Down in the command line call
 //   recall_older_command() and recall_newer_command().
 // - Print with print_text, print_formatted, print_newline, print_number and msg_print; show
 //   a message with msg_box; report a status with msg_report_error.
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -153,6 +155,11 @@ void clear_text_selection();
 void text_window_mouse(int n, std::uintptr_t flags, std::intptr_t point, std::uint32_t message);
 extern void (*text_window_menu_hook)(int n, int x, int y);
 void reset_text_window_mouse();
+// The line revisions of text windows 1 and 2, taken before a command runs.
+std::array<unsigned, 2> text_window_revisions();
+// After the command: what the mouse did in a text window whose lines the command changed, and
+// which still waits to be taken, is dropped: it was aimed at lines no longer where it lands.
+void drop_mouse_over_changed_lines(const std::array<unsigned, 2>& before);
 
 // The output file: a copy of every text-window line while the output log is on.
 extern std::string log_file_name;

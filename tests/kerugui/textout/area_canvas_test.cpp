@@ -4,6 +4,7 @@
 // the cell cursor's frames.
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -183,6 +184,34 @@ TEST_F(area_canvas, ACommandsLinesReachTheWindowWhenItEnds) {
   EXPECT_LT(text_areas[1].owed_first_row, 0);
   EXPECT_EQ(text_areas[1].owed_scroll, 0);
   EXPECT_GT(inked(w, 1, rows_shown - 1), 10);
+}
+
+// A click into a text window that waited while a command ran is taken only where the command
+// left the window's lines as they were; text window 2, untouched, keeps its click throughout.
+TEST_F(area_canvas, AClickMadeWhileACommandChangedTheWindowsLinesIsDropped) {
+  const Window one = area_window(1, rows_shown);
+  const Window two = area_window(2, rows_shown);
+  struct {
+    const char* command;
+    std::function<void()> run;
+    bool kept;
+  } cases[] = {
+      {"prints into window 1", [] { print_lines(1, 3); }, false},
+      {"clears window 1", [] { clear_text_window(); }, false},
+      {"prints nothing", [] {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    print_lines(1, 2);
+    const std::array<unsigned, 2> before = text_window_revisions();
+    for (const Window w : {one, two})
+      platform::post_message(w, platform::msg_left_down, platform::mouse_left, platform::pack_point(30, 10));
+    c.run();
+    drop_mouse_over_changed_lines(before);
+    platform::Message m;
+    EXPECT_EQ(platform::peek_message(m, one, platform::msg_mouse_first, platform::msg_mouse_last, true), c.kept);
+    EXPECT_TRUE(platform::peek_message(m, two, platform::msg_mouse_first, platform::msg_mouse_last, true));
+  }
 }
 
 TEST_F(area_canvas, TheRingKeepsTheNewest3999LinesAndTheViewOnTheEnd) {
