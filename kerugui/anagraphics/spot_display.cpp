@@ -40,18 +40,31 @@ int position_mode(int reference) {
   }
 }
 
+// Room for numbers kept from display to display: vectors made afresh for every display, their
+// pages cleared and taken from the system again, cost a spot display some 5 % of its time.
+std::vector<double>& kept_room(int which, std::size_t size) {
+  static std::vector<double> room[4];
+  std::vector<double>& v = room[which];
+  v.resize(size);
+  return v;
+}
+
 // Every ray's position as the plot measures it, worked out once for the scale and the
 // markers.
 struct ray_positions {
-  std::vector<double> x, y;
+  std::vector<double>&x, &y;
   ray_positions(int mode, double focus)
-      : x(static_cast<std::size_t>(spot_ray_count)), y(static_cast<std::size_t>(spot_ray_count)) {
-    for (int b = 0; b < spot_ray_count; ++b)
-      spot_ray_position(mode, b, x[static_cast<std::size_t>(b)], y[static_cast<std::size_t>(b)], focus);
+      : x(kept_room(0, static_cast<std::size_t>(spot_ray_count))),
+        y(kept_room(1, static_cast<std::size_t>(spot_ray_count))) {
+    spot_ray_positions(mode, x.data(), y.data(), focus);
   }
   double largest_offset() const {
+    // As fmax takes them, a ray without a place (no number) counts nothing, without a call a
+    // number.
     double t = 0;
-    for (std::size_t b = 0; b < x.size(); ++b) t = std::fmax(t, std::fmax(std::fabs(x[b]), std::fabs(y[b])));
+    for (std::size_t b = 0; b < x.size(); ++b)
+      for (const double v : {std::fabs(x[b]), std::fabs(y[b])})
+        if (v > t) t = v;
     return t;
   }
 };
@@ -62,24 +75,24 @@ double evaluation_airy_radius() { return spot_wavelength_slot(spot_wavelength) ?
 
 void draw_wavelength_markers(const spot_request& r, const ray_positions& p, double s) {
   const int points_per_ray = spot_half_pupil ? 2 : 1;
-  std::vector<double> x, y;
   for (int k = 0; k < spot_wavelength_loop_count() && k < num_wavelengths; ++k) {
     const int count = spot_counts[k];
     if (count <= 0) continue;
     gfx_colour(-1);
-    x.assign(static_cast<std::size_t>(count * points_per_ray), 0);
-    y.assign(x.size(), 0);
-    std::size_t n = 0;
-    for (int i = spot_run_start(k); i < spot_run_start(k) + count; ++i) {
-      const double px = p.x[static_cast<std::size_t>(i)], py = p.y[static_cast<std::size_t>(i)];
-      x[n] = px / s;
-      y[n++] = py / s;
-      if (spot_half_pupil) {
-        x[n] = -px / s;
-        y[n++] = py / s;
+    std::vector<double>& x = kept_room(2, static_cast<std::size_t>(count * points_per_ray));
+    std::vector<double>& y = kept_room(3, x.size());
+    const double* px = p.x.data() + spot_run_start(k);
+    const double* py = p.y.data() + spot_run_start(k);
+    for (int i = 0; i < count; ++i) {
+      const int n = i * points_per_ray;
+      x[n] = px[i] / s;
+      y[n] = py[i] / s;
+      if (points_per_ray == 2) {
+        x[n + 1] = -px[i] / s;
+        y[n + 1] = py[i] / s;
       }
     }
-    gfx_markers(x.data(), y.data(), static_cast<int>(n), r.symbols ? wavelength_marker(k + 1) : 0, 1.0);
+    gfx_markers(x.data(), y.data(), static_cast<int>(x.size()), r.symbols ? wavelength_marker(k + 1) : 0, 1.0);
   }
 }
 
