@@ -123,6 +123,22 @@ struct row_curve {
   }
 };
 
+// How a row's knots stand, as the sums' kernel takes them (otf_samples::knot, knot_step and
+// last_interval): a lattice spacing apart, or not (a point missing within the row), where the
+// kernel searches for each point's interval instead. end as row_curve::ends gives it.
+struct knot_layout {
+  double knot = 0, step = 0;
+  int last = 0;
+};
+
+knot_layout knot_layout_of(const std::vector<double>& end, double spacing) {
+  const std::size_t n = end.size() - (otf_curve_room + 1);
+  knot_layout layout{end[0], spacing, static_cast<int>(n)};
+  for (std::size_t j = 1; j < n; ++j)
+    if (end[j] - end[j - 1] != spacing) layout.step = 0;
+  return layout;
+}
+
 // The heights, within the row's band, of the overlap at the samples of one row and frequency
 // that lie short of the band's full height, as the sums' kernel takes them: room for m
 // samples and a vector's lanes past them, every number finite.
@@ -504,6 +520,7 @@ struct part_curves {
   bool rim_row = false;
   row_ends end{};
   std::vector<double> interval_end;
+  knot_layout knots;
   std::vector<double> wave[wavefront_parts][3], across[wavefront_parts][3];  // a, b, c by part
   row_curve amp;
   // The parts combined with the weights the rows were last combined with.
@@ -717,6 +734,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     split.rim_row = rim_row;
     split.end = ends.back();
     split.interval_end = interval_end;
+    split.knots = knot_layout_of(interval_end, spacing);
     if (use_amplitude) split.amp = amp;
     const std::size_t n = px.size();
     point_parts.resize(n);
@@ -813,6 +831,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     double x0 = 0, x1 = 0;
     bool rim_row = false;
     const double* interval_ends = nullptr;
+    knot_layout knots;
     const row_curve* amp_curve = &amp;
     const row_curve *wave_curve = &wave, *across_curve = &across;
     if (reuse) {
@@ -838,6 +857,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       rim_row = kept_row.rim_row;
       ends.push_back(kept_row.end);
       interval_ends = kept_row.interval_end.data();
+      knots = kept_row.knots;
       amp_curve = &kept_row.amp;
     } else {
       row.clear();
@@ -958,6 +978,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
         combine_parts(kept_rows.rows.back().across, weight, across);
       }
       interval_ends = interval_end.data();
+      knots = knot_layout_of(interval_end, spacing);
     }
     const double y = unit * std::fabs(row_key), half_band = unit * step;
     const overlap_band::rim_band band_row =
@@ -994,6 +1015,9 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       samples.step = lp;
       samples.shift = shear;
       samples.end = interval_ends;
+      samples.knot = knots.knot;
+      samples.knot_step = knots.step;
+      samples.last_interval = knots.last;
       samples.wave = wave_curve->curve();
       samples.across = across_curve->curve();
       samples.amplitude = use_amplitude ? amp_curve->curve() : otf_curve{};
