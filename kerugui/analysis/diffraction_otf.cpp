@@ -521,10 +521,15 @@ struct part_curves {
   row_ends end{};
   std::vector<double> interval_end;
   knot_layout knots;
+  overlap_band::rim_band band{};  // a rim row's
   std::vector<double> wave[wavefront_parts][3], across[wavefront_parts][3];  // a, b, c by part
   row_curve amp;
   // The parts combined with the weights the rows were last combined with.
   row_curve wave_combined, across_combined;
+  // The row's sums at frequency 0, which neither the shears nor the weights move: the samples
+  // are the row's points taken twice, no phase turns them.
+  bool zero_kept = false;
+  double zero_re = 0, zero_im = 0;
 };
 
 // The rows' part curves for each wavelength and direction while the store holds the same rays
@@ -735,6 +740,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     split.end = ends.back();
     split.interval_end = interval_end;
     split.knots = knot_layout_of(interval_end, spacing);
+    if (rim_row) split.band = overlap_band::rim_band_at(unit * std::fabs(row_key), unit * step, spacing_r);
     if (use_amplitude) split.amp = amp;
     const std::size_t n = px.size();
     point_parts.resize(n);
@@ -834,8 +840,10 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     knot_layout knots;
     const row_curve* amp_curve = &amp;
     const row_curve *wave_curve = &wave, *across_curve = &across;
+    part_curves* reused = nullptr;
     if (reuse) {
       part_curves& kept_row = kept_rows.rows[row_index++];
+      reused = &kept_row;
       start = end;
       if (by_parts) {
         ends.push_back(kept_row.end);
@@ -980,10 +988,18 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       interval_ends = interval_end.data();
       knots = knot_layout_of(interval_end, spacing);
     }
-    const double y = unit * std::fabs(row_key), half_band = unit * step;
     const overlap_band::rim_band band_row =
-        rim_row ? overlap_band::rim_band_at(y, half_band, spacing_r) : overlap_band::rim_band{};
+        reused ? reused->band
+        : rim_row ? overlap_band::rim_band_at(unit * std::fabs(row_key), unit * step, spacing_r)
+                  : overlap_band::rim_band{};
     for (int i = 0; i < count_n; ++i) {
+      // Weighed part by part, frequency 0 is kept with the other samples.
+      const bool zero_kept = i == 0 && reused && !keep_parts;
+      if (zero_kept && reused->zero_kept) {
+        re[0] += reused->zero_re;
+        im[0] += reused->zero_im;
+        continue;
+      }
       const double u = i * d * h / fc;
       int m = samples_along(x0, x1, u);
       if (m == 0) continue;
@@ -1033,6 +1049,11 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
         }
         kept_rows.parts.append(samples, wave_parts, across_parts, half_radians_per_path, unit, rule.once, i);
         sum_parts(kept_rows.parts.at(kept_rows.parts.rows.back().back()), weight, rule, phasors, re[i], im[i]);
+      } else if (zero_kept) {
+        sum_samples(samples, rule, phasors, reused->zero_re, reused->zero_im);
+        reused->zero_kept = true;
+        re[0] += reused->zero_re;
+        im[0] += reused->zero_im;
       } else {
         sum_samples(samples, rule, phasors, re[i], im[i]);
       }
