@@ -386,16 +386,14 @@ class overlap_band {
     const double p1 = start_ + (j + 0.5) * l_, p2 = p1 + 2 * u_;
     return p1 * p1 < inner_ && p2 * p2 < inner_;
   }
-  // A point whose chord clearly reaches over the top leaves the height to the other: one
-  // square root a sample instead of two, where one point nears the rim.
+  // The chord is the shorter at the point farther from the axis, and one that clearly reaches
+  // over the top leaves the height to the band's top: one square root a sample at most.
   double raw_height(int j) const {
-    if (at_full(j)) return full_height_;
-    const auto chord = [this](double p) {
-      const double p2 = p * p;
-      return p2 < clear_ ? top_ : std::sqrt(std::max(0.0, 1 - p2));
-    };
     const double p1 = start_ + (j + 0.5) * l_, p2 = p1 + 2 * u_;
-    return std::max(0.0, std::min({top_, chord(p1), chord(p2)}) - bottom_);
+    const double far = std::max(p1 * p1, p2 * p2);
+    if (far < inner_) return full_height_;
+    const double chord = far < clear_ ? top_ : std::sqrt(std::max(0.0, 1 - far));
+    return std::max(0.0, std::min(top_, chord) - bottom_);
   }
   // The samples at full height lie together: both points within the chord's reach over the
   // top. Found from where the reach ends, then settled by the test itself.
@@ -522,6 +520,7 @@ struct part_curves {
   std::vector<double> interval_end;
   knot_layout knots;
   overlap_band::rim_band band{};  // a rim row's
+  int rays = 0;                   // the stored rays the row holds
   std::vector<double> wave[wavefront_parts][3], across[wavefront_parts][3];  // a, b, c by part
   row_curve amp;
   // The parts combined with the weights the rows were last combined with.
@@ -740,6 +739,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     split.end = ends.back();
     split.interval_end = interval_end;
     split.knots = knot_layout_of(interval_end, spacing);
+    split.rays = static_cast<int>(mirrored ? row.size() / 2 : row.size());
     if (rim_row) split.band = overlap_band::rim_band_at(unit * std::fabs(row_key), unit * step, spacing_r);
     if (use_amplitude) split.amp = amp;
     const std::size_t n = px.size();
@@ -830,10 +830,19 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
   const otf_part_fn sum_parts = batch_kernels_avx2() ? otf_part_sums_avx2 : otf_part_sums_baseline;
   // Weighed part by part, the rows' combined curves are not made.
   if (by_parts || keep_parts) kept_rows.combined = false;
+  // Each frequency's shear (pupil radii) and the shift between a pair's points (lattice
+  // units), the same for every row.
+  std::vector<double> shears(count_n), shifts(count_n);
+  for (int i = 0; i < count_n; ++i) {
+    shears[i] = i * d * h / fc;
+    shifts[i] = 2 * shears[i] / unit;
+  }
   for (int start = 0; start < count;) {
     int end = start;
     const double row_key = key(order[start]);
-    while (end < count && key(order[end]) == row_key) ++end;
+    if (reuse) end += kept_rows.rows[row_index].rays;
+    else
+      while (end < count && key(order[end]) == row_key) ++end;
     double x0 = 0, x1 = 0;
     bool rim_row = false;
     const double* interval_ends = nullptr;
@@ -1000,11 +1009,11 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
         im[0] += reused->zero_im;
         continue;
       }
-      const double u = i * d * h / fc;
+      const double u = shears[i];
       int m = samples_along(x0, x1, u);
       if (m == 0) continue;
       const double length = unit * (x1 - x0) - 2 * u;
-      const double l = length / m, shear = 2 * u / unit, lp = l / unit;
+      const double l = length / m, shear = shifts[i], lp = l / unit;
       double* heights = columns.size_for(m);
       const overlap_band band = rim_row ? overlap_band::of_rim_row(band_row, unit * x0, l, u, m, heights)
                                         : overlap_band::of_inner_row(spacing_r, l, m);

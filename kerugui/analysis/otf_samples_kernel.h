@@ -36,16 +36,6 @@ struct otf_kernel {
     return r - (vd)((r > x) & (L::vm)L::splat(1.0));
 #endif
   }
-  // ceil(x) for 0 <= x < 2^52, exactly, the same way.
-  [[gnu::always_inline]] static vd ceil_of(vd x) {
-#ifdef __AVX2__
-    return __builtin_ia32_roundpd256(x, 2);
-#else
-    const vd big = L::splat(0x1p52);
-    const vd r = (x + big) - big;
-    return r + (vd)((r < x) & (L::vm)L::splat(1.0));
-#endif
-  }
   // The whole numbers below 2^52 of x as the 64-bit integers of the lanes: adding 2^52
   // leaves them as the low bits of the sum.
   [[gnu::always_inline]] static vm whole_of(vd x) {
@@ -71,31 +61,38 @@ struct otf_kernel {
   }
 
   // The intervals of a vector's places: each lane's, and, where they lie within the first
-  // lane's interval and the three after it, how far each lies from the first as a permute of
-  // 32-bit halves takes them.
+  // lane's interval and the one after it, that interval and the lanes in the next.
   struct intervals {
     vm at;
     int base;
-    vm pick;
+    vd next;
   };
 
-  // Where the knots stand evenly and the lanes' places lie less than half a spacing apart, the
-  // intervals are the spacings counted from the first knot, rounded up (a place on a knot
-  // ends the interval before it): the lanes then lie within two intervals of the first's.
+  // One number of a column in every lane.
+  [[gnu::always_inline]] static vd splat_of(const double* at) {
+#ifdef __AVX2__
+    return (vd)_mm256_broadcast_sd(at);
+#else
+    return L::splat(*at);
+#endif
+  }
+
+  // Where the knots stand evenly and a vector's places lie within a spacing, the first lane's
+  // interval is the spacings counted from the first knot, rounded up (a place on a knot ends
+  // the interval before it), and a lane lies in the next where it lies past that interval's
+  // end: one comparison where the knots' ends would take three.
   struct even_knots {
-    vd knot, per_step, last;
+    double knot, per_step, last;
   };
-  [[gnu::always_inline]] static intervals even_intervals(vd p, const even_knots& e) {
-    vd t = (p - e.knot) * e.per_step;
-    t = L::pick(t > e.last, e.last, t);
-    t = L::pick(t > L::splat(0), t, L::splat(0));
+  [[gnu::always_inline]] static intervals even_intervals(vd p, const even_knots& e, const double* end) {
+    double t = (p[0] - e.knot) * e.per_step;
+    t = t > e.last ? e.last : t;
+    t = t > 0 ? t : 0;
     intervals r;
-    r.at = whole_of(ceil_of(t));
-    r.base = static_cast<int>(r.at[0]);
-    // A double's two halves as the 32-bit permute numbers them: 2n and 2n + 1 for the lane's
-    // interval n after the first.
-    const vm twice = (r.at - r.base) * 2;
-    r.pick = twice + (twice << 32) + (1ll << 32);
+    r.base = static_cast<int>(__builtin_ceil(t));
+    const vm next = p > splat_of(end + r.base);
+    r.next = (vd)next;
+    r.at = r.base - next;
     return r;
   }
   // The intervals searched forward from interval k on (the first whose end is not before the
@@ -107,17 +104,20 @@ struct otf_kernel {
     }
   }
 
-  // The lanes' numbers of a column of the intervals. Where the lanes' intervals lie near each
-  // other the four numbers from the first are loaded and permuted into place: a gather costs
-  // several times as long on some processors, and the columns are read past their last
-  // interval (otf_curve_room).
+  // The lanes' numbers of a column of the intervals: where the lanes lie in an interval and the
+  // next, the two numbers blended, where a gather or a permute across the vector's halves costs
+  // several times as long on some processors; the columns are read past their last interval
+  // (otf_curve_room).
   template <bool near>
   [[gnu::always_inline]] static vd gather(const double* column, const intervals& in) {
+    if constexpr (near) {
 #ifdef __AVX2__
-    if constexpr (near)
-      return (vd)_mm256_permutevar8x32_ps(_mm256_loadu_ps(reinterpret_cast<const float*>(column + in.base)),
-                                          (__m256i)in.pick);
+      return (vd)_mm256_blendv_pd(_mm256_broadcast_sd(column + in.base), _mm256_broadcast_sd(column + in.base + 1),
+                                  (__m256d)in.next);
+#else
+      return L::pick((vm)in.next, L::splat(column[in.base + 1]), L::splat(column[in.base]));
 #endif
+    }
     vd v;
     for (int i = 0; i < width; ++i) v[i] = column[in.at[i]];
     return v;
@@ -127,10 +127,12 @@ struct otf_kernel {
   struct curve_at {
     vd value, slope;
   };
+  // 2 a p as a p added to itself, the same number to the bit.
   template <bool near>
   [[gnu::always_inline]] static curve_at evaluate(const otf_curve& curve, const intervals& k, vd p) {
     const vd a = gather<near>(curve.a, k), b = gather<near>(curve.b, k), c = gather<near>(curve.c, k);
-    return {(a * p + b) * p + c, 2 * a * p + b};
+    const vd ap = a * p;
+    return {(ap + b) * p + c, (ap + ap) + b};
   }
 
   // The four running sums of the real and of the imaginary parts, kept lane by lane.
@@ -196,8 +198,7 @@ struct otf_kernel {
     const vd half_radians = L::splat(rule.half_radians_per_path), length = L::splat(samples.step);
     const vd per_unit = L::splat(1 / rule.unit), start = L::splat(samples.first), shift = L::splat(samples.shift);
     const double* end = samples.end;
-    const even_knots knots{L::splat(samples.knot), L::splat(1 / samples.knot_step),
-                           L::splat(static_cast<double>(samples.last_interval))};
+    const even_knots knots{samples.knot, 1 / samples.knot_step, static_cast<double>(samples.last_interval)};
     vd count_up;
     for (int i = 0; i < width; ++i) count_up[i] = samples.first_sample + i + 0.5;
     const vd full_lo = L::splat(samples.full_lo), full_end = L::splat(samples.full_hi + 1.0);
@@ -209,8 +210,8 @@ struct otf_kernel {
       const vd p1 = start + (count_up + first) * length, p2 = p1 + shift;
       intervals at1, at2;
       if constexpr (even) {
-        at1 = even_intervals(p1, knots);
-        at2 = even_intervals(p2, knots);
+        at1 = even_intervals(p1, knots, end);
+        at2 = even_intervals(p2, knots, end);
       } else {
         searched_intervals(p1, k1, end, at1);
         searched_intervals(p2, k2, end, at2);
@@ -288,7 +289,7 @@ struct otf_kernel {
   template <bool imaginary, bool apodised>
   static void add_by_knots(const otf_samples& samples, const otf_sum_rule& rule, const otf_phasors& phasors,
                            double& re, double& im) {
-    if (samples.knot_step > 0 && 2 * samples.step <= samples.knot_step)
+    if (samples.knot_step > 0 && 3 * samples.step < samples.knot_step)
       add<imaginary, apodised, true>(samples, rule, phasors, re, im);
     else add<imaginary, apodised, false>(samples, rule, phasors, re, im);
   }
