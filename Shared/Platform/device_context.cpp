@@ -250,11 +250,13 @@ bool DeviceContext::set_image_pixels(std::span<const Point> pts, Colour c) {
   const bool known = fill_known();
   PixelTarget t;
   if (!direct_pixels(t, c)) return false;
-  for (const Point& p : pts)
+  // Each point's tile marked as it is set: a spot display sets thousands.
+  DirtyTiles* const tiles = fill_ && known ? &fill_->tiles : nullptr;
+  for (const Point& p : pts) {
     if (t.bounds.contains(p)) t.bits[static_cast<long>(p.y) * t.words_per_line + p.x] = t.value;
-  note_write(known, [&](DirtyTiles& tiles) {
-    for (const Point& p : pts) tiles.mark_point(p);
-  });
+    if (tiles) tiles->mark_point(p);
+  }
+  note_write(known, [](DirtyTiles&) {});
   if (on_draw_) on_draw_();
   return true;
 }

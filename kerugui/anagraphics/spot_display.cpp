@@ -83,7 +83,24 @@ void draw_wavelength_markers(const spot_request& r, const ray_positions& p, doub
     std::vector<double>& y = kept_room(3, x.size());
     const double* px = p.x.data() + spot_run_start(k);
     const double* py = p.y.data() + spot_run_start(k);
-    for (int i = 0; i < count; ++i) {
+    // The quotients two at a time, each rounded as alone: a division waits on the one before
+    // it, and a spot display makes thousands. The mirror point's is the negative of its ray's.
+    using pair = double __attribute__((vector_size(16)));
+    const pair scale = {s, s};
+    int i = 0;
+    for (; i + 2 <= count; i += 2) {
+      const pair qx = pair{px[i], px[i + 1]} / scale, qy = pair{py[i], py[i + 1]} / scale;
+      for (int j = 0; j < 2; ++j) {
+        const int n = (i + j) * points_per_ray;
+        x[n] = qx[j];
+        y[n] = qy[j];
+        if (points_per_ray == 2) {
+          x[n + 1] = -qx[j];
+          y[n + 1] = qy[j];
+        }
+      }
+    }
+    for (; i < count; ++i) {
       const int n = i * points_per_ray;
       x[n] = px[i] / s;
       y[n] = py[i] / s;
