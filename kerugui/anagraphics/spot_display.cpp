@@ -2,6 +2,7 @@
 // pen per wavelength, in the square spot frame with the Airy circle of the evaluation
 // wavelength; and the front end of the spot dialog that turns itself into the listing, the
 // display or the data table.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -42,9 +43,12 @@ int position_mode(int reference) {
 
 // Room for numbers kept from display to display: vectors made afresh for every display, their
 // pages cleared and taken from the system again, cost a spot display some 5 % of its time.
-std::vector<double>& kept_room(int which, std::size_t size) {
+std::vector<double>& kept_room(int which) {
   static std::vector<double> room[4];
-  std::vector<double>& v = room[which];
+  return room[which];
+}
+std::vector<double>& kept_room(int which, std::size_t size) {
+  std::vector<double>& v = kept_room(which);
   v.resize(size);
   return v;
 }
@@ -73,25 +77,39 @@ bool airy_circle_on() { return spot_settings_in_force().sdsa != 0; }
 
 double evaluation_airy_radius() { return spot_wavelength_slot(spot_wavelength) ? airy_radius[spot_wavelength] : 0; }
 
-void draw_wavelength_markers(const spot_request& r, const ray_positions& p, double s) {
+// Each wavelength's markers: their places, divided by the scale, from at on in the kept room.
+struct wavelength_markers {
+  int k;
+  std::size_t at, count;
+};
+
+// The markers' places, worked out before the frame is drawn: its clearing of the canvas then
+// leaves the canvas's lines in the cache for the dots drawn after it. The quotients are taken
+// two at a time, each rounded as alone (a division waits on the one before it, and a spot
+// display makes thousands); a mirror point's is the negative of its ray's.
+std::vector<wavelength_markers> scaled_markers(const ray_positions& p, double s) {
   const int points_per_ray = spot_half_pupil ? 2 : 1;
-  for (int k = 0; k < spot_wavelength_loop_count() && k < num_wavelengths; ++k) {
-    const int count = spot_counts[k];
-    if (count <= 0) continue;
-    gfx_colour(-1);
-    std::vector<double>& x = kept_room(2, static_cast<std::size_t>(count * points_per_ray));
-    std::vector<double>& y = kept_room(3, x.size());
-    const double* px = p.x.data() + spot_run_start(k);
-    const double* py = p.y.data() + spot_run_start(k);
-    // The quotients two at a time, each rounded as alone: a division waits on the one before
-    // it, and a spot display makes thousands. The mirror point's is the negative of its ray's.
-    using pair = double __attribute__((vector_size(16)));
-    const pair scale = {s, s};
-    int i = 0;
-    for (; i + 2 <= count; i += 2) {
-      const pair qx = pair{px[i], px[i + 1]} / scale, qy = pair{py[i], py[i + 1]} / scale;
-      for (int j = 0; j < 2; ++j) {
-        const int n = (i + j) * points_per_ray;
+  std::vector<wavelength_markers> markers;
+  std::size_t total = 0;
+  for (int k = 0; k < spot_wavelength_loop_count() && k < num_wavelengths; ++k)
+    if (spot_counts[k] > 0) {
+      const auto count = static_cast<std::size_t>(spot_counts[k] * points_per_ray);
+      markers.push_back({k, total, count});
+      total += count;
+    }
+  std::vector<double>& x = kept_room(2, total);
+  std::vector<double>& y = kept_room(3, total);
+  using pair = double __attribute__((vector_size(16)));
+  const pair scale = {s, s};
+  for (const wavelength_markers& m : markers) {
+    const int count = spot_counts[m.k];
+    const double* px = p.x.data() + spot_run_start(m.k);
+    const double* py = p.y.data() + spot_run_start(m.k);
+    for (int i = 0; i < count; i += 2) {
+      const int second = std::min(i + 1, count - 1);
+      const pair qx = pair{px[i], px[second]} / scale, qy = pair{py[i], py[second]} / scale;
+      for (int j = 0; j < 2 && i + j < count; ++j) {
+        const std::size_t n = m.at + static_cast<std::size_t>((i + j) * points_per_ray);
         x[n] = qx[j];
         y[n] = qy[j];
         if (points_per_ray == 2) {
@@ -100,16 +118,16 @@ void draw_wavelength_markers(const spot_request& r, const ray_positions& p, doub
         }
       }
     }
-    for (; i < count; ++i) {
-      const int n = i * points_per_ray;
-      x[n] = px[i] / s;
-      y[n] = py[i] / s;
-      if (points_per_ray == 2) {
-        x[n + 1] = -px[i] / s;
-        y[n + 1] = py[i] / s;
-      }
-    }
-    gfx_markers(x.data(), y.data(), static_cast<int>(x.size()), r.symbols ? wavelength_marker(k + 1) : 0, 1.0);
+  }
+  return markers;
+}
+
+void draw_wavelength_markers(const spot_request& r, const std::vector<wavelength_markers>& markers) {
+  const std::vector<double>&x = kept_room(2), &y = kept_room(3);
+  for (const wavelength_markers& m : markers) {
+    gfx_colour(-1);
+    gfx_markers(x.data() + m.at, y.data() + m.at, static_cast<int>(m.count),
+                r.symbols ? wavelength_marker(m.k + 1) : 0, 1.0);
   }
 }
 
@@ -138,8 +156,9 @@ int draw_spot_display(const spot_request& r, const redraw_plan& redraw) {
     if (airy_circle_on()) t = std::fmax(t, evaluation_airy_radius());
     s = axis_nice_scale(t, 1);
   }
+  const std::vector<wavelength_markers> markers = scaled_markers(positions, s);
   draw_analysis_frame(r.focus, 0, 0, s, r.reference == 2 ? -1 : 0);
-  draw_wavelength_markers(r, positions, s);
+  draw_wavelength_markers(r, markers);
   draw_airy_circle(s);
   store_redraw(redraw, front_end_row, 10,
                {stored_int(1, 1), stored_int(2, r.reference == 1 ? 1 : 0), stored_int(4, r.symbols ? 1 : 0),
