@@ -70,6 +70,21 @@ namespace {
 
 double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
 
+// Starts arguments in the sandbox's folder and environment with its standard files as files
+// sets them (and then destroys): the child, or 0 when it could not start.
+pid_t spawn_in(const std::vector<std::string>& arguments, Sandbox& sandbox, posix_spawn_file_actions_t& files) {
+  posix_spawn_file_actions_addchdir_np(&files, sandbox.root().c_str());
+  std::vector<std::string> kept = arguments;
+  std::vector<char*> argv;
+  for (std::string& a : kept) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<char*> environment = sandbox.environment();
+  pid_t child = 0;
+  const int failed = posix_spawn(&child, argv[0], &files, nullptr, argv.data(), environment.data());
+  posix_spawn_file_actions_destroy(&files);
+  return failed ? 0 : child;
+}
+
 }  // namespace
 
 Usage run_child(const std::vector<std::string>& arguments, int exit_code, Sandbox& sandbox, const std::string& input) {
@@ -78,19 +93,10 @@ Usage run_child(const std::vector<std::string>& arguments, int exit_code, Sandbo
   posix_spawn_file_actions_addopen(&files, 0, input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&files, 1, 2);
-  posix_spawn_file_actions_addchdir_np(&files, sandbox.root().c_str());
-  std::vector<std::string> kept = arguments;
-  std::vector<char*> argv;
-  for (std::string& a : kept) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<char*> environment = sandbox.environment();
-
   Usage usage;
   const auto start = std::chrono::steady_clock::now();
-  pid_t child = 0;
-  const int failed = posix_spawn(&child, argv[0], &files, nullptr, argv.data(), environment.data());
-  posix_spawn_file_actions_destroy(&files);
-  if (failed) return usage;
+  const pid_t child = spawn_in(arguments, sandbox, files);
+  if (child == 0) return usage;
   int status = 0;
   rusage resources{};
   wait4(child, &status, 0, &resources);
@@ -114,20 +120,12 @@ LineFeed::LineFeed(const std::vector<std::string>& arguments, Sandbox& sandbox) 
   posix_spawn_file_actions_adddup2(&files, out[1], 1);
   posix_spawn_file_actions_adddup2(&files, out[1], 2);
   for (const int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&files, fd);
-  posix_spawn_file_actions_addchdir_np(&files, sandbox.root().c_str());
-  std::vector<std::string> kept = arguments;
-  std::vector<char*> argv;
-  for (std::string& a : kept) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<char*> environment = sandbox.environment();
-  pid_t child = 0;
-  const int failed = posix_spawn(&child, argv[0], &files, nullptr, argv.data(), environment.data());
-  posix_spawn_file_actions_destroy(&files);
+  const pid_t child = spawn_in(arguments, sandbox, files);
   close(in[0]);
   close(out[1]);
   input_ = in[1];
   output_ = out[0];
-  if (!failed) pid_ = child;
+  if (child != 0) pid_ = child;
 }
 
 LineFeed::~LineFeed() {
