@@ -130,8 +130,9 @@ void set_list_top_index(Window list, int index);
 int list_row_height(Window list);
 void show_list(Window combo, bool show);
 bool is_list_shown(Window combo);
-// A history line of a combo box: the line moves to the top (an equal earlier line goes),
-// and the oldest lines beyond max_lines are dropped. Typing never adds lines by itself.
+// A history line of a combo box: the line goes on top, the oldest lines beyond max_lines
+// dropped first, so that a line costs the same however long the list is; an equal earlier
+// line stays, as the history holds it too. Typing never adds lines by itself.
 void add_history_line(Window combo, const std::string& line, int max_lines);
 
 // Scroll bars: a range, a page (the thumb's length) and a position in the range. A

@@ -697,11 +697,16 @@ bool is_list_shown(Window combo) {
 }
 
 void add_history_line(Window combo, const std::string& line, int max_lines) {
-  if (line.empty() || !as<QComboBox>(combo)) return;
-  for (int i = list_count(combo) - 1; i >= 0; --i)
-    if (list_item(combo, i) == line) delete_list_item(combo, i);
-  insert_list_item(combo, 0, line);
-  while (max_lines > 0 && list_count(combo) > max_lines) delete_list_item(combo, list_count(combo) - 1);
+  auto* c = as<QComboBox>(combo);
+  if (line.empty() || !c) return;
+  Quiet quiet;
+  const QString typed = c->currentText();
+  while (max_lines > 0 && c->count() >= max_lines) c->removeItem(c->count() - 1);
+  c->insertItem(0, QString::fromStdString(line));
+  // The first line inserted becomes the current item, and stays it as the later ones push it
+  // down: as the oldest it would go, and the box would set its edit text to the next item.
+  if (c->currentIndex() != -1) c->setCurrentIndex(-1);
+  if (c->isEditable() && c->currentText() != typed) c->setEditText(typed);
 }
 
 void set_scroll_info(Window bar, const ScrollInfo& info) {

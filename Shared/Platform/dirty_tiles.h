@@ -41,6 +41,11 @@ class DirtyTiles {
     if (pieces <= 1) return mark(box(a, b, by));
     mark_pieces(a, b, by, pieces);
   }
+  // Marks the tile of one pixel, a dot's: the box of a segment costs several times as much.
+  void mark_point(Point p) {
+    if (p.x < 0 || p.y < 0 || p.x >= width_ || p.y >= height_) return;
+    marked_[static_cast<size_t>(p.y >> tile_shift_y) * columns_ + static_cast<size_t>(p.x >> tile_shift_x)] = 1;
+  }
   void clear();
   // Calls fill(rect) for each run of marked tiles along a band, each rect within the
   // image.

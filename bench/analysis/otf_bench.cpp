@@ -7,7 +7,8 @@
 //   point's wavefront interpolated linearly, each phasor from the one-degree sine table;
 // - the diffraction encircled energy (24 x 24 samples over five Airy radii) against the ray
 //   phasor sums it needs: the same 576 image points, each a plain sum over the rays.
-// After the table the ratios are printed with their limits.
+// After the table the ratios are printed with their limits: the MTF at most twice the plain
+// autocorrelation's time, asked again and with its shears moving.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -215,7 +216,7 @@ int main(int argc, char** argv) {
   for (const char* grid : {"1703", "3200", "6400"})
     reporter.print_ratio((std::string("MTF, shears moving / plain autocorrelation, grid ") + grid).c_str(),
                          std::string("BM_MtfShearsMoving/") + grid, std::string("BM_PlainAutocorrelation/") + grid,
-                         0.0);
+                         2.0);
   reporter.print_ratio("encircled energy / phasor sums", "BM_EncircledEnergy", "BM_PhasorSums", 1.2);
   return bench_status(status);
 }

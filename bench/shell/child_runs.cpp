@@ -1,6 +1,7 @@
 #include "child_runs.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 
 #include "Platform/Profile.h"
 
@@ -68,6 +70,21 @@ namespace {
 
 double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
 
+// Starts arguments in the sandbox's folder and environment with its standard files as files
+// sets them (and then destroys): the child, or 0 when it could not start.
+pid_t spawn_in(const std::vector<std::string>& arguments, Sandbox& sandbox, posix_spawn_file_actions_t& files) {
+  posix_spawn_file_actions_addchdir_np(&files, sandbox.root().c_str());
+  std::vector<std::string> kept = arguments;
+  std::vector<char*> argv;
+  for (std::string& a : kept) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<char*> environment = sandbox.environment();
+  pid_t child = 0;
+  const int failed = posix_spawn(&child, argv[0], &files, nullptr, argv.data(), environment.data());
+  posix_spawn_file_actions_destroy(&files);
+  return failed ? 0 : child;
+}
+
 }  // namespace
 
 Usage run_child(const std::vector<std::string>& arguments, int exit_code, Sandbox& sandbox, const std::string& input) {
@@ -76,19 +93,10 @@ Usage run_child(const std::vector<std::string>& arguments, int exit_code, Sandbo
   posix_spawn_file_actions_addopen(&files, 0, input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&files, 1, 2);
-  posix_spawn_file_actions_addchdir_np(&files, sandbox.root().c_str());
-  std::vector<std::string> kept = arguments;
-  std::vector<char*> argv;
-  for (std::string& a : kept) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<char*> environment = sandbox.environment();
-
   Usage usage;
   const auto start = std::chrono::steady_clock::now();
-  pid_t child = 0;
-  const int failed = posix_spawn(&child, argv[0], &files, nullptr, argv.data(), environment.data());
-  posix_spawn_file_actions_destroy(&files);
-  if (failed) return usage;
+  const pid_t child = spawn_in(arguments, sandbox, files);
+  if (child == 0) return usage;
   int status = 0;
   rusage resources{};
   wait4(child, &status, 0, &resources);
@@ -96,6 +104,99 @@ Usage run_child(const std::vector<std::string>& arguments, int exit_code, Sandbo
   usage.cpu = seconds(resources.ru_utime) + seconds(resources.ru_stime);
   usage.expected_exit = WIFEXITED(status) && WEXITSTATUS(status) == exit_code;
   return usage;
+}
+
+LineFeed::LineFeed(const std::vector<std::string>& arguments, Sandbox& sandbox) {
+  int in[2], out[2];
+  if (pipe(in) != 0) return;
+  if (pipe(out) != 0) {
+    close(in[0]);
+    close(in[1]);
+    return;
+  }
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_adddup2(&files, in[0], 0);
+  posix_spawn_file_actions_adddup2(&files, out[1], 1);
+  posix_spawn_file_actions_adddup2(&files, out[1], 2);
+  for (const int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&files, fd);
+  const pid_t child = spawn_in(arguments, sandbox, files);
+  close(in[0]);
+  close(out[1]);
+  input_ = in[1];
+  output_ = out[0];
+  if (child != 0) pid_ = child;
+}
+
+LineFeed::~LineFeed() {
+  if (input_ >= 0) close(input_);
+  // Its last output must not hold it up.
+  char buffer[4096];
+  while (output_ >= 0 && read(output_, buffer, sizeof buffer) > 0) {
+  }
+  if (output_ >= 0) close(output_);
+  int status = 0;
+  if (pid_ > 0) waitpid(pid_, &status, 0);
+}
+
+bool LineFeed::send(const std::string& text) {
+  // The program's output is read on while the input waits, so neither pipe fills up and
+  // holds the other.
+  std::size_t sent = 0;
+  while (sent < text.size()) {
+    pollfd fds[2] = {{input_, POLLOUT, 0}, {output_, POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) return false;
+    if (fds[1].revents & (POLLIN | POLLHUP)) {
+      char buffer[65536];
+      const ssize_t n = read(output_, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      keep_output(buffer, n);
+    }
+    if (fds[0].revents & POLLOUT) {
+      const ssize_t n = write(input_, text.data() + sent, text.size() - sent);
+      if (n <= 0) return false;
+      sent += static_cast<std::size_t>(n);
+    } else if (fds[0].revents & (POLLERR | POLLHUP)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool LineFeed::wait_for(const std::string& line) {
+  const std::string wanted = line + "\n";
+  for (;;) {
+    const std::size_t at = pending_.find(wanted);
+    if (at != std::string::npos && (at == 0 || pending_[at - 1] == '\n')) {
+      pending_.erase(0, at + wanted.size());
+      return true;
+    }
+    char buffer[65536];
+    const ssize_t n = read(output_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    keep_output(buffer, n);
+  }
+}
+
+void LineFeed::keep_output(const char* text, long n) {
+  pending_.append(text, static_cast<std::size_t>(n));
+  // Lines a wait has not looked for yet are few; a long run's output need not stay.
+  constexpr std::size_t kept = 1 << 20;
+  if (pending_.size() > 2 * kept) {
+    const std::size_t cut = pending_.find('\n', pending_.size() - kept);
+    if (cut != std::string::npos) pending_.erase(0, cut + 1);
+  }
+}
+
+double LineFeed::cpu_seconds() const {
+  double total = 0;
+  std::error_code ignored;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/task", ignored)) {
+    std::ifstream stat(task.path() / "schedstat");
+    double nanoseconds = 0;
+    if (stat >> nanoseconds) total += nanoseconds * 1e-9;
+  }
+  return total;
 }
 
 double median(std::vector<double> v) {

@@ -44,6 +44,34 @@ struct Usage {
 Usage run_child(const std::vector<std::string>& arguments, int exit_code, Sandbox& sandbox,
                 const std::string& input = "/dev/null");
 
+// A run of the workbench fed its input a piece at a time, its output read as it comes, so that
+// its CPU time can be read between the pieces.
+class LineFeed {
+ public:
+  LineFeed(const std::vector<std::string>& arguments, Sandbox& sandbox);
+  // Ends its input and waits for its end.
+  ~LineFeed();
+  LineFeed(const LineFeed&) = delete;
+  LineFeed& operator=(const LineFeed&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  // Sends text (whole lines) to its input, false once it ended.
+  bool send(const std::string& text);
+  // Waits until it has printed a line equal to line: false when it ended first.
+  bool wait_for(const std::string& line);
+  // The CPU time of all its threads so far, in seconds (the scheduler's count, to the
+  // nanosecond, where wait4 would give it only at the end).
+  double cpu_seconds() const;
+
+ private:
+  void keep_output(const char* text, long n);
+
+  int pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  std::string pending_;  // output read past the last whole line
+};
+
 double median(std::vector<double> v);
 
 // The workbench to measure: KERU_BENCH_PROGRAM, else the one built with the benchmark.

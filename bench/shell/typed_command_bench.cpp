@@ -160,6 +160,56 @@ BENCHMARK_CAPTURE(BM_TypedCommand, long_lens, long_lens(), std::vector<Opener>{n
     ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 
+// A typed line costs the same however many came before it: the 40 lines that fill the history
+// from empty against the 40 up to the 10,000th, in one run of the program (its CPU time read
+// between them), which each change one cell of the lens. Before, the command line's drop-down
+// list was rebuilt from the whole history after every line.
+constexpr int flat_lines = 10000;
+constexpr int history_lines = 40;
+
+void BM_TypedLinesFlat(benchmark::State& state) {
+  const std::string program = workbench_program(KERU_PROGRAM);
+  Sandbox sandbox(program, Sandbox::Screen::headless);
+  const auto line = [](int k) { return std::string(k % 2 == 0 ? "EBR 5" : "EBR 6") + "\n"; };
+  const auto lines = [&](int from, int to) {
+    std::string text;
+    for (int k = from; k < to; ++k) text += line(k);
+    return text;
+  };
+  int marks = 0;
+  std::vector<double> first, last;
+  for (auto _ : state) {
+    LineFeed run({program}, sandbox);
+    // Up to its CPU time once the lines sent have run: a line that prints a mark is sent
+    // after them and waited for.
+    const auto after = [&](const std::string& text, double& seconds) {
+      const std::string mark = "mark " + std::to_string(++marks);
+      if (!run.send(text + "printf \"" + mark + "\\n\"\n") || !run.wait_for(mark)) return false;
+      seconds = run.cpu_seconds();
+      return true;
+    };
+    // The lens, and lines enough to have run every path once, then the history emptied.
+    double t0 = 0, t1 = 0, t2 = 0, t3 = 0;
+    const bool ran = run.started() && after(std::string(triplet) + lines(0, 100) + "history_clear\n", t0) &&
+                     after(lines(0, history_lines), t1) && after(lines(history_lines, flat_lines - history_lines), t2) &&
+                     after(lines(flat_lines - history_lines, flat_lines), t3);
+    if (!ran) {
+      state.SkipWithError("the program did not take its lines");
+      return;
+    }
+    first.push_back((t1 - t0) / history_lines);
+    last.push_back((t3 - t2) / history_lines);
+    state.SetIterationTime(t3);
+  }
+  const double ratio = median(last) / median(first);
+  state.counters["first_40_ms"] = 1e3 * median(first);
+  state.counters["last_40_ms"] = 1e3 * median(last);
+  std::printf("  lines %d-%d typed against lines 1-%d: %.3f ms CPU a line against %.3f ms: %5.2fx (limit 1.2x) %s\n",
+              flat_lines - history_lines + 1, flat_lines, history_lines, 1e3 * median(last), 1e3 * median(first), ratio,
+              against_limit(ratio, 1.2));
+}
+BENCHMARK(BM_TypedLinesFlat)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

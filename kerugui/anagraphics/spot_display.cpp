@@ -2,6 +2,7 @@
 // pen per wavelength, in the square spot frame with the Airy circle of the evaluation
 // wavelength; and the front end of the spot dialog that turns itself into the listing, the
 // display or the data table.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -40,18 +41,34 @@ int position_mode(int reference) {
   }
 }
 
+// Room for numbers kept from display to display: vectors made afresh for every display, their
+// pages cleared and taken from the system again, cost a spot display some 5 % of its time.
+std::vector<double>& kept_room(int which) {
+  static std::vector<double> room[4];
+  return room[which];
+}
+std::vector<double>& kept_room(int which, std::size_t size) {
+  std::vector<double>& v = kept_room(which);
+  v.resize(size);
+  return v;
+}
+
 // Every ray's position as the plot measures it, worked out once for the scale and the
 // markers.
 struct ray_positions {
-  std::vector<double> x, y;
+  std::vector<double>&x, &y;
   ray_positions(int mode, double focus)
-      : x(static_cast<std::size_t>(spot_ray_count)), y(static_cast<std::size_t>(spot_ray_count)) {
-    for (int b = 0; b < spot_ray_count; ++b)
-      spot_ray_position(mode, b, x[static_cast<std::size_t>(b)], y[static_cast<std::size_t>(b)], focus);
+      : x(kept_room(0, static_cast<std::size_t>(spot_ray_count))),
+        y(kept_room(1, static_cast<std::size_t>(spot_ray_count))) {
+    spot_ray_positions(mode, x.data(), y.data(), focus);
   }
   double largest_offset() const {
+    // As fmax takes them, a ray without a place (no number) counts nothing, without a call a
+    // number.
     double t = 0;
-    for (std::size_t b = 0; b < x.size(); ++b) t = std::fmax(t, std::fmax(std::fabs(x[b]), std::fabs(y[b])));
+    for (std::size_t b = 0; b < x.size(); ++b)
+      for (const double v : {std::fabs(x[b]), std::fabs(y[b])})
+        if (v > t) t = v;
     return t;
   }
 };
@@ -60,26 +77,57 @@ bool airy_circle_on() { return spot_settings_in_force().sdsa != 0; }
 
 double evaluation_airy_radius() { return spot_wavelength_slot(spot_wavelength) ? airy_radius[spot_wavelength] : 0; }
 
-void draw_wavelength_markers(const spot_request& r, const ray_positions& p, double s) {
+// Each wavelength's markers: their places, divided by the scale, from at on in the kept room.
+struct wavelength_markers {
+  int k;
+  std::size_t at, count;
+};
+
+// The markers' places, worked out before the frame is drawn: its clearing of the canvas then
+// leaves the canvas's lines in the cache for the dots drawn after it. The quotients are taken
+// two at a time, each rounded as alone (a division waits on the one before it, and a spot
+// display makes thousands); a mirror point's is the negative of its ray's.
+std::vector<wavelength_markers> scaled_markers(const ray_positions& p, double s) {
   const int points_per_ray = spot_half_pupil ? 2 : 1;
-  std::vector<double> x, y;
-  for (int k = 0; k < spot_wavelength_loop_count() && k < num_wavelengths; ++k) {
-    const int count = spot_counts[k];
-    if (count <= 0) continue;
-    gfx_colour(-1);
-    x.assign(static_cast<std::size_t>(count * points_per_ray), 0);
-    y.assign(x.size(), 0);
-    std::size_t n = 0;
-    for (int i = spot_run_start(k); i < spot_run_start(k) + count; ++i) {
-      const double px = p.x[static_cast<std::size_t>(i)], py = p.y[static_cast<std::size_t>(i)];
-      x[n] = px / s;
-      y[n++] = py / s;
-      if (spot_half_pupil) {
-        x[n] = -px / s;
-        y[n++] = py / s;
+  std::vector<wavelength_markers> markers;
+  std::size_t total = 0;
+  for (int k = 0; k < spot_wavelength_loop_count() && k < num_wavelengths; ++k)
+    if (spot_counts[k] > 0) {
+      const auto count = static_cast<std::size_t>(spot_counts[k] * points_per_ray);
+      markers.push_back({k, total, count});
+      total += count;
+    }
+  std::vector<double>& x = kept_room(2, total);
+  std::vector<double>& y = kept_room(3, total);
+  using pair = double __attribute__((vector_size(16)));
+  const pair scale = {s, s};
+  for (const wavelength_markers& m : markers) {
+    const int count = spot_counts[m.k];
+    const double* px = p.x.data() + spot_run_start(m.k);
+    const double* py = p.y.data() + spot_run_start(m.k);
+    for (int i = 0; i < count; i += 2) {
+      const int second = std::min(i + 1, count - 1);
+      const pair qx = pair{px[i], px[second]} / scale, qy = pair{py[i], py[second]} / scale;
+      for (int j = 0; j < 2 && i + j < count; ++j) {
+        const std::size_t n = m.at + static_cast<std::size_t>((i + j) * points_per_ray);
+        x[n] = qx[j];
+        y[n] = qy[j];
+        if (points_per_ray == 2) {
+          x[n + 1] = -qx[j];
+          y[n + 1] = qy[j];
+        }
       }
     }
-    gfx_markers(x.data(), y.data(), static_cast<int>(n), r.symbols ? wavelength_marker(k + 1) : 0, 1.0);
+  }
+  return markers;
+}
+
+void draw_wavelength_markers(const spot_request& r, const std::vector<wavelength_markers>& markers) {
+  const std::vector<double>&x = kept_room(2), &y = kept_room(3);
+  for (const wavelength_markers& m : markers) {
+    gfx_colour(-1);
+    gfx_markers(x.data() + m.at, y.data() + m.at, static_cast<int>(m.count),
+                r.symbols ? wavelength_marker(m.k + 1) : 0, 1.0);
   }
 }
 
@@ -108,8 +156,9 @@ int draw_spot_display(const spot_request& r, const redraw_plan& redraw) {
     if (airy_circle_on()) t = std::fmax(t, evaluation_airy_radius());
     s = axis_nice_scale(t, 1);
   }
+  const std::vector<wavelength_markers> markers = scaled_markers(positions, s);
   draw_analysis_frame(r.focus, 0, 0, s, r.reference == 2 ? -1 : 0);
-  draw_wavelength_markers(r, positions, s);
+  draw_wavelength_markers(r, markers);
   draw_airy_circle(s);
   store_redraw(redraw, front_end_row, 10,
                {stored_int(1, 1), stored_int(2, r.reference == 1 ? 1 : 0), stored_int(4, r.symbols ? 1 : 0),

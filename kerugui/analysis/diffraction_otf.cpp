@@ -123,6 +123,22 @@ struct row_curve {
   }
 };
 
+// How a row's knots stand, as the sums' kernel takes them (otf_samples::knot, knot_step and
+// last_interval): a lattice spacing apart, or not (a point missing within the row), where the
+// kernel searches for each point's interval instead. end as row_curve::ends gives it.
+struct knot_layout {
+  double knot = 0, step = 0;
+  int last = 0;
+};
+
+knot_layout knot_layout_of(const std::vector<double>& end, double spacing) {
+  const std::size_t n = end.size() - (otf_curve_room + 1);
+  knot_layout layout{end[0], spacing, static_cast<int>(n)};
+  for (std::size_t j = 1; j < n; ++j)
+    if (end[j] - end[j - 1] != spacing) layout.step = 0;
+  return layout;
+}
+
 // The heights, within the row's band, of the overlap at the samples of one row and frequency
 // that lie short of the band's full height, as the sums' kernel takes them: room for m
 // samples and a vector's lanes past them, every number finite.
@@ -370,16 +386,14 @@ class overlap_band {
     const double p1 = start_ + (j + 0.5) * l_, p2 = p1 + 2 * u_;
     return p1 * p1 < inner_ && p2 * p2 < inner_;
   }
-  // A point whose chord clearly reaches over the top leaves the height to the other: one
-  // square root a sample instead of two, where one point nears the rim.
+  // The chord is the shorter at the point farther from the axis, and one that clearly reaches
+  // over the top leaves the height to the band's top: one square root a sample at most.
   double raw_height(int j) const {
-    if (at_full(j)) return full_height_;
-    const auto chord = [this](double p) {
-      const double p2 = p * p;
-      return p2 < clear_ ? top_ : std::sqrt(std::max(0.0, 1 - p2));
-    };
     const double p1 = start_ + (j + 0.5) * l_, p2 = p1 + 2 * u_;
-    return std::max(0.0, std::min({top_, chord(p1), chord(p2)}) - bottom_);
+    const double far = std::max(p1 * p1, p2 * p2);
+    if (far < inner_) return full_height_;
+    const double chord = far < clear_ ? top_ : std::sqrt(std::max(0.0, 1 - far));
+    return std::max(0.0, std::min(top_, chord) - bottom_);
   }
   // The samples at full height lie together: both points within the chord's reach over the
   // top. Found from where the reach ends, then settled by the test itself.
@@ -504,10 +518,17 @@ struct part_curves {
   bool rim_row = false;
   row_ends end{};
   std::vector<double> interval_end;
+  knot_layout knots;
+  overlap_band::rim_band band{};  // a rim row's
+  int rays = 0;                   // the stored rays the row holds
   std::vector<double> wave[wavefront_parts][3], across[wavefront_parts][3];  // a, b, c by part
   row_curve amp;
   // The parts combined with the weights the rows were last combined with.
   row_curve wave_combined, across_combined;
+  // The row's sums at frequency 0, which neither the shears nor the weights move: the samples
+  // are the row's points taken twice, no phase turns them.
+  bool zero_kept = false;
+  double zero_re = 0, zero_im = 0;
 };
 
 // The rows' part curves for each wavelength and direction while the store holds the same rays
@@ -717,6 +738,9 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
     split.rim_row = rim_row;
     split.end = ends.back();
     split.interval_end = interval_end;
+    split.knots = knot_layout_of(interval_end, spacing);
+    split.rays = static_cast<int>(mirrored ? row.size() / 2 : row.size());
+    if (rim_row) split.band = overlap_band::rim_band_at(unit * std::fabs(row_key), unit * step, spacing_r);
     if (use_amplitude) split.amp = amp;
     const std::size_t n = px.size();
     point_parts.resize(n);
@@ -806,17 +830,29 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
   const otf_part_fn sum_parts = batch_kernels_avx2() ? otf_part_sums_avx2 : otf_part_sums_baseline;
   // Weighed part by part, the rows' combined curves are not made.
   if (by_parts || keep_parts) kept_rows.combined = false;
+  // Each frequency's shear (pupil radii) and the shift between a pair's points (lattice
+  // units), the same for every row.
+  std::vector<double> shears(count_n), shifts(count_n);
+  for (int i = 0; i < count_n; ++i) {
+    shears[i] = i * d * h / fc;
+    shifts[i] = 2 * shears[i] / unit;
+  }
   for (int start = 0; start < count;) {
     int end = start;
     const double row_key = key(order[start]);
-    while (end < count && key(order[end]) == row_key) ++end;
+    if (reuse) end += kept_rows.rows[row_index].rays;
+    else
+      while (end < count && key(order[end]) == row_key) ++end;
     double x0 = 0, x1 = 0;
     bool rim_row = false;
     const double* interval_ends = nullptr;
+    knot_layout knots;
     const row_curve* amp_curve = &amp;
     const row_curve *wave_curve = &wave, *across_curve = &across;
+    part_curves* reused = nullptr;
     if (reuse) {
       part_curves& kept_row = kept_rows.rows[row_index++];
+      reused = &kept_row;
       start = end;
       if (by_parts) {
         ends.push_back(kept_row.end);
@@ -838,6 +874,7 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       rim_row = kept_row.rim_row;
       ends.push_back(kept_row.end);
       interval_ends = kept_row.interval_end.data();
+      knots = kept_row.knots;
       amp_curve = &kept_row.amp;
     } else {
       row.clear();
@@ -958,16 +995,25 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
         combine_parts(kept_rows.rows.back().across, weight, across);
       }
       interval_ends = interval_end.data();
+      knots = knot_layout_of(interval_end, spacing);
     }
-    const double y = unit * std::fabs(row_key), half_band = unit * step;
     const overlap_band::rim_band band_row =
-        rim_row ? overlap_band::rim_band_at(y, half_band, spacing_r) : overlap_band::rim_band{};
+        reused ? reused->band
+        : rim_row ? overlap_band::rim_band_at(unit * std::fabs(row_key), unit * step, spacing_r)
+                  : overlap_band::rim_band{};
     for (int i = 0; i < count_n; ++i) {
-      const double u = i * d * h / fc;
+      // Weighed part by part, frequency 0 is kept with the other samples.
+      const bool zero_kept = i == 0 && reused && !keep_parts;
+      if (zero_kept && reused->zero_kept) {
+        re[0] += reused->zero_re;
+        im[0] += reused->zero_im;
+        continue;
+      }
+      const double u = shears[i];
       int m = samples_along(x0, x1, u);
       if (m == 0) continue;
       const double length = unit * (x1 - x0) - 2 * u;
-      const double l = length / m, shear = 2 * u / unit, lp = l / unit;
+      const double l = length / m, shear = shifts[i], lp = l / unit;
       double* heights = columns.size_for(m);
       const overlap_band band = rim_row ? overlap_band::of_rim_row(band_row, unit * x0, l, u, m, heights)
                                         : overlap_band::of_inner_row(spacing_r, l, m);
@@ -994,6 +1040,9 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
       samples.step = lp;
       samples.shift = shear;
       samples.end = interval_ends;
+      samples.knot = knots.knot;
+      samples.knot_step = knots.step;
+      samples.last_interval = knots.last;
       samples.wave = wave_curve->curve();
       samples.across = across_curve->curve();
       samples.amplitude = use_amplitude ? amp_curve->curve() : otf_curve{};
@@ -1009,6 +1058,11 @@ int wavelength_otf(int mode, int direction, int k, double f, double d, double re
         }
         kept_rows.parts.append(samples, wave_parts, across_parts, half_radians_per_path, unit, rule.once, i);
         sum_parts(kept_rows.parts.at(kept_rows.parts.rows.back().back()), weight, rule, phasors, re[i], im[i]);
+      } else if (zero_kept) {
+        sum_samples(samples, rule, phasors, reused->zero_re, reused->zero_im);
+        reused->zero_kept = true;
+        re[0] += reused->zero_re;
+        im[0] += reused->zero_im;
       } else {
         sum_samples(samples, rule, phasors, re[i], im[i]);
       }

@@ -27,6 +27,11 @@ struct otf_samples {
   int first_sample;
   double first, step, shift;
   const double* end;    // where each interval ends, as otf_curve says
+  // Where the knots stand a lattice spacing apart (end[k] = knot + k knot_step for the
+  // intervals 0 .. last_interval - 1, the last running on), each point's interval is worked out
+  // instead of searched for; a knot_step of 0 says they do not.
+  double knot, knot_step;
+  int last_interval;
   otf_curve wave;       // the wavefront (lens units)
   otf_curve across;     // its rate across the rows (per lattice unit)
   otf_curve amplitude;  // a null when the pupil is not apodised
@@ -70,10 +75,11 @@ struct otf_phasors {
   alignas(16) double pair[361][2];
 };
 
-// Adds to re and im the sum of the samples' mean phasors, sample after sample in order: the
-// share times the pair's amplitudes, shrunk by the sinc of half the phase run along the
-// sample's length and by that of half the run across its height, turned by the pair's
-// wavefront difference in whole degrees.
+// Adds to re and im the sum of the samples' mean phasors: the share times the pair's
+// amplitudes, shrunk by the sinc of half the phase run along the sample's length and by that
+// of half the run across its height, turned by the pair's wavefront difference in whole
+// degrees. The terms are summed in otf_sample_lanes running sums, sample s in sum s mod
+// otf_sample_lanes, which are then added as (0 + 1) + (2 + 3): both builds give the same sums.
 using otf_sample_fn = void (*)(const otf_samples& samples, const otf_sum_rule& rule, const otf_phasors& phasors,
                                double& re, double& im);
 void otf_sample_sums_avx2(const otf_samples& samples, const otf_sum_rule& rule, const otf_phasors& phasors, double& re,

@@ -288,45 +288,75 @@ void spot_best_focus(int k, double& y, double& x, double& z) {
   z = out[2];
 }
 
-void spot_ray_position(int mode, int b, double& x, double& y, double z) {
-  const spot_ray& r = spot_rays[b];
-  const ray_record& c = chief_ray;
-  const double* m = spot_moments;
-  if (afocal_mode) {
-    x = r.dx_slope;
-    y = r.dy_slope;
-    if (mode == 0) {
-      x -= m[mom_mean_dx_slope];
-      y -= m[mom_mean_dy_slope];
-    } else if (mode == 5 && std::fabs(c.dir[2]) > 1e-40) {
-      x += c.dir[0] / c.dir[2];
-      y += c.dir[1] / c.dir[2];
-    }
-    return;
-  }
-  const double zf = z * chief_frame_cz();
-  x = r.dx + r.dx_slope * zf;
-  y = r.dy + r.dy_slope * zf;
-  if (mode == 0) {
-    x -= m[mom_mean_dx_slope] * zf + m[mom_mean_dx];
-    y -= m[mom_mean_dy_slope] * zf + m[mom_mean_dy];
-  } else if (mode == 5) {
-    const image_offset chief = chief_ray_point_at_focus(z);
-    x += c.pos[0] + chief.x;
-    y += c.pos[1] + chief.y;
-    if (chief_ray_coordinates && c.chief_ray_frame != nullptr) {
-      const ref_frame& f = *c.chief_ray_frame;
-      const double* q = f.rotation;  // row by row: (r, c) at 3 (r - 1) + (c - 1)
-      if (f.kind == 1) {
-        y = y * q[4] + zf * q[7];
-      } else if (f.kind == 2) {
-        const double gx = q[0] * x + q[3] * y + q[6] * zf;
-        const double gy = q[1] * x + q[4] * y + q[7] * zf;
-        x = gx;
-        y = gy;
+namespace {
+
+// What places the stored rays in one mode at one focus shift, worked out once for them all:
+// each ray's place is its own numbers moved by the same shift, and in global coordinates
+// turned by the chief ray's frame.
+struct ray_placement {
+  bool afocal = false, shifted = false;
+  double zf = 0, shift_x = 0, shift_y = 0;
+  const ref_frame* frame = nullptr;
+
+  ray_placement(int mode, double z) {
+    const ray_record& c = chief_ray;
+    const double* m = spot_moments;
+    afocal = afocal_mode;
+    if (afocal) {
+      if (mode == 0) {
+        shifted = true;
+        shift_x = -m[mom_mean_dx_slope];
+        shift_y = -m[mom_mean_dy_slope];
+      } else if (mode == 5 && std::fabs(c.dir[2]) > 1e-40) {
+        shifted = true;
+        shift_x = c.dir[0] / c.dir[2];
+        shift_y = c.dir[1] / c.dir[2];
       }
-      x += f.origin[0];
-      y += f.origin[1];
+      return;
+    }
+    zf = z * chief_frame_cz();
+    if (mode == 0) {
+      shifted = true;
+      shift_x = -(m[mom_mean_dx_slope] * zf + m[mom_mean_dx]);
+      shift_y = -(m[mom_mean_dy_slope] * zf + m[mom_mean_dy]);
+    } else if (mode == 5) {
+      const image_offset chief = chief_ray_point_at_focus(z);
+      shifted = true;
+      shift_x = c.pos[0] + chief.x;
+      shift_y = c.pos[1] + chief.y;
+      if (chief_ray_coordinates && c.chief_ray_frame != nullptr) frame = c.chief_ray_frame;
     }
   }
+  // Subtracting a number gives what adding its negative gives, to the bit.
+  void place(const spot_ray& r, double& x, double& y) const {
+    x = afocal ? r.dx_slope : r.dx + r.dx_slope * zf;
+    y = afocal ? r.dy_slope : r.dy + r.dy_slope * zf;
+    if (shifted) {
+      x += shift_x;
+      y += shift_y;
+    }
+    if (!frame) return;
+    const double* q = frame->rotation;  // row by row: (r, c) at 3 (r - 1) + (c - 1)
+    if (frame->kind == 1) {
+      y = y * q[4] + zf * q[7];
+    } else if (frame->kind == 2) {
+      const double gx = q[0] * x + q[3] * y + q[6] * zf;
+      const double gy = q[1] * x + q[4] * y + q[7] * zf;
+      x = gx;
+      y = gy;
+    }
+    x += frame->origin[0];
+    y += frame->origin[1];
+  }
+};
+
+}  // namespace
+
+void spot_ray_position(int mode, int b, double& x, double& y, double z) {
+  ray_placement(mode, z).place(spot_rays[b], x, y);
+}
+
+void spot_ray_positions(int mode, double* x, double* y, double z) {
+  const ray_placement placement(mode, z);
+  for (int b = 0; b < spot_ray_count; ++b) placement.place(spot_rays[b], x[b], y[b]);
 }

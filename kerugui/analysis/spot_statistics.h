@@ -40,6 +40,9 @@ void spot_best_focus(int k, double& y, double& x, double& z);
 // Image position of stored ray b at focus shift z: mode 0 from the centroid, 5 global,
 // other modes from the chief ray.
 void spot_ray_position(int mode, int b, double& x, double& y, double z);
+// The same for every stored ray, what they share worked out once: x and y hold
+// spot_ray_count numbers.
+void spot_ray_positions(int mode, double* x, double* y, double z);
 
 // The configuration note on a line of its own (nothing in configuration 1).
 void print_config_line();

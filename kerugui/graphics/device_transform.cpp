@@ -9,13 +9,7 @@
 
 namespace {
 
-double reduce_negative(double v) { return v < 0 ? v - 1 : v; }
-
-int32_t clamp_device(double d, int32_t lo, int32_t hi) {
-  if (d < lo) return lo;
-  if (d > hi) return hi;
-  return static_cast<int32_t>(d);
-}
+double reduce_negative(double v) { return gfx_device_transform::reduce_negative(v); }
 
 }  // namespace
 
@@ -51,13 +45,13 @@ void gfx_compute_user_transform() {
   w.offset_y = 0.5 + b2 * (1 - v.y_min) - u.y_min * w.scale_y;
 }
 
-gfx_device_point gfx_user_to_device(double ux, double uy) {
+gfx_device_transform gfx_current_device_transform() {
   const graphics_window_record& w = *gfx_cur;
-  const double dx = reduce_negative(ux * w.scale_x + w.offset_x);
-  const double dy = reduce_negative(uy * w.scale_y + w.offset_y);
-  return {clamp_device(dx, gfx_state.device_min_x, gfx_state.device_max_x),
-          clamp_device(dy, gfx_state.device_min_y, gfx_state.device_max_y)};
+  const gfx_state_record& s = gfx_state;
+  return {w.scale_x, w.offset_x, w.scale_y, w.offset_y, s.device_min_x, s.device_max_x, s.device_min_y, s.device_max_y};
 }
+
+gfx_device_point gfx_user_to_device(double ux, double uy) { return gfx_current_device_transform()(ux, uy); }
 
 void gfx_viewport_to_device(double fx, double fy, double& dx, double& dy) {
   dx = reduce_negative((gfx_state.device_width - 1) * fx + 0.5);
@@ -175,14 +169,16 @@ int gfx_outcode(gfx_device_point p) {
   return code;
 }
 
-platform::Point gfx_device_to_pixel(gfx_device_point p) {
-  const double f = gfx_state.zoom_scale;
-  const double x =
-      (static_cast<double>(p.x) * gfx_state.pixel_scale.x + gfx_state.equal_offset.x) * f + gfx_state.zoom_offset.x;
-  const double y =
-      (static_cast<double>(p.y) * gfx_state.pixel_scale.y + gfx_state.equal_offset.y) * f + gfx_state.zoom_offset.y;
-  return {static_cast<int>(x), static_cast<int>(y)};
+gfx_pixel_transform gfx_current_pixel_transform() {
+  const gfx_state_record& s = gfx_state;
+  return {static_cast<double>(s.pixel_scale.x), static_cast<double>(s.equal_offset.x),
+          static_cast<double>(s.pixel_scale.y), static_cast<double>(s.equal_offset.y),
+          s.zoom_scale,
+          static_cast<double>(s.zoom_offset.x),
+          static_cast<double>(s.zoom_offset.y)};
 }
+
+platform::Point gfx_device_to_pixel(gfx_device_point p) { return gfx_current_pixel_transform()(p); }
 
 gfx_plot_transform gfx_current_plot_transform() {
   const gfx_state_record& s = gfx_state;

@@ -93,6 +93,16 @@ void gfx_dl_put(int word) {
   w.list_start[w.list_end++] = static_cast<int16_t>(word);
 }
 
+void gfx_dl_put_points(const gfx_device_point* points, int m, int32_t dx, int32_t dy) {
+  graphics_window_record& w = *gfx_cur;
+  int16_t* out = w.list_start + w.list_end;
+  for (int i = 0; i < m; ++i) {
+    out[2 * i] = static_cast<int16_t>(points[i].x - dx);
+    out[2 * i + 1] = static_cast<int16_t>(points[i].y - dy);
+  }
+  w.list_end += 2 * m;
+}
+
 void gfx_dl_terminate() {
   graphics_window_record& w = *gfx_cur;
   w.list_start[w.list_end] = 0;

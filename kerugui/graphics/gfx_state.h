@@ -132,10 +132,40 @@ void gfx_plot_pen_down_pairs(const gfx_device_point* pts, int n);
 
 // Transforms and clipping.
 gfx_device_point gfx_user_to_device(double ux, double uy);
+// The same conversion taken once for a long run of points (a spot display's thousands of
+// dots).
+struct gfx_device_transform {
+  double scale_x, offset_x, scale_y, offset_y;
+  int32_t min_x, max_x, min_y, max_y;
+  static double reduce_negative(double v) { return v < 0 ? v - 1 : v; }
+  static int32_t clamp(double d, int32_t lo, int32_t hi) {
+    if (d < lo) return lo;
+    if (d > hi) return hi;
+    return static_cast<int32_t>(d);
+  }
+  gfx_device_point operator()(double ux, double uy) const {
+    return {clamp(reduce_negative(ux * scale_x + offset_x), min_x, max_x),
+            clamp(reduce_negative(uy * scale_y + offset_y), min_y, max_y)};
+  }
+};
+gfx_device_transform gfx_current_device_transform();
 void gfx_viewport_to_device(double fx, double fy, double& dx, double& dy);
 void gfx_zoom_offsets(double& g, double& h, double& l);
 int gfx_outcode(gfx_device_point p);
 platform::Point gfx_device_to_pixel(gfx_device_point p);
+// The same conversion taken once for a long run of points.
+struct gfx_pixel_transform {
+  double scale_x, offset_x, scale_y, offset_y, zoom, zoom_x, zoom_y;
+  platform::Point operator()(gfx_device_point p) const {
+    return {static_cast<int>((static_cast<double>(p.x) * scale_x + offset_x) * zoom + zoom_x),
+            static_cast<int>((static_cast<double>(p.y) * scale_y + offset_y) * zoom + zoom_y)};
+  }
+};
+gfx_pixel_transform gfx_current_pixel_transform();
+// Whether p lies inside the clip rectangle (gfx_outcode 0).
+inline bool gfx_inside_clip(const gfx_clip_rectangle& c, gfx_device_point p) {
+  return p.x >= c.x_min && p.x <= c.x_max && p.y >= c.y_min && p.y <= c.y_max;
+}
 gfx_int_pair gfx_device_to_plot(gfx_device_point p);
 // The same conversion taken once for a long run of points.
 struct gfx_plot_transform {
@@ -155,6 +185,8 @@ void gfx_end_pending();
 
 // Display-list writing: appends a header and payload after gfx_dl_ensure succeeded.
 void gfx_dl_put(int word);
+// Appends the points less (dx, dy), x and y in turn.
+void gfx_dl_put_points(const gfx_device_point* points, int m, int32_t dx, int32_t dy);
 void gfx_dl_terminate();
 // Writes a state item (colour, style, fill, equal scale) when it fits.
 void gfx_dl_state_item(int code, int value);

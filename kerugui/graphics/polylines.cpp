@@ -19,10 +19,7 @@ void emit_dots(platform::DeviceContext* dc) {
   s.pending_count = 0;
   if (gfx_dl_ensure(2 * m) != 0) return;
   gfx_dl_put(gfx_item_dots | m);
-  for (int i = 0; i < m; ++i) {
-    gfx_dl_put(s.pending[static_cast<size_t>(i)].x - s.centre_x);
-    gfx_dl_put(s.pending[static_cast<size_t>(i)].y - s.centre_y);
-  }
+  gfx_dl_put_points(s.pending.data(), m, s.centre_x, s.centre_y);
   gfx_dl_terminate();
   if (gfx_paint_now) gfx_paint_dots(dc, s.pending.data(), m);
   gfx_update_ui_state();
@@ -57,13 +54,25 @@ void gfx_dots(const double* x, const double* y, int n) {
   gfx_end_pending();
   gfx_state_record& s = gfx_state;
   const bool equal = gfx_cur->user_window.extra != 0;
+  // The conversion and the clip taken once for all the points: a spot display has thousands.
+  // The count is kept apart from the state, whose points it could alias as the compiler sees
+  // them: a store of each would wait on the store of the count before it.
+  const gfx_device_transform to_device = gfx_current_device_transform();
+  const gfx_clip_rectangle clip = s.clip_rect;
+  gfx_device_point* const pending = s.pending.data();
+  int count = s.pending_count;
   for (int k = 0; k < n; ++k) {
-    const gfx_device_point p = gfx_user_to_device(x[k], y[k]);
-    if (!equal && gfx_outcode(p) != 0) continue;
-    s.pending[static_cast<size_t>(s.pending_count++)] = p;
-    if (s.pending_count == gfx_pending_capacity) emit_dots(gfx_paint_target);
+    const gfx_device_point p = to_device(x[k], y[k]);
+    if (!equal && !gfx_inside_clip(clip, p)) continue;
+    pending[count++] = p;
+    if (count == gfx_pending_capacity) {
+      s.pending_count = count;
+      emit_dots(gfx_paint_target);
+      count = 0;
+    }
   }
-  if (s.pending_count > 0) emit_dots(gfx_paint_target);
+  s.pending_count = count;
+  if (count > 0) emit_dots(gfx_paint_target);
 }
 
 void gfx_segments(const double* x, const double* y, int n) { gfx_dots(x, y, n); }

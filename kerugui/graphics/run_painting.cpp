@@ -164,9 +164,13 @@ void gfx_paint_dots(platform::DeviceContext* dc, const gfx_device_point* pts, in
   if (!dc) return;
   gfx_select_objects(*dc);
   std::vector<platform::Point>& pixels = pixel_buffer();
-  pixels.clear();
+  pixels.resize(static_cast<std::size_t>(m));
+  const gfx_pixel_transform to_pixel = gfx_current_pixel_transform();
+  const gfx_clip_rectangle clip = gfx_state.clip_rect;
+  std::size_t kept = 0;
   for (int k = 0; k < m; ++k)
-    if (!equal || gfx_outcode(pts[k]) == 0) pixels.push_back(gfx_device_to_pixel(pts[k]));
+    if (!equal || gfx_inside_clip(clip, pts[k])) pixels[kept++] = to_pixel(pts[k]);
+  pixels.resize(kept);
   dc->dots(pixels);
   gfx_painter_returned();
 }

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int history_lines = 100;
-
 enum class answer_state { none, given, cancelled };
 answer_state line_answer_state = answer_state::none;
 std::string line_answer;
@@ -129,16 +127,28 @@ int take_command_line_answer(std::string& answer) {
 
 namespace {
 
-void history_changed() {
+// The list takes the one change: refilled whole, each typed line cost some 30 thousand
+// instructions more than the one before until the history was full.
+void history_changed(const history_change& change) {
   const platform::Window line = command_line_control();
   if (!line) return;
-  // Refilling the list must not lose what the user is typing.
+  // Changing the list must not lose what the user is typing.
   int start = 0;
   int end = 0;
   const std::string typed = command_line_text(&start, &end);
-  platform::clear_list(line);
-  for (const std::string& text : command_history_lines()) platform::add_history_line(line, text, history_lines);
-  set_command_line_text(typed.c_str(), start, end);
+  switch (change.kind) {
+    case history_change::added: platform::add_history_line(line, change.line, change.count); break;
+    case history_change::replaced:
+      platform::delete_list_item(line, change.place);
+      platform::insert_list_item(line, change.place, change.line);
+      break;
+    case history_change::dropped: platform::delete_list_item(line, change.place); break;
+    case history_change::cleared: platform::clear_list(line); break;
+  }
+  int start_now = 0;
+  int end_now = 0;
+  if (command_line_text(&start_now, &end_now) != typed || start_now != start || end_now != end)
+    set_command_line_text(typed.c_str(), start, end);
 }
 
 }  // namespace

@@ -60,9 +60,13 @@ int find_mark(std::uint64_t mark) {
 
 int newest_index() { return (history_start + history_count - 1) % history_size; }
 
-void history_changed() {
-  if (textout_hooks.history_list_changed) textout_hooks.history_list_changed();
+void history_changed(history_change::kind_t kind, int place, const std::string* line = nullptr) {
+  if (textout_hooks.history_list_changed)
+    textout_hooks.history_list_changed({kind, place, history_count, line ? line->c_str() : nullptr});
 }
+
+// The place in the drop-down list, newest first, of the line at position k (0 = oldest).
+int list_place(int k) { return history_count - 1 - k; }
 
 bool interactions_locked() { return ccl_host.interaction_active && *ccl_host.interaction_active < 0; }
 
@@ -146,7 +150,7 @@ void commit_history_line() {
     }
     history[newest_index()] = line;
     history_mark[newest_index()] = mark != 0 ? mark : next_mark++;
-    history_changed();
+    history_changed(history_change::added, 0, &line);
   }
   echo_pending = 0;
 }
@@ -167,12 +171,13 @@ void replace_history_line(std::uint64_t mark, const char* text) {
   const int k = find_mark(mark);
   if (k < 0) return;
   history[ring_index(k)].assign(text ? text : "", text ? strnlen(text, line_limit) : 0);
-  history_changed();
+  history_changed(history_change::replaced, list_place(k), &history[ring_index(k)]);
 }
 
 void drop_history_line(std::uint64_t mark) {
   const int k = find_mark(mark);
   if (k < 0) return;
+  const int place = list_place(k);
   for (int j = k; j + 1 < history_count; ++j) {
     history[ring_index(j)] = std::move(history[ring_index(j + 1)]);
     history_mark[ring_index(j)] = history_mark[ring_index(j + 1)];
@@ -180,7 +185,7 @@ void drop_history_line(std::uint64_t mark) {
   --history_count;
   // A recalled position past the dropped line would now point one line off.
   recall_position = -1;
-  history_changed();
+  history_changed(history_change::dropped, place);
 }
 
 void clear_command_history() {
@@ -190,7 +195,7 @@ void clear_command_history() {
   history_count = 0;
   claimed_mark = 0;
   echo_pending = 0;
-  history_changed();
+  history_changed(history_change::cleared, 0);
 }
 
 void list_command_history() {

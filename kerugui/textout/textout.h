@@ -45,6 +45,17 @@ namespace platform {
 struct PrintSetup;
 }
 
+// One change of the command history, as the drop-down list of the command line takes it: a
+// line stored at the top of the list (the oldest lines past count going), a line replaced or
+// dropped at its place in the list (newest first, from 0), or every line gone. count is the
+// number of lines held after the change.
+struct history_change {
+  enum kind_t { added, replaced, dropped, cleared } kind;
+  int place;
+  int count;
+  const char* line;  // added and replaced
+};
+
 // ---------------------------------------------------------------------------------------
 // The shell's side. Every entry may stay null.
 struct textout_shell_hooks {
@@ -64,8 +75,9 @@ struct textout_shell_hooks {
   // The command line's edit field: its text and selection, read and set.
   std::string (*command_edit_text)(int* sel_start, int* sel_end) = nullptr;
   void (*set_command_edit)(const char* text, int sel_start, int sel_end) = nullptr;
-  // The history changed: the drop-down list shows command_history_lines().
-  void (*history_list_changed)() = nullptr;
+  // The history changed: the drop-down list, which shows command_history_lines(), takes the
+  // one change, so that a typed line costs the same however many came before it.
+  void (*history_list_changed)(const history_change& change) = nullptr;
   // The prompt line beside the command line.
   void (*show_prompt_text)(const char* text) = nullptr;
   // The preview window's status line.

@@ -113,14 +113,15 @@ TEST_F(ControlsTest, MultiLineEditKeepsItsLimit) {
 
 TEST_F(ControlsTest, HistoryComboKeepsItsLines) {
   const Window combo = make(ControlKind::combo_box, 500);
-  for (const char* line : {"trace", "draw 2", "list", "trace"}) add_history_line(combo, line, 3);
+  for (const char* line : {"trace", "draw 2", "trace"}) add_history_line(combo, line, 3);
   ASSERT_EQ(list_count(combo), 3);
-  EXPECT_EQ(list_item(combo, 0), "trace") << "a repeated line moves to the top";
-  EXPECT_EQ(list_item(combo, 1), "list");
-  EXPECT_EQ(list_item(combo, 2), "draw 2");
-  add_history_line(combo, "focus", 3);
+  EXPECT_EQ(list_item(combo, 0), "trace") << "the newest line on top";
+  EXPECT_EQ(list_item(combo, 1), "draw 2");
+  EXPECT_EQ(list_item(combo, 2), "trace") << "an equal earlier line stays, as the history holds it";
+  add_history_line(combo, "list", 3);
   EXPECT_EQ(list_count(combo), 3);
-  EXPECT_EQ(list_item(combo, 2), "list") << "the oldest line went";
+  EXPECT_EQ(list_item(combo, 0), "list");
+  EXPECT_EQ(list_item(combo, 2), "draw 2") << "the oldest line went";
 
   // Typing and Enter do not add or replace lines; the typed text stays in the edit.
   type(combo, "new line");

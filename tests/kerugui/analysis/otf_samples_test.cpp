@@ -2,7 +2,8 @@
 // samples kept by wavefront part), against the same sums taken sample
 // by sample as the plain loop takes them (interval searched forward, parabolas, sincs, whole
 // degrees of the sine table), and the AVX2 build against the baseline build to the last bit:
-// rows whose vectors pass one knot, two, or many (a coarse row against a fine shear), counts
+// rows whose vectors pass one knot, two, or many (a coarse row against a fine shear), rows
+// whose knots stand unevenly (a point missing), counts
 // that leave part of the last vector empty, the sample counted once, the imaginary parts
 // left out, amplitudes, phase runs beyond the series' reach and phases beyond the kernel's, and
 // rows without a shear (frequency 0), whose sums are their shares.
@@ -28,6 +29,7 @@ struct row_case {
   double offset;  // added to the wavefront (lens units)
   bool amplitude, imaginary;
   int once;
+  int missing = -1;  // a knot left out (a point missing within the row): the others uneven
 };
 
 struct row_data {
@@ -39,8 +41,9 @@ struct row_data {
 // ends and full from its fourth sample to its middle one.
 row_data make_row(const row_case& c) {
   row_data r;
-  const int intervals = c.knots - 1;
-  for (int k = 0; k < c.knots; ++k) r.knot.push_back(k);
+  for (int k = 0; k < c.knots; ++k)
+    if (k != c.missing) r.knot.push_back(k);
+  const int intervals = static_cast<int>(r.knot.size()) - 1;
   r.end.assign(r.knot.begin() + 1, r.knot.end() - 1);
   r.end.insert(r.end.end(), otf_curve_room + 1, std::numeric_limits<double>::infinity());
   for (int k = 0; k < intervals; ++k) {
@@ -77,6 +80,9 @@ row_data make_row(const row_case& c) {
   q.step = c.step;
   q.shift = c.shift;
   q.end = r.end.data();
+  q.knot = r.end[0];
+  q.knot_step = c.missing < 0 ? 1 : 0;
+  q.last_interval = intervals - 1;
   q.wave = {r.wave[0].data(), r.wave[1].data(), r.wave[2].data()};
   q.across = {r.across[0].data(), r.across[1].data(), r.across[2].data()};
   q.amplitude =
@@ -123,6 +129,8 @@ TEST(otf_samples, vector_sums_match_the_plain_loop_and_both_builds_agree_to_the_
       {"a shear short of a spacing", 12, 0.25, 0.1, 41, 1, 0.002, 0.0, false, true, -1},
       {"vectors passing many knots", 40, 2.7, 5.0, 13, 0, 0.002, 0.0, false, true, -1},
       {"vectors passing two knots", 20, 0.45, 1.3, 30, 0, 0.002, 0.0, false, true, -1},
+      {"a knot missing within the row", 12, 0.25, 1.3, 40, 0, 0.002, 0.0, false, true, -1, 5},
+      {"a knot missing, apodised and mirrored", 12, 0.25, 0.7, 37, 2, 0.002, 0.0, true, false, 36, 6},
       {"one sample", 4, 0.25, 0.5, 1, 3, 0.002, 0.0, false, true, -1},
       {"a mirrored row, its last sample once", 12, 0.25, 1.3, 23, 0, 0.002, 0.0, false, false, 22},
       {"apodised", 12, 0.25, 0.7, 38, 2, 0.002, 0.0, true, true, -1},

@@ -10,7 +10,8 @@ struct edit_field {
   std::string text;
   int start = 0;
   int end = 0;
-  int list_changes = 0;
+  // The drop-down list as the history's changes build it.
+  std::vector<std::string> list;
 };
 edit_field edit;
 
@@ -29,14 +30,30 @@ class command_line : public textout_fixture {
       edit.start = s;
       edit.end = e;
     };
-    textout_hooks.history_list_changed = [] { ++edit.list_changes; };
+    textout_hooks.history_list_changed = [](const history_change& c) {
+      std::vector<std::string>& l = edit.list;
+      switch (c.kind) {
+        case history_change::added:
+          l.insert(l.begin(), c.line);
+          l.resize(std::min<std::size_t>(l.size(), static_cast<std::size_t>(c.count)));
+          break;
+        case history_change::replaced: l.at(static_cast<std::size_t>(c.place)) = c.line; break;
+        case history_change::dropped: l.erase(l.begin() + c.place); break;
+        case history_change::cleared: l.clear(); break;
+      }
+      EXPECT_EQ(l.size(), static_cast<std::size_t>(c.count));
+    };
   }
   // A line submitted and run by the main loop (nothing runs it here but the commit).
   static void enter(const std::string& line) {
     submit_command_line(line.c_str());
     commit_history_line();
   }
-  static std::vector<std::string> history() { return command_history_lines(); }
+  // The stored lines, newest first, which the list's changes must have built too.
+  static std::vector<std::string> history() {
+    EXPECT_EQ(edit.list, command_history_lines());
+    return command_history_lines();
+  }
 };
 
 TEST_F(command_line, CommitTrimsAQuestionMarkAndDropsRepeatsAndEmptyLines) {
@@ -155,7 +172,9 @@ TEST_F(command_line, RecallWalksTheHistoryAndRestoresTheTypedText) {
 TEST_F(command_line, AfterClearingOneStoredLineIsRecalled) {
   enter("a");
   enter("b");
-  edit = {"b", 0, 1, 0};
+  edit.text = "b";
+  edit.start = 0;
+  edit.end = 1;
   clear_command_history();
   EXPECT_EQ(edit.text, "");
   EXPECT_TRUE(history().empty());
@@ -186,7 +205,9 @@ TEST_F(command_line, KeyEditing) {
       {"abc", 3, 3, ' ', false, "abc ", 4, 4},  // a blank after text is typed
   };
   for (const auto& c : cases) {
-    edit = {c.text, c.start, c.end, 0};
+    edit.text = c.text;
+    edit.start = c.start;
+    edit.end = c.end;
     shift_key_down = c.shift;
     edit_command_line_key(c.key);
     EXPECT_EQ(edit.text, c.after) << c.text << " key " << c.key;
