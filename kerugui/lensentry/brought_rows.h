@@ -5,34 +5,58 @@
 #pragma once
 
 #include <functional>
-#include <utility>
 #include <vector>
 
 // The refusal of a row that reaches the lens's own surfaces by their numbers.
 constexpr int msg_row_outside_insertion = -3604;
 
+// The refusal of brought rows that name a surface past the ones brought in.
+constexpr int msg_named_past_brought_surfaces = -3810;
+
+// A surface named ahead of the brought row that names it (a skip's target), both counted in
+// the lens brought in, and what takes the surface once all are in.
+struct brought_name {
+  int on = 0;
+  int named = 0;
+  std::function<void(int)> set;
+};
+
+// A surface named past the brought surfaces (named 0: none), by the brought row on surface
+// on; count surfaces were brought in. All counted in the lens brought in.
+struct brought_name_past {
+  int on = 0, named = 0, count = 0;
+  explicit operator bool() const { return named != 0; }
+};
+// status_prepared with its refusal prepared.
+int refuse_named_past(const brought_name_past& past);
+
 // While one lives, the rows that run are brought rows whose first surface went in after
-// surface base. When it ends, the surfaces named ahead of their rows are set.
+// surface base.
 class brought_rows_scope {
  public:
   explicit brought_rows_scope(int base);
   ~brought_rows_scope();
   brought_rows_scope(const brought_rows_scope&) = delete;
   brought_rows_scope& operator=(const brought_rows_scope&) = delete;
+  // Once all count surfaces are in, each surface named ahead of its row is set: the brought
+  // surfaces, and the one after them, which stands for the image surface of the lens they came
+  // from. A name past those would be one of the user's own surfaces: then nothing is set, and
+  // the first such name is given back for the caller to put its lens back and refuse.
+  brought_name_past settle(int count);
 
  private:
   int outer_base_;
-  std::vector<std::pair<int, std::function<void(int)>>> outer_later_;
+  std::vector<brought_name> outer_later_;
 };
 
 // The surface a row names by a number written from the lens start (0 the object surface):
 // inside brought rows, counted from their first surface instead, so that 0 is the surface
 // before them.
 int brought_surface(int written);
-// A surface named ahead of the brought row that names it (a skip's target): each brought
-// surface that comes in before it moves the number on, so set gets the surface once all are
-// in. Outside brought rows nothing is left to do.
-void set_brought_surface_later(int written, std::function<void(int)> set);
+// A surface named ahead of the brought row on surface on that names it (a skip's target):
+// each brought surface that comes in before it moves the number on, so set gets the surface
+// when the brought rows settle. Outside brought rows nothing is left to do.
+void set_brought_surface_later(int on, int written, std::function<void(int)> set);
 // The surface a row on surface s names by n: a positive n from the lens start, as
 // brought_surface counts it; any other n back from s (0 is s itself), so that in brought rows
 // it counts among the brought surfaces only while it stays after the one they went in after.
@@ -43,3 +67,6 @@ int named_surface(int s, int n);
 bool before_brought_surfaces(int surface);
 // status_prepared with the refusal of a row that reaches the lens's own surfaces prepared.
 int refuse_outside_brought_surfaces();
+// How many rows refuse_outside_brought_surfaces has refused: a reader that sees it move knows
+// why its row failed.
+int rows_refused_outside();

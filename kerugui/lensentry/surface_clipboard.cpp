@@ -39,6 +39,8 @@ std::string clipboard_surface_text() {
 }
 
 constexpr int msg_paste_not_rows = -3788;
+constexpr int msg_paste_reaches_out = -3812;
+constexpr int msg_paste_row_refused = -3813;
 
 // Runs the pasted rows after the surface before row first; the lens's wavelengths stay as
 // they were. Pasted text is data, not a script: each of its lines is read as a lens file's
@@ -54,25 +56,33 @@ int run_pasted_rows(const std::string& text, int first) {
     return lens_frame_row(call) || brought_row_kind(call) == brought_row::outside;
   });
   if (rows.failed()) {
-    sink::msg_format(msg_paste_not_rows, rows.row);
+    const bool outside = rows.refused_call && rows.reading.status == 0 && !rows.reading.lacks_value;
+    sink::msg_format(outside ? msg_paste_reaches_out : msg_paste_not_rows, rows.row);
     return status_prepared;
   }
   const std::vector<ccl_constant_call>& calls = rows.reading.calls;
   std::size_t failed = calls.size();
+  bool failed_outside = false;
+  brought_name_past named_past;
   const auto run_rows = [&] {
     ccl_flag_set(flag_setup_suspended);
     const std::vector<wavelength_entry> wavelengths(wavelength_table, wavelength_table + num_wavelengths);
     go_to_surface(first - 1);
     insertion_base_surface = current_surface;
-    const brought_rows_scope brought(current_surface);
+    brought_rows_scope brought(current_surface);
     int status = 0;
+    int pasted = 0;
     for (std::size_t k = 0; k < calls.size() && status == 0; ++k) {
       // The lens keeps its own stop, unless it went with surfaces deleted: then the pasted
       // stop comes back with its surface.
       const bool stop_back = stop_surface_deleted && stop_row(calls[k]);
       if (brought_row_kind(calls[k]) == brought_row::other_lens && !stop_back) continue;
       if (!next_surface_row(calls[k])) {
-        if ((status = run_lens_call(calls[k])) != 0) failed = k;
+        const int refused_before = rows_refused_outside();
+        if ((status = run_lens_call(calls[k])) != 0) {
+          failed = k;
+          failed_outside = rows_refused_outside() != refused_before;
+        }
         continue;
       }
       const int limit = pref_int(pref_max_surfaces);
@@ -82,7 +92,9 @@ int run_pasted_rows(const std::string& text, int first) {
       }
       insert_surface(current_surface + 1);
       next_surface_command();
+      ++pasted;
     }
+    if (status == 0 && (named_past = brought.settle(pasted))) status = status_prepared;
     insertion_base_surface = 0;
     num_wavelengths = static_cast<std::int32_t>(wavelengths.size());
     std::copy(wavelengths.begin(), wavelengths.end(), wavelength_table);
@@ -91,9 +103,11 @@ int run_pasted_rows(const std::string& text, int first) {
   };
   const int status = entry_links().run_or_put_back ? entry_links().run_or_put_back(run_rows) : run_rows();
   if (failed < calls.size()) {
-    sink::msg_format(msg_paste_not_rows, rows.call_rows[failed]);
+    // The row's own refusal was said as it ran; what the paste says names the row.
+    sink::msg_format(failed_outside ? msg_paste_reaches_out : msg_paste_row_refused, rows.call_rows[failed]);
     return status_prepared;
   }
+  if (named_past) return refuse_named_past(named_past);
   return status == 0 ? move_group_thickness_to_decenter() : status;
 }
 

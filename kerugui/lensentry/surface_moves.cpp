@@ -83,6 +83,35 @@ void renumber_polygon_vertices(int n, int step) {
   }
 }
 
+// The records of a later surface that named the deleted surface n: a decentre taken from
+// it stands on its own, a return or global reference to it and phase data picked up from it
+// go, as the special apertures copied from it keep their shapes as their own. Left alone,
+// each would name the surface that comes down into n's place.
+void let_go_of_deleted_surface(surface_record& r, int n) {
+  if (r.coordinate_record && r.coordinate_record->ref_surface == n) {
+    r.coordinate_record->ref_surface = 0;
+    r.coordinate_record->pickup_kind = 0;
+  }
+  if (r.return_record && r.return_record->ref_surface == n) {
+    free_special_record(r.return_record);
+    r.return_record = nullptr;
+  }
+  if (r.global_ref_record && r.global_ref_record->ref_surface == n) {
+    free_special_record(r.global_ref_record);
+    r.global_ref_record = nullptr;
+  }
+  for (int k = 0; k < r.special_aperture_count && r.special_apertures; ++k) {
+    special_aperture& a = r.special_apertures[k];
+    if (a.sa_source != n) continue;
+    a.sa_source = 0;
+    a.sa_source_index = -1;
+  }
+  if (r.diffractive_record && r.diffractive_record->doe_pickup_source == n) {
+    free_special_record(r.diffractive_record);
+    r.diffractive_record = nullptr;
+  }
+}
+
 }  // namespace
 
 void insert_surface(int n) {
@@ -145,6 +174,7 @@ void delete_surface(int n) {
       r.aperture_source = 0;
       r.aperture_kind = 1;
     }
+    if (s > n) let_go_of_deleted_surface(r, n);
     for_each_reference(r, [n](auto& ref) {
       if (ref > n) --ref;
     });

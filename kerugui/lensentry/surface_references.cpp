@@ -2,6 +2,7 @@
 // come before them: a number typed while the lens was being entered, kept for surfaces still
 // to come, or a lens cut short behind it.
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -17,6 +18,7 @@ constexpr int msg_stop_dropped = -3851;
 constexpr int msg_reference_dropped = -3852;
 constexpr int msg_first_drawn_dropped = -3853;
 constexpr int msg_last_drawn_dropped = -3854;
+constexpr int msg_skip_dropped = -3811;
 
 // Said once the file read stands: a file refused after its END leaves the lens as it was,
 // and the numbers dropped from its lens were never the user's.
@@ -45,6 +47,13 @@ void settle_surface_references() {
   if (global_coord_surface > image_surface) {
     say(msg_global_surface_dropped, global_coord_surface, image_surface);
     global_coord_surface = 1;
+  }
+  // The set-up would drop such a skip without a word.
+  for (int s = 1; s <= image_surface; ++s) {
+    std::int32_t& skip = surface_array[s].SKP;
+    if (skip == 0 || (skip > s && skip <= image_surface)) continue;
+    say(msg_skip_dropped, skip, s, image_surface);
+    skip = 0;
   }
   if (const int first = drawn_surface_past_image(0)) say(msg_first_drawn_dropped, first, image_surface);
   if (const int last = drawn_surface_past_image(1)) say(msg_last_drawn_dropped, last, image_surface);

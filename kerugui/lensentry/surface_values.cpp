@@ -98,7 +98,8 @@ int switch_command(int command, int a) {
       // The surface skipped to, by its number: in a brought row counted in the brought lens,
       // whose surfaces up to it may not all be in yet.
       r.SKP = a > 0 ? brought_surface(a) : a;
-      if (a > 0) set_brought_surface_later(a, [s = current_surface](int n) { surface_at(s).SKP = n; });
+      if (a > 0)
+        set_brought_surface_later(current_surface, a, [s = current_surface](int n) { surface_at(s).SKP = n; });
       break;
     default: return 0;
   }

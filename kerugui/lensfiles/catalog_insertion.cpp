@@ -238,9 +238,10 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   const bool old_part = e.part_name[0] == 'E' || e.part_name[0] == 'e';
   const std::vector<std::string> call_items = items_of_calls(record, reading.calls.size());
   int inserted = 1;
+  brought_name_past named_past;
   // The record's surfaces count from its first, which went in at first.
   {
-    const brought_rows_scope brought(first - 1);
+    brought_rows_scope brought(first - 1);
     for (std::size_t k = 0; k < reading.calls.size(); ++k) {
       const ccl_constant_call& call = reading.calls[k];
       if (next_surface_row(call)) {
@@ -263,6 +264,7 @@ int insert_catalog_lens(int entry, bool from_sheet) {
         continue;
       if (!failed && !name_failed && run_lens_call(call) != 0) failed = &call;
     }
+    if (!failed && !name_failed) named_past = brought.settle(inserted);
   }
   const int last = first + inserted - 1;
   freeze(first, last);
@@ -273,10 +275,11 @@ int insert_catalog_lens(int entry, bool from_sheet) {
   ccl_flag_clear(flag_setup_suspended);
   if (entry_set) ccl_flag_clear(flag_lens_entry_open);
   ccl_prompt_function = prompt;
-  if (failed || name_failed) {
+  if (failed || name_failed || named_past) {
     put_lens_back(before);
     set_pref_bool(pref_output_enabled, echo);
     finish();
+    if (named_past) return refuse_named_past(named_past);
     if (name_failed) return refuse_record(e, name_row);
     const std::size_t k = std::size_t(failed - reading.calls.data());
     return refuse_record(e, k < call_items.size() ? call_items[k] : record);

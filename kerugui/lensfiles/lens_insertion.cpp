@@ -128,8 +128,13 @@ int insert_open_lens(int first, bool end_entry) {
   double announced_efl = 0;
   lens_refusal why;
   int status = [&] {
-    const brought_rows_scope brought(first - 1);
-    return read_lens_lines(insertion, nullptr, announced_efl, why);
+    brought_rows_scope brought(first - 1);
+    const int read = read_lens_lines(insertion, nullptr, announced_efl, why);
+    if (read != 0) return read;
+    const brought_name_past past = brought.settle(image_surface - surfaces_before);
+    if (!past) return 0;
+    why = [past] { refuse_named_past(past); };
+    return status_prepared;
   }();
   close_lens_input();
   for (; block_contexts > 0; --block_contexts) ccl_pop_context();

@@ -135,6 +135,12 @@ void write_surface_rows(int s, const char* header) {
   write_medium_rows(s);
   write_group_rows(r);
   if (r.SKP != 0) emit_row(row_text("SKP %d", r.SKP - numbering_base));
+  // The first PFL row a surface reads makes it flat: written before the curvature, it leaves
+  // a radius typed after it standing, as it stands in the lens.
+  if (r.perfect_lens_record) {
+    emit_row(row_text("%s  %s", "PFL  ", row_number(r.perfect_lens_record->PFL).c_str()));
+    if (differs(r.perfect_lens_record->PFM, 0.0)) emit_value_row("PFM ", r.perfect_lens_record->PFM);
+  }
   write_curvature_rows(s);
   write_thickness_rows(s);
   write_aperture_rows(r, s);
@@ -151,10 +157,6 @@ void write_surface_rows(int s, const char* header) {
   if (r.coordinate_record) write_decenter_rows(s);
   if (r.drawing_polygon) write_polygon_rows(*r.drawing_polygon);
   if (r.grin_record) write_gradient_rows(s);
-  if (r.perfect_lens_record) {
-    emit_row(row_text("%s  %s", "PFL  ", row_number(r.perfect_lens_record->PFL).c_str()));
-    if (differs(r.perfect_lens_record->PFM, 0.0)) emit_value_row("PFM ", r.perfect_lens_record->PFM);
-  }
   if (r.special_aperture_count >= 1 && r.special_apertures) write_special_aperture_rows(s);
   write_element_rows(s);
   write_surface_flag_rows(r, s);

@@ -214,6 +214,7 @@ void defer_lens_setup() {
 }
 
 int bring_lens_up_to_date() {
-  if (!setup_owed || (ccl_flag_test(flag_lens_entry_open) && !ccl_flag_test(flag_lens_echo_off))) return 0;
-  return lens_setup();
+  // Inside typed lens entry too: a save or a listing there is of the lens as typed so far,
+  // and END sets it up once more.
+  return setup_owed ? lens_setup() : 0;
 }

@@ -37,8 +37,8 @@ int lens_setup();
 // solve, a row of typed lens entry): the set-up is owed until the next one runs.
 void defer_lens_setup();
 // What writes or copies the lens, or lists what the set-up derives, takes the lens up to date:
-// runs the owed set-up (not while typed lens entry is open: its END sets the lens up). The
-// set-up's status, 0 when none was owed.
+// runs the owed set-up, inside typed lens entry as well. The set-up's status, 0 when none was
+// owed.
 int bring_lens_up_to_date();
 // Counts the changes of the lens as the set-up hears of them: each set-up run, and each one a
 // command that changed the lens leaves owed. Every change of the optics is set up before

@@ -342,6 +342,14 @@ void copy_aperture_pickups() {
   }
 }
 
+// No ray meets the surfaces from first to before last that a skip passes over: an aperture
+// the set-up works out is none there, not what it was while such a surface stood elsewhere
+// (before a reversal) or before the skip was typed.
+void forget_passed_apertures(int first, int last) {
+  for (int k = first; k < last; ++k)
+    if (surf(k).aperture_kind == 0) surf(k).AP = 0;
+}
+
 // One pass over the surfaces from surface 1. The first pass applies stop, solves and
 // special data; the second only rewrites ray data and the solved apertures up to
 // aperture_limit (the image surface's solved aperture always).
@@ -361,6 +369,7 @@ int trace_surfaces(bool first_pass, int aperture_limit) {
       }
       if (s == 1)
         for (int k = 2; k <= t; ++k) surf(k).vertex_z = 0;
+      if (first_pass) forget_passed_apertures(s, t);
       s = t;
       setup_surface = t;
     }
@@ -400,8 +409,10 @@ int trace_surfaces(bool first_pass, int aperture_limit) {
     if (member) {
       t = s + 1;
     } else {
-      t = rec.group_kind == 1 && rec.group_role == 1 ? group_end_surface(s) : next_surface(s);
+      const bool group_passed = rec.group_kind == 1 && rec.group_role == 1;
+      t = group_passed ? group_end_surface(s) : next_surface(s);
       if (t <= s) t = s + 1;
+      if (first_pass && !group_passed) forget_passed_apertures(s + 1, t);
       for (int k = s + 1; k < t; ++k) surf(k).vertex_z = rec.vertex_z;
       place_vertex(s, t);
       double w = surf(t).vertex_z - rec.vertex_z;

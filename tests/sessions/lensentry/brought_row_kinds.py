@@ -359,7 +359,7 @@ def pasted_skip(program):
 # Copied with surface 2 and pasted after surface 5 of the user's lens, the row names the
 # pasted surface 6 from surface 7; copied alone, it would name the user's surface 5, and
 # nothing is pasted.
-PASTE_NOTHING = "which is no lens row that runs; nothing is pasted"
+PASTE_NOTHING = "which names a surface outside the surfaces copied; nothing is pasted"
 PASTED_BACK = [
     ("PK GLA -1", 2, r"PK\s+GLA\s+-1\b"),
     ("PK GLA -1", 1, REACHES_OUT),
