@@ -40,7 +40,6 @@ std::string clipboard_surface_text() {
 
 constexpr int msg_paste_not_rows = -3788;
 constexpr int msg_paste_reaches_out = -3812;
-constexpr int msg_paste_row_refused = -3813;
 
 // Runs the pasted rows after the surface before row first; the lens's wavelengths stay as
 // they were. Pasted text is data, not a script: each of its lines is read as a lens file's
@@ -56,8 +55,7 @@ int run_pasted_rows(const std::string& text, int first) {
     return lens_frame_row(call) || brought_row_kind(call) == brought_row::outside;
   });
   if (rows.failed()) {
-    const bool outside = rows.refused_call && rows.reading.status == 0 && !rows.reading.lacks_value;
-    sink::msg_format(outside ? msg_paste_reaches_out : msg_paste_not_rows, rows.row);
+    sink::msg_format(msg_paste_not_rows, rows.row);
     return status_prepared;
   }
   const std::vector<ccl_constant_call>& calls = rows.reading.calls;
@@ -103,8 +101,8 @@ int run_pasted_rows(const std::string& text, int first) {
   };
   const int status = entry_links().run_or_put_back ? entry_links().run_or_put_back(run_rows) : run_rows();
   if (failed < calls.size()) {
-    // The row's own refusal was said as it ran; what the paste says names the row.
-    sink::msg_format(failed_outside ? msg_paste_reaches_out : msg_paste_row_refused, rows.call_rows[failed]);
+    // A row that names a surface outside the copy is a lens row: the paste says why it failed.
+    sink::msg_format(failed_outside ? msg_paste_reaches_out : msg_paste_not_rows, rows.call_rows[failed]);
     return status_prepared;
   }
   if (named_past) return refuse_named_past(named_past);

@@ -393,6 +393,26 @@ def counted_back(program):
     return failures
 
 
+# A skip of the brought surface 2 past the brought surfaces and their image (surface 3 of the
+# brought lens) would land on the user's own surfaces: as a file and as a stock record, it
+# refuses them, saying so, and the user's lens is saved as it was.
+SKIPS_PAST = ["SKP 4", "SKP 40"]
+SKIPPED_PAST = "to their surface {}, past the 2 they hold and their image: it would land on the lens's own surfaces"
+
+
+def skips_past(program):
+    failures = []
+    for how, bring in (("inserted", file_rows), ("stock record", record_rows)):
+        output, texts = bring(program, SKIPS_PAST)
+        before = (texts["before.len"] or "").split("\n", 1)[-1]
+        for k, row in enumerate(SKIPS_PAST):
+            after = (texts[f"a{k}.len"] or "").split("\n", 1)[-1]
+            said = SKIPPED_PAST.format(row.split()[1])
+            if after != before or said not in output:
+                failures.append(f"{how} {row!r}: not refused with {said!r}, the lens kept:\n{after}\n{output[-1500:]}")
+    return failures
+
+
 def pasted_back(program):
     """PASTED_BACK: each copied lens's last one or two surfaces pasted after the user's
     surface 5, in one run."""
@@ -590,6 +610,7 @@ def main():
     failures += pasted_skip(program)
     failures += counted_back(program)
     failures += pasted_back(program)
+    failures += skips_past(program)
     brought = {how: sum(1 for verdict in said.values() if verdict == TAKEN) for how, said in verdicts.items()}
     print(f"{len(rows)} row kinds; brought in: {brought['inserted']} as a file, {brought['stock record']} as a stock "
           f"record")
