@@ -7,8 +7,9 @@ Sellmeier indices).
 - A perfect lens typed before its radius (PFL then RD) keeps the radius through a save and a
   reopen, and a second save writes the same file; typed the other way round (RD then PFL) it
   is flat, in memory as in the file.
-- Deleting the surface whose phase data a later surface picks up (PK DFC) frees the pickup:
-  the file holds no PK DFC row and the reopened lens traces.
+- Deleting the surface whose phase data a later surface picks up (PK DFC), or whose
+  coordinates it returns to (RCO), frees what named it: the file holds no such row and the
+  reopened lens traces.
 - A skip of surfaces brought in that lands past them (the lens sheet's paste, file_insert)
   refuses them, the user's lens left as it was; opened alone, the same file says it drops
   the skip.
@@ -122,22 +123,29 @@ def pfl_case(order):
     return typed, {}, ("a.len", "b.len"), check
 
 
-# Surface 3 picks up the phase data of surface 1, which is deleted.
-DFC_TYPED = ['LEN NEW "dfc" 0 5', "EBR 5", "ANG 2", "NXT", "GLA N-BK7", "RD 40", "TH 4", "DOE DFR 4", "DOR 1",
-             "DWV 0.55", "DF0 -1.25e-3", "DF2 2e-7", "NXT", "RD -60", "TH 2", "NXT", "GLA N-BK7", "RD 30", "TH 4",
-             "PK DFC -2", "DOR 1", "NXT", "RD -30", "TH 30", "NXT", "END"]
+# A later surface names surface 1, which is deleted: it picks up its phase data (PK DFC), or
+# returns to its coordinates (RCO). What named it goes; the rest of the lens stays.
+SOURCE_LENSES = {
+    "PK DFC": (["NXT", "GLA N-BK7", "RD 40", "TH 4", "DOE DFR 4", "DOR 1", "DWV 0.55", "DF0 -1.25e-3", "DF2 2e-7",
+                "NXT", "RD -60", "TH 2", "NXT", "GLA N-BK7", "RD 30", "TH 4", "PK DFC -2", "DOR 1", "NXT", "RD -30",
+                "TH 30", "NXT"], r"^PK\s+DFC"),
+    "RCO": (["NXT", "GLA N-BK7", "RD 40", "TH 4", "NXT", "RD -60", "TH 2", "NXT", "GLA N-BK7", "RD 30", "TH 4",
+             "RCO -2", "NXT", "RD -30", "TH 30", "NXT"], r"^RCO"),
+}
 
 
-def dfc_case(_):
-    typed = DFC_TYPED + ["delete_surfaces 1", "file_save_under_quiet lens current . a.len",
-                         "open lens current . a.len no", "fan 0 2 5"]
+def deleted_source_case(kind):
+    rows, named = SOURCE_LENSES[kind]
+    typed = ([f'LEN NEW "{kind}" 0 5', "EBR 5", "ANG 2"] + rows +
+             ["END", "delete_surfaces 1", "file_save_under_quiet lens current . a.len", "open lens current . a.len no",
+              "fan 0 2 5"])
     focal, _ = paraxial([(-60.0, 2.0, "AIR"), (30.0, 4.0, "N-BK7"), (-30.0, 30.0, "AIR")])
 
     def check(output, files):
         failures = []
         text = files["a.len"] or ""
-        if re.search(r"^PK\s+DFC", text, re.M):
-            failures.append(f"the pickup of the deleted surface's phase data is saved:\n{text}")
+        if re.search(named, text, re.M):
+            failures.append(f"what named the deleted surface is saved, bound to another:\n{text}")
         if "did not converge" in output or DAMAGED in output:
             failures.append(f"the reopened lens does not trace as the lens did:\n{output[-1500:]}")
         if not near(focal_length_row(text), focal, 1e-4):
@@ -250,7 +258,8 @@ def paste_reason_case(_):
 CASES = [
     ("a perfect lens typed before its radius", pfl_case, "PFL first"),
     ("a perfect lens typed after its radius", pfl_case, "RD first"),
-    ("the source of a phase pickup deleted", dfc_case, None),
+    ("the source of a phase pickup deleted", deleted_source_case, "PK DFC"),
+    ("the surface a return of coordinates names deleted", deleted_source_case, "RCO"),
     ("a skip past the surfaces pasted", skip_case, "pasted"),
     ("a skip past the surfaces of an inserted file", skip_case, "file_insert"),
     ("a skip past the image of a file opened alone", skip_case, "opened"),
