@@ -155,15 +155,12 @@ class stop_held_for_entry {
 
 }  // namespace
 
-std::uint64_t lens_change_count = 0;
-
 int lens_setup() {
   if (ccl_flag_test(flag_setup_suspended)) return 0;
   if (ccl_flag_test(flag_full_setup_running)) {
     incremental_special_data();
     return 0;
   }
-  ++lens_change_count;
   ccl_flag_set(flag_full_setup_running);
   setup_owed = false;
   const stop_held_for_entry held;
@@ -210,7 +207,6 @@ int lens_setup() {
 
 void defer_lens_setup() {
   setup_owed = true;
-  ++lens_change_count;
 }
 
 int bring_lens_up_to_date() {
