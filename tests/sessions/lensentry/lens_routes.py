@@ -40,7 +40,7 @@ SAVED_ROUTES = ("saved", "pasted", "reverted", "scaled")
 DIFFERENCES = {
     "reversed": "a reversed surface's pickups and solves give way to the values they gave",
     "flipped": "a flipped surface's pickups and solves give way to the values they gave, but for a picked-up "
-               "glass: changing signs never changes a medium",
+               "glass and picked-up diffractive data: changing signs changes neither a medium nor a phase",
 }
 CTRL_ENTER = "\x1bkey Ctrl+Enter"
 
@@ -196,7 +196,7 @@ def after_rule(route, original, image):
     for s, k, rest in entries(original["PICKUPS"], PICKUPS):
         if s not in inside:
             pickups.append((s, k, rest))
-        elif route == "flipped" and k in ("GLA", "SAP"):
+        elif route == "flipped" and k in ("GLA", "SAP", "DFC"):
             pickups.append((s, k, rest))
         elif route == "reversed" and k == "SAP" and int(rest[1]) not in inside:
             pickups.append((s, k, rest))
