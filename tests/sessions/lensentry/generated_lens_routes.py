@@ -110,7 +110,8 @@ def pickup(rnd, s, count, earlier):
 
 
 def solve(rnd, s, count, earlier):
-    kind = rnd.choice(["PU", "PY", "ET"])
+    # A height solve of 0 focuses the axial ray: on the last surface, at the image.
+    kind = rnd.choice(["PU", "PY", "ET"] if s == count - 1 else ["PU", "ET"])
     if kind == "PU":
         return [f"TH {rnd.uniform(1, 6):.3g}", f"PU {rnd.uniform(-0.1, 0.1):.3g}"]
     if kind == "PY":
@@ -387,8 +388,19 @@ def shrink(program, lens, route, problems):
     return lens
 
 
+# Lenses the generator found failing, shrunk, kept as they were found: each runs by every route
+# in the suite.
+FOUND = [
+    # Curvature and thickness pickups on surfaces a skip jumps over were never applied: the
+    # lens in memory kept the typed thickness, its file the pickup alone (no thickness).
+    {"seed": 1031, "system": ["EBR 5", "ANG 1.5"],
+     "surfaces": [[], ["RD 59.98", "TH 3.38", "GLA N-SF5", "SKP 5"],
+                  ["TH 7.69", "GLA N-F2", "PK TH 2 1 1.55", "RD 42.66", "PK CV -1"], ["RD 27.83", "TH 2.42"]]},
+]
+
+
 def check_seed(program, seed):
-    lens = draw_lens(seed)
+    lens = FOUND[-1 - seed] if seed < 0 else draw_lens(seed)
     problems = run_lens(program, lens)
     if not problems:
         return None
@@ -410,10 +422,10 @@ def main():
     parser.add_argument("--lenses", type=int, default=LENSES)
     arguments = parser.parse_args()
     program = os.path.abspath(arguments.program)
-    seeds = range(arguments.seed, arguments.seed + arguments.lenses)
+    seeds = list(range(-len(FOUND), 0)) + list(range(arguments.seed, arguments.seed + arguments.lenses))
     with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
         failures = [f for f in pool.map(lambda seed: check_seed(program, seed), seeds) if f]
-    print(f"{len(seeds)} lenses from seed {arguments.seed}, {len(ROUTES)} routes each")
+    print(f"{len(FOUND)} lenses found before and {arguments.lenses} from seed {arguments.seed}, {len(ROUTES)} routes each")
     return run_session.table_verdict(failures)
 
 

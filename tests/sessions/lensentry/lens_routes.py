@@ -131,8 +131,10 @@ def surface_values(listing):
         words = line.split()
         if words and re.fullmatch(r"AST|IMS|OBJ|\d+", words[0]):
             values = [w for w in words[1:] if re.fullmatch(r"--|-?[\d.]+(e[-+]\d+)?|nan|Element", w)]
-            glass = [w for w in words[1:] if re.fullmatch(r"[A-Z][A-Z0-9-]*", w) and w not in ("S", "P", "A", "AS",
-                     "C", "F", "V", "K", "X", "R", "AK", "SK", "AP", "PK")]
+            # The markers of the value before them (solved, picked up, checked, a special aperture
+            # and the like) are letters alone; every glass name holds a digit or is AIR.
+            glass = [w for w in words[1:] if re.fullmatch(r"[A-Z][A-Z0-9-]*", w)
+                     and not re.fullmatch(r"[ASPCFVKXR]{1,4}", w)]
             rows[words[0]] = (values, glass[:1])
     return rows
 
