@@ -205,9 +205,7 @@ int lens_setup() {
   return finish(0);
 }
 
-void defer_lens_setup() {
-  setup_owed = true;
-}
+void defer_lens_setup() { setup_owed = true; }
 
 int bring_lens_up_to_date() {
   if (!setup_owed || (ccl_flag_test(flag_lens_entry_open) && !ccl_flag_test(flag_lens_echo_off))) return 0;
