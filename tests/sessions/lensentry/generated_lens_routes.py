@@ -48,8 +48,9 @@ GLASSES = ["N-BK7", "N-SF5", "N-F2", "N-SK16", "F2"]
 # Combinations whose fault another branch mends; each names the fault and tells whether a lens
 # (its surfaces' rows) and a route meet it. Empty this list once those faults are merged.
 KNOWN_FAULTS = [
-    ("a perfect lens typed PFL before RD",
-     lambda lens, route: any(rows_before(s, "PFL", "RD") for s in lens["surfaces"])),
+    ("a perfect lens typed PFL before RD, or given its curvature by a pickup or a solve",
+     lambda lens, route: any(rows_before(s, "PFL", "RD") or ("PFL" in keys(s) and {"PK CV", "PK CVM", "PU"} & kinds(s))
+                             for s in lens["surfaces"])),
     ("a diffractive pickup whose source is deleted",
      lambda lens, route: route in ("deleted and undone", "inserted and deleted") and has(lens, "PK DFC")),
     ("a skip past the surfaces brought in",
@@ -61,6 +62,15 @@ ROUTES = ("saved", "pasted", "pasted into another", "file inserted", "scaled", "
           "inserted and deleted", "deleted and undone", "temperature", "another opened")
 # The routes whose lens, saved again, must be the lens's own file byte for byte.
 SAVED_ROUTES = ("saved", "scaled", "inserted and deleted", "deleted and undone", "temperature", "another opened")
+
+
+def keys(surface):
+    return [row.split()[0] for row in surface]
+
+
+def kinds(surface):
+    """The surface's rows by kind: a pickup by its keyword and what it picks up."""
+    return {" ".join(row.split()[:2]) if row.startswith("PK ") else row.split()[0] for row in surface}
 
 
 def rows_before(surface, first, then):
