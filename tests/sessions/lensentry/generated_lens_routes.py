@@ -2,20 +2,22 @@
 """Generated lenses by every route: a seeded generator draws lenses from the families of rows
 of the command table (pickups of every kind from relative and absolute sources, solves, skips
 forwards and backwards, perfect lenses, diffractive, hologram and gradient surfaces, special
-apertures, mirrors, aspheres, the temperature), in random legal orders, and takes each lens
-through every route that must give it back: saved and opened (and saved again, byte for
-byte), its surfaces copied and pasted back into the same lens and into another, inserted as
-a file into a lens of its system data alone, scaled by k and by 1/k, reversed twice, flipped
-twice, a surface inserted and deleted, surfaces deleted and put back from the lens sheet's
-undo, the temperature changed and changed back, another lens opened and this one reopened.
-Each route's listings and real rays (an axial fan and an oblique one) must be the lens's own,
-but where the route's rule makes them differ (lens_routes.py says how).
+apertures and their pickups, a mirror, aspheres, the temperature), in random legal orders, and
+takes each lens through every route that must give it back: saved and opened (and saved again,
+byte for byte), its surfaces copied and pasted back into the same lens and into another,
+inserted as a file into a lens of its system data alone, scaled by k and by 1/k, reversed
+twice, flipped twice, a surface inserted and deleted, surfaces deleted and put back from the
+lens sheet's undo, the temperature changed and changed back (after the change that freezes
+the solves, as its question says), another lens opened and this one reopened. Each route's
+listings, an axial fan and two real rays off the axis must be the lens's own, and its save the
+lens's own file, but where the route's rule makes them differ (lens_routes.py says how).
 
-A failing lens is shrunk: surfaces, then rows, are dropped while the same route still fails,
-and the smallest lens that fails is printed with its seed and its rows.
+A failing lens is shrunk: surfaces, then rows, are dropped while the route still fails the
+same way, and the smallest lens that fails is printed with its seed and its rows. FOUND keeps
+the lenses found so, each run by every route in the suite.
 
-KNOWN_FAULTS names combinations whose fault is mended on another branch; the generator does not
-draw them until they are merged (then the entry goes).
+KNOWN_FAULTS names combinations whose fault is mended on another branch: a lens that meets one
+is not taken by the routes it names until that branch is merged (then the entry goes).
 
 Usage: generated_lens_routes.py <kerugui> [--seed N] [--lenses N]
   The suite runs a fixed seed and 8 lenses; scripts/check runs more under the sanitizers
@@ -415,7 +417,8 @@ def check_seed(program, seed):
     if not problems:
         return None
     route, texts = next(iter(problems.items()))
-    report = [f"seed {seed}, route {route!r}: " + "\n".join(texts)]
+    name = f"seed {seed}" if seed >= 0 else f"the lens found with seed {lens['seed']}"
+    report = [f"{name}, route {route!r}: " + "\n".join(texts)]
     if route in ROUTES:
         small = shrink(program, lens, route, texts)
         smallest = run_lens(program, small, (route,)).get(route, [])
