@@ -12,8 +12,9 @@
 // Built-in slots 131, 222 to 238, 241 to 256, and the list sources 67 and 79 to 82.
 void register_anagraphics_builtins();
 
-// After a command: every analysis window and lens drawing drawn from a lens changed since says
-// in its caption that it shows an earlier lens, until it is drawn again.
+// After a command: every analysis window and lens drawing whose parts of the lens differ from
+// those it was drawn from says in its caption that it shows an earlier lens, until it is drawn
+// again or the lens is again as it drew it.
 void mark_pictures_of_changed_lens();
 
 // List sources: descriptor 656's, 1043's, 1046's and 1052's lists, offering in 657, 1044,

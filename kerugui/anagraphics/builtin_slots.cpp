@@ -17,11 +17,11 @@ void register_anagraphics_builtins() {
   ccl_builtin_table[81] = &fill_choice_list_1048;
   ccl_builtin_table[82] = &fill_choice_lists_1052_1053;
   ccl_builtin_table[131] = &open_beam_sheet;
-  ccl_builtin_table[222] = &drawn_from_lens<&plot_ray_fans>;
-  ccl_builtin_table[223] = &drawn_from_lens<&plot_field_curves>;
-  ccl_builtin_table[224] = &drawn_from_lens<&plot_distortion>;
-  ccl_builtin_table[225] = &drawn_from_lens<&plot_lateral_colour>;
-  ccl_builtin_table[226] = &drawn_from_lens<&plot_longitudinal_aberration>;
+  ccl_builtin_table[222] = &drawn_from_lens<&plot_ray_fans, ray_picture>;
+  ccl_builtin_table[223] = &drawn_from_lens<&plot_field_curves, ray_picture>;
+  ccl_builtin_table[224] = &drawn_from_lens<&plot_distortion, ray_picture>;
+  ccl_builtin_table[225] = &drawn_from_lens<&plot_lateral_colour, ray_picture>;
+  ccl_builtin_table[226] = &drawn_from_lens<&plot_longitudinal_aberration, ray_picture>;
   ccl_builtin_table[227] = &drawn_from_lens<&plot_energy_distribution>;
   ccl_builtin_table[228] = &drawn_from_lens<&plot_spread_function>;
   ccl_builtin_table[229] = &drawn_from_lens<&plot_spread_map>;

@@ -14,7 +14,7 @@ int draw_default_rays_command() { return draw_default_rays(); }
 // A lens drawing drawn anew shows the lens as it stands, as an analysis window does, and says
 // so once the lens changes; lines drawn into it add to the lens it showed.
 int lens_drawing_command() {
-  return ccl_command == command_draw_into ? run_draw_lens() : draw_from_lens(&run_draw_lens);
+  return ccl_command == command_draw_into ? run_draw_lens() : draw_from_lens(&run_draw_lens, lens_drawing_picture);
 }
 
 int drawing_view() { return current_drawing_conditions().dlav; }
@@ -35,7 +35,7 @@ void register_drawing_builtins() {
   register_element_builtins();
   ccl_builtin_table[262] = &lens_drawing_command;
   ccl_builtin_table[263] = &draw_rays_command;
-  ccl_builtin_table[264] = &drawn_from_lens<&draw_lens_by_kind>;
+  ccl_builtin_table[264] = &drawn_from_lens<&draw_lens_by_kind, lens_drawing_picture>;
   ccl_builtin_table[265] = &draw_default_rays_command;
   ccl_builtin_table[266] = &export_dxf_command;
   ccl_builtin_table[267] = &export_iges_command;

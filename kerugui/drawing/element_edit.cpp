@@ -59,5 +59,5 @@ int element_drawing_edit_surface(int n) { return report(open_element_sheet(n), n
 
 void register_element_editor() {
   ccl_builtin_table[155] = &element_drawing_sheet;
-  ccl_builtin_table[156] = &drawn_from_lens<&element_drawing_edit>;
+  ccl_builtin_table[156] = &drawn_from_lens<&element_drawing_edit, picture_optics | picture_element_records>;
 }

@@ -86,11 +86,13 @@ struct graphics_window_record {
   bool incomplete = false;
   // Bumped by every change of the list, for the headless dump.
   unsigned list_version = 0;
-  // A picture drawn from the lens keeps the count of lens changes it was drawn at; once the
-  // lens changes again the picture is stale until it is drawn again.
+  // A picture drawn from the lens keeps a digest of the parts of the lens it shows (a mask of
+  // the lens files' picture parts) as they were drawn; once they differ the picture is stale
+  // until it is drawn again.
   bool shows_lens = false;
   bool lens_stale = false;
-  std::uint64_t lens_changes = 0;
+  unsigned lens_parts = 0;
+  std::uint64_t lens_digest = 0;
 };
 
 extern std::array<graphics_window_record, gfx_window_count> gfx_windows;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "lens/lens.h"
@@ -39,6 +40,18 @@ void record_saved_checksums();
 // runs and compared with the lens the command left.
 void note_lens_before_command();
 bool lens_changed_since_noted();
+
+// What a picture of the lens is drawn from, in parts; a picture names the parts it shows.
+enum lens_picture_part : unsigned {
+  picture_optics = 1,              // the lens block but its notes, element records and derived focal length
+  picture_spot_settings = 2,       // SDAD and the other spot-diagram settings
+  picture_drawing_conditions = 4,  // the lens drawing's rays and views
+  picture_element_records = 8,     // ELM rows
+};
+// A digest of the rows a save would write for the parts named: it changes when, and only
+// when, one of their values does, whatever command changed it. None while a writer has the
+// output.
+std::optional<std::uint64_t> lens_picture_digest(unsigned parts);
 
 // The slot files behind the editors' undo copies (lens/lens_slots.h) are set at start-up.
 void install_slot_files();

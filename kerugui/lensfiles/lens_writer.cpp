@@ -70,6 +70,15 @@ void write_operands() {
   for (const std::string& row : lens_file_block_rows(registered_lens_file_blocks().operands)) emit_row(row);
 }
 
+// LEN NEW to END.
+void write_lens_block() {
+  write_system_rows();
+  write_surface_rows(0, "// SRF 0");
+  for (int s = 1; s <= image_surface; ++s) write_surface_rows(s, row_text("NXT  // SRF %d", s).c_str());
+  write_operating_conditions();
+  emit_row(row_text("%s %d", "END ", image_surface));
+}
+
 }  // namespace
 
 double lens_focal_length() {
@@ -83,13 +92,35 @@ void write_lens_file() {
   lens_text_to_buffer = 0;
   const byte_t echo = pref_bool(pref_output_enabled);
   set_pref_bool(pref_output_enabled, ccl_off);
-  write_system_rows();
-  write_surface_rows(0, "// SRF 0");
-  for (int s = 1; s <= image_surface; ++s) write_surface_rows(s, row_text("NXT  // SRF %d", s).c_str());
-  write_operating_conditions();
-  emit_row(row_text("%s %d", "END ", image_surface));
+  write_lens_block();
   write_optimization_rows();
   set_pref_bool(pref_output_enabled, echo);
+}
+
+std::optional<std::array<std::string, 3>> lens_picture_rows() {
+  if (lens_output_open() || lens_text_to_buffer || checksum_only) return std::nullopt;
+  const int channel = checksum_channel;
+  checksum_channel = sum_none;
+  const byte_t echo = pref_bool(pref_output_enabled);
+  set_pref_bool(pref_output_enabled, ccl_off);
+  open_lens_output("memory");
+  std::array<std::string, 3> parts;
+  std::size_t from = lens_output_text().size();
+  const auto take = [&from](std::string& part) {
+    std::string text = lens_output_text();
+    part = text.substr(from);
+    from = text.size();
+  };
+  write_lens_block();
+  take(parts[0]);
+  write_spot_settings();
+  take(parts[1]);
+  write_drawing_conditions();
+  take(parts[2]);
+  discard_lens_output();
+  set_pref_bool(pref_output_enabled, echo);
+  checksum_channel = channel;
+  return parts;
 }
 
 void save_lens_copy(const char* comment) {

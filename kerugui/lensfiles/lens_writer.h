@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The effective focal length of the paraxial constants, as the LEN NEW row gives it (0 for
@@ -12,6 +13,9 @@ double lens_focal_length();
 // Rows of the lens block (LEN NEW to END and the blocks after it), through the output
 // channel; sums follow the channel set on entry.
 void write_lens_file();
+// The rows a save writes for the lens block, the spot settings and the drawing conditions,
+// each part apart; none while a writer has the output.
+std::optional<std::array<std::string, 3>> lens_picture_rows();
 // Header, optional comment, lens block, operands, header with the sums, into the output
 // the caller opened.
 void save_lens_copy(const char* comment);

@@ -155,15 +155,12 @@ class stop_held_for_entry {
 
 }  // namespace
 
-std::uint64_t lens_change_count = 0;
-
 int lens_setup() {
   if (ccl_flag_test(flag_setup_suspended)) return 0;
   if (ccl_flag_test(flag_full_setup_running)) {
     incremental_special_data();
     return 0;
   }
-  ++lens_change_count;
   ccl_flag_set(flag_full_setup_running);
   setup_owed = false;
   const stop_held_for_entry held;
@@ -208,10 +205,7 @@ int lens_setup() {
   return finish(0);
 }
 
-void defer_lens_setup() {
-  setup_owed = true;
-  ++lens_change_count;
-}
+void defer_lens_setup() { setup_owed = true; }
 
 int bring_lens_up_to_date() {
   // Inside typed lens entry too: a save or a listing there is of the lens as typed so far,

@@ -40,11 +40,6 @@ void defer_lens_setup();
 // runs the owed set-up, inside typed lens entry as well. The set-up's status, 0 when none was
 // owed.
 int bring_lens_up_to_date();
-// Counts the changes of the lens as the set-up hears of them: each set-up run, and each one a
-// command that changed the lens leaves owed. Every change of the optics is set up before
-// anything is worked out from it, so a picture that keeps the count it was drawn at can tell
-// that the lens may have changed since without comparing the lens itself.
-extern std::uint64_t lens_change_count;
 
 // Paraxial power of a diffractive (kinds 0 and 4) or two-point hologram surface at a
 // wavelength in micrometres, factor leading the product (the set-up's signed 1/n', 1 for

@@ -369,7 +369,10 @@ int trace_surfaces(bool first_pass, int aperture_limit) {
       }
       if (s == 1)
         for (int k = 2; k <= t; ++k) surf(k).vertex_z = 0;
-      if (first_pass) forget_passed_apertures(s, t);
+      if (first_pass) {
+        forget_passed_apertures(s, t);
+        for (int k = s; k < t; ++k) jumped_surface_pickups(k);
+      }
       s = t;
       setup_surface = t;
     }
@@ -413,7 +416,10 @@ int trace_surfaces(bool first_pass, int aperture_limit) {
       t = group_passed ? group_end_surface(s) : next_surface(s);
       if (t <= s) t = s + 1;
       if (first_pass && !group_passed) forget_passed_apertures(s + 1, t);
-      for (int k = s + 1; k < t; ++k) surf(k).vertex_z = rec.vertex_z;
+      for (int k = s + 1; k < t; ++k) {
+        surf(k).vertex_z = rec.vertex_z;
+        if (first_pass) jumped_surface_pickups(k);
+      }
       place_vertex(s, t);
       double w = surf(t).vertex_z - rec.vertex_z;
       if (t == image_surface) w += surf(image_surface).TH;

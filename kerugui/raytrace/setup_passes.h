@@ -74,6 +74,9 @@ void paraxial_image_space();
 // Curvature and thickness steps of surface s within the surface loop.
 void curvature_step(int s);
 void thickness_step(int s);
+// A surface the trace jumps over (a skip) still holds what its curvature and thickness
+// pickups give: they copy values and need no ray, and a save writes the pickup, not the value.
+void jumped_surface_pickups(int s);
 
 // The surface after s on the trace path (SKP chains and groups); invalid links cleared.
 int next_surface(int s);

@@ -183,6 +183,18 @@ void curvature_step(int s) {
   if (error != 0) remove_curvature(rec, cv_old, error, s);
 }
 
+void jumped_surface_pickups(int s) {
+  surface_record& rec = surface_array[s];
+  if (rec.curvature_kind == 1 || rec.curvature_kind == 2) {
+    const double cv_old = rec.CV;
+    if (const int error = curvature_rule(s, rec)) remove_curvature(rec, cv_old, error, s);
+  }
+  if (rec.thickness_kind == 1 || rec.thickness_kind == 2) {
+    const double th_old = rec.TH;
+    if (const int error = thickness_rule(s, rec)) remove_thickness(rec, th_old, error, s);
+  }
+}
+
 void thickness_step(int s) {
   surface_record& rec = surface_array[s];
   const double th_old = rec.TH;

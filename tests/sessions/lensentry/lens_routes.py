@@ -40,7 +40,7 @@ SAVED_ROUTES = ("saved", "pasted", "reverted", "scaled")
 DIFFERENCES = {
     "reversed": "a reversed surface's pickups and solves give way to the values they gave",
     "flipped": "a flipped surface's pickups and solves give way to the values they gave, but for a picked-up "
-               "glass: changing signs never changes a medium",
+               "glass and picked-up diffractive data: changing signs changes neither a medium nor a phase",
 }
 CTRL_ENTER = "\x1bkey Ctrl+Enter"
 
@@ -131,8 +131,10 @@ def surface_values(listing):
         words = line.split()
         if words and re.fullmatch(r"AST|IMS|OBJ|\d+", words[0]):
             values = [w for w in words[1:] if re.fullmatch(r"--|-?[\d.]+(e[-+]\d+)?|nan|Element", w)]
-            glass = [w for w in words[1:] if re.fullmatch(r"[A-Z][A-Z0-9-]*", w) and w not in ("S", "P", "A", "AS",
-                     "C", "F", "V", "K", "X", "R", "AK", "SK", "AP", "PK")]
+            # The markers of the value before them (solved, picked up, checked, a special aperture
+            # and the like) are letters alone; every glass name holds a digit or is AIR.
+            glass = [w for w in words[1:] if re.fullmatch(r"[A-Z][A-Z0-9-]*", w)
+                     and not re.fullmatch(r"[ASPCFVKXR]{1,4}", w)]
             rows[words[0]] = (values, glass[:1])
     return rows
 
@@ -196,7 +198,7 @@ def after_rule(route, original, image):
     for s, k, rest in entries(original["PICKUPS"], PICKUPS):
         if s not in inside:
             pickups.append((s, k, rest))
-        elif route == "flipped" and k in ("GLA", "SAP"):
+        elif route == "flipped" and k in ("GLA", "SAP", "DFC"):
             pickups.append((s, k, rest))
         elif route == "reversed" and k == "SAP" and int(rest[1]) not in inside:
             pickups.append((s, k, rest))
