@@ -18,7 +18,9 @@ The first start:
   after, EFL typed into it; the listing reads the operand as the function gives it;
 - the last thickness made a variable, the compensator of Analysis > Tolerance analysis,
   whose listing shows what it compensated;
-- Lens > Gaussian beam, Graphics > Element drawing... and the lens saved.
+- Lens > Gaussian beam, whose waist behind the lens is the Gaussian beam's waist for the
+  focal length a paraxial trace of the prescription gives here, Graphics > Element
+  drawing... and the lens saved.
 The second start, on the large screen: the lens opened again, Lens > Gaussian beam and
 Graphics > Element drawing... once more, each window of the frame's client with its caption
 on the screen.
@@ -30,6 +32,7 @@ Usage: newcomer_collimator.py <kerugui> <folder for the screenshots>
 Exits 77 (skipped) when no X server can be started here or a tool is missing.
 """
 import html
+import math
 import os
 import re
 import shutil
@@ -237,6 +240,7 @@ def beam_and_drawing(job, name):
     said = job.log.new_text()
     if "Gaussian beam" not in job.caption() and "Gaussian beam" not in said:
         job.problems.append(f"{name}: Lens > Gaussian beam shows no beam sheet ({job.caption()!r}):\n{said}")
+    beam_waist(job, name)
     job.close_sheet(f"{name}-gaussian-beam")
     before = job.log.whole(r".")
     job.choose("Graphics/Element drawing...")
@@ -244,6 +248,37 @@ def beam_and_drawing(job, name):
     job.shot(f"{name}-element-drawing")
     if "Element drawing done." not in said or menu_walk.FAULTS.search(said):
         job.problems.append(f"{name}: Graphics > Element drawing... drew no element:\n{said}")
+
+
+def focal_length():
+    """The doublet's focal length by a paraxial trace of its prescription, with the catalogue's
+    d-line indices of N-BK7 and N-SF5."""
+    radii, gaps, indices = (61.5, -45.0, -130.0), (5.0, 2.0), (1.0, 1.5168, 1.67271, 1.0)
+    y, nu = 1.0, 0.0
+    for k, radius in enumerate(radii):
+        nu -= y * (indices[k + 1] - indices[k]) / radius
+        if k < len(gaps):
+            y += gaps[k] * nu / indices[k + 1]
+    return -1.0 / nu
+
+
+def beam_waist(job, name):
+    """The beam sheet's waist behind the lens, for the waist it starts with at the lens: a
+    Gaussian beam's waist w0 / sqrt(1 + (zR / f)^2), zR = pi w0^2 / wavelength."""
+    rows = [t for _, t in job.sheet_rows()[1]]
+    numbers = lambda text: [float(v) for v in re.findall(r"-?\d+\.\d+(?:e[-+]\d+)?", text)]
+    waists = next((numbers(t) for t in rows if "Waist radius" in t), [])
+    wavelength = next((numbers(t.split("Wavelength (um)", 1)[1]) for t in rows if "Wavelength (um)" in t), [])
+    if len(waists) < 3 or not wavelength:
+        job.problems.append(f"{name}: the beam sheet shows no waists or wavelength: " + " / ".join(rows))
+        return
+    w0, lam = waists[0], wavelength[0] * 1e-3
+    rayleigh = math.pi * w0 * w0 / lam
+    expected = w0 / math.sqrt(1 + (rayleigh / focal_length()) ** 2)
+    if abs(waists[2] - expected) > 2e-4 * expected:
+        job.problems.append(f"{name}: the beam sheet's waist behind the lens is {waists[2]}, not {expected:.6f}")
+    else:
+        print(f"{name}: the waist behind the lens {waists[2]}, as {expected:.6f} for f {focal_length():.4f}")
 
 
 def captions_shown(job, name, size):
