@@ -596,13 +596,30 @@ Window active_window() {
   return r ? r->handle : no_window;
 }
 
+namespace {
+// A frame greyed by a modeless window it owns (the tip of the day) hands its questions to
+// that window: the keyboard comes back to the owner of a closed box, and a greyed frame
+// would hold it where no key reaches anything.
+Window frame_or_window_over_it(const WindowRecord& frame) {
+  if (frame.outer->isEnabled()) return frame.handle;
+  for (const auto& [id, r] : state().windows) {
+    const QWidget* w = r->outer;
+    if (w && w->isWindow() && w != frame.outer && w->parentWidget() == frame.outer && w->isVisible() &&
+        w->isEnabled() && !r->destroying)
+      return r->handle;
+  }
+  return frame.handle;
+}
+}  // namespace
+
 Window asking_window() {
   // The top-level window the user is working in; a box of the layer's own that is active
   // leads to the window that owns it.
   QWidget* active = QApplication::activeWindow();
-  if (WindowRecord* r = find_widget(active); r && active->isVisible() && !r->destroying) return r->handle;
+  if (WindowRecord* r = find_widget(active); r && active->isVisible() && !r->destroying)
+    return r->mdi_area ? frame_or_window_over_it(*r) : r->handle;
   for (const auto& [id, r] : state().windows)
-    if (r->mdi_area && r->outer && !r->destroying) return r->handle;
+    if (r->mdi_area && r->outer && !r->destroying) return frame_or_window_over_it(*r);
   return no_window;
 }
 

@@ -206,9 +206,13 @@ std::intptr_t area_procedure(platform::Window w, std::uint32_t code, std::uintpt
         return 0;
       }
       if (code >= platform::msg_mouse_first && code <= platform::msg_mouse_last && (n == 3 || n == 4)) {
-        // The mouse in a sheet while a question waits gives up the question.
-        if (interaction_active != 0) cancel_command();
-        else sheet_mouse(n, param, extra, code);
+        // A press in a sheet while a question waits gives up the question. The release of
+        // the click that asked it (a button whose choices show in the list window) and the
+        // pointer crossing the sheet on its way to that window give up nothing.
+        const bool press = code == platform::msg_left_down || code == platform::msg_left_double ||
+                           code == platform::msg_right_down || code == platform::msg_right_double;
+        if (interaction_active == 0) sheet_mouse(n, param, extra, code);
+        else if (press) cancel_command();
         // A click made a cell current: what is typed next goes to it through the command
         // line, which has the sheet's keys.
         if (code == platform::msg_left_down || code == platform::msg_left_double) keep_command_line_focus();

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The help's operands page (public/hlp/topics/operands.htm) holds as a user reads it.
 
-Its recipe runs as typed: the procedure of its first block goes into the private folder's
-ccl folder as myops.ccl, and the lines of its second block are typed one by one. None of
-them asks for more or warns, and the operands it defines read what the two functions of the
-procedure give, typed in the same run.
+Its recipe runs as typed, as does the recipe of every other help page that shows one: the
+procedure of a page's file block goes into the private folder's ccl folder under the name
+the page gives it (myops.ccl), and the lines of its recipe blocks are typed one by one. None
+of them asks for more or warns, and the operands a recipe defines read what the functions of
+its procedure give, typed in the same run.
 
 Its units hold: the page says in which unit OPDA and real_ray_value's item 5 (an optical
 path difference) come; on a concave paraboloid (R -200, conic -1, EBR 5, wavelength
@@ -43,13 +44,6 @@ def page_text():
         return page.read()
 
 
-def block(text, kind):
-    found = re.search(r'<pre class="%s">(.*?)</pre>' % kind, text, re.S)
-    if not found:
-        raise SystemExit("the operands page has no %s block" % kind)
-    return html.unescape(found.group(1))
-
-
 def run(program, typed, private_files=()):
     """The transcript of the typed lines, run headless at a first start."""
     with run_session.run_folder("keru-operands-") as root:
@@ -73,15 +67,38 @@ def values_after(lines, echo):
     return [float(x) for x in re.findall(r"^-?\d+\.\d+(?:e[-+]\d+)?$", following.strip())] or [None]
 
 
+HELP = os.path.join(ROOT, "public", "hlp")
+# A procedure a page asks to be saved, under the name it gives just before the block.
+RECIPE_FILE = re.compile(r'\((\w+\.ccl)\):</p>\s*<pre class="recipe-file">(.*?)</pre>', re.S)
+
+
+def recipe_pages():
+    """(path in the help, text) of every page that shows a recipe."""
+    found = []
+    for folder, _, files in os.walk(HELP):
+        for name in files:
+            if name.endswith((".htm", ".html")):
+                with open(os.path.join(folder, name), encoding="utf-8") as page:
+                    text = page.read()
+                if '<pre class="recipe">' in text:
+                    found.append((os.path.relpath(os.path.join(folder, name), HELP), text))
+    if not any(path.endswith("operands.htm") for path, _ in found):
+        raise SystemExit("the operands page shows no recipe")
+    return sorted(found)
+
+
 def recipe_failures(program):
-    text = page_text()
-    procedure = block(text, "recipe-file")
-    typed = [l for l in block(text, "recipe").splitlines() if l.strip()]
-    # The two functions the procedure writes into elements 40 and 41, typed as they stand.
-    calls = re.findall(r"operand_results\[(\d+)\] = (\w+)\((.*?)\)", procedure)
+    return [f"{path}: {f}" for path, text in recipe_pages() for f in page_recipe_failures(program, text)]
+
+
+def page_recipe_failures(program, text):
+    files = [(name, html.unescape(body).strip() + "\n") for name, body in RECIPE_FILE.findall(text)]
+    typed = [l for body in re.findall(r'<pre class="recipe">(.*?)</pre>', text, re.S)
+             for l in html.unescape(body).splitlines() if l.strip()]
+    # The functions a procedure writes into the operands' elements, typed as they stand.
+    calls = [c for _, body in files for c in re.findall(r"operand_results\[(\d+)\] = (\w+)\((.*?)\)", body)]
     direct = ["%s(%s)" % (name, args) for _, name, args in calls]
-    lines = run(program, ["open lens public len cooke_triplet.len no"] + typed + direct,
-                [("myops.ccl", procedure.strip() + "\n")])
+    lines = run(program, ["open lens public len cooke_triplet.len no"] + typed + direct, files)
     failures = ["the recipe says: %s" % l for l in lines if TROUBLE.search(l)]
     for line in typed:
         if "> " + line not in lines:
