@@ -33,6 +33,13 @@ struct row_geometry {
 
 bool is_button(int kind) { return kind >= button_first && kind <= button_last; }
 
+// The text columns [first, last] a repaint draws, with the fields that reach into them: those
+// beyond lie outside the clip.
+struct column_span {
+  int first, last;
+};
+constexpr column_span every_column{0, std::numeric_limits<int>::max()};
+
 // The rules and underlines as the painter's lines, last pixel left out; a one-pixel polyline
 // goes straight into the canvas's pixels.
 void draw_line(platform::DeviceContext& dc, platform::Colour colour, platform::Point from, platform::Point to) {
@@ -50,7 +57,7 @@ void add_frame(std::vector<platform::Rect>& edges, platform::Rect r) {
        platform::Rect{r.left, r.top, r.left + 1, r.bottom}, platform::Rect{r.right - 1, r.top, r.right, r.bottom}});
 }
 
-void draw_decorations(platform::DeviceContext& dc, text_area& a, int y, int slot, int pass) {
+void draw_decorations(platform::DeviceContext& dc, text_area& a, int y, int slot, int pass, column_span drawn) {
   const unsigned char* map = a.field_map(slot);
   // The row's frames in one fill per colour: those of greyed fields and the others.
   std::vector<platform::Rect> frames, greyed_frames;
@@ -60,6 +67,7 @@ void draw_decorations(platform::DeviceContext& dc, text_area& a, int y, int slot
     const unsigned char* d = map + 1 + k;
     const int code = d[0] << 8 | d[1];
     const int start = d[4], end = d[5];
+    if (end < drawn.first || start > drawn.last) continue;
     const int kind = field_kind(code);
     const bool skipped = (code & skip_bit) != 0;
     const int x0 = (start - a.first_column) * a.char_width + a.left_margin - 2;
@@ -144,12 +152,6 @@ std::string row_look(const platform::DeviceContext& dc, const text_area& a, cons
   return look;
 }
 
-// The text columns [first, last] a repaint draws, those beyond it lying outside the clip.
-struct column_span {
-  int first, last;
-};
-constexpr column_span every_column{0, std::numeric_limits<int>::max()};
-
 void draw_row(platform::DeviceContext& dc, text_area& a, const row_geometry& g, int width, int slot, int mode,
               column_span drawn) {
   // A row's rules, fills and frames go straight into the canvas's pixels; only its text and
@@ -192,8 +194,8 @@ void draw_row(platform::DeviceContext& dc, text_area& a, const row_geometry& g, 
         draw_line(dc, colour, {x0, g.underline}, {x1, g.underline});
       }
     }
-    draw_decorations(dc, a, y, slot, 0);
-    draw_decorations(dc, a, y, slot, 1);
+    draw_decorations(dc, a, y, slot, 0, drawn);
+    draw_decorations(dc, a, y, slot, 1, drawn);
     dc.set_background_mode(platform::BackgroundMode::transparent);
     // Skipped fields show their characters in the face colour, the others in the text colour.
     const unsigned char* map = a.field_map(slot);
