@@ -3,6 +3,9 @@
 // push buttons and frames, drawn around the row's text.
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +33,13 @@ struct row_geometry {
 
 bool is_button(int kind) { return kind >= button_first && kind <= button_last; }
 
+// The text columns [first, last] a repaint draws, with the fields that reach into them: those
+// beyond lie outside the clip.
+struct column_span {
+  int first, last;
+};
+constexpr column_span every_column{0, std::numeric_limits<int>::max()};
+
 // The rules and underlines as the painter's lines, last pixel left out; a one-pixel polyline
 // goes straight into the canvas's pixels.
 void draw_line(platform::DeviceContext& dc, platform::Colour colour, platform::Point from, platform::Point to) {
@@ -47,7 +57,7 @@ void add_frame(std::vector<platform::Rect>& edges, platform::Rect r) {
        platform::Rect{r.left, r.top, r.left + 1, r.bottom}, platform::Rect{r.right - 1, r.top, r.right, r.bottom}});
 }
 
-void draw_decorations(platform::DeviceContext& dc, text_area& a, int y, int slot, int pass) {
+void draw_decorations(platform::DeviceContext& dc, text_area& a, int y, int slot, int pass, column_span drawn) {
   const unsigned char* map = a.field_map(slot);
   // The row's frames in one fill per colour: those of greyed fields and the others.
   std::vector<platform::Rect> frames, greyed_frames;
@@ -57,6 +67,7 @@ void draw_decorations(platform::DeviceContext& dc, text_area& a, int y, int slot
     const unsigned char* d = map + 1 + k;
     const int code = d[0] << 8 | d[1];
     const int start = d[4], end = d[5];
+    if (end < drawn.first || start > drawn.last) continue;
     const int kind = field_kind(code);
     const bool skipped = (code & skip_bit) != 0;
     const int x0 = (start - a.first_column) * a.char_width + a.left_margin - 2;
@@ -119,9 +130,10 @@ bool holds_cell_mark(const text_area& a, int slot) {
          current_cell.line == slot;
 }
 
-// Everything the row's pixels depend on; its colours are the sheet's own.
+// Everything the row's pixels depend on; its colours are the sheet's own. text_at: where the
+// row's text stands in it.
 std::string row_look(const platform::DeviceContext& dc, const text_area& a, const row_geometry& g, int width, int slot,
-                     int mode) {
+                     int mode, std::size_t& text_at) {
   std::string look;
   const platform::FontSpec& font = dc.font().spec();
   const bool frame_every_field = sheet_levels[static_cast<std::size_t>(sheet_level)].flag_word != 0;
@@ -133,13 +145,15 @@ std::string row_look(const platform::DeviceContext& dc, const text_area& a, cons
   look += '\0';
   const unsigned char* map = a.field_map(slot);
   look.append(reinterpret_cast<const char*>(map), static_cast<std::size_t>(map[0]) + 1);
+  text_at = look.size();
   look += a.line(slot);
   look += '\0';
   if (holds_cell_mark(a, slot)) cell_mark_look(a, mode, look);
   return look;
 }
 
-void draw_row(platform::DeviceContext& dc, text_area& a, const row_geometry& g, int width, int slot, int mode) {
+void draw_row(platform::DeviceContext& dc, text_area& a, const row_geometry& g, int width, int slot, int mode,
+              column_span drawn) {
   // A row's rules, fills and frames go straight into the canvas's pixels; only its text and
   // round buttons take a painter.
   const int y = g.y;
@@ -180,8 +194,8 @@ void draw_row(platform::DeviceContext& dc, text_area& a, const row_geometry& g, 
         draw_line(dc, colour, {x0, g.underline}, {x1, g.underline});
       }
     }
-    draw_decorations(dc, a, y, slot, 0);
-    draw_decorations(dc, a, y, slot, 1);
+    draw_decorations(dc, a, y, slot, 0, drawn);
+    draw_decorations(dc, a, y, slot, 1, drawn);
     dc.set_background_mode(platform::BackgroundMode::transparent);
     // Skipped fields show their characters in the face colour, the others in the text colour.
     const unsigned char* map = a.field_map(slot);
@@ -198,9 +212,14 @@ void draw_row(platform::DeviceContext& dc, text_area& a, const row_geometry& g, 
     // a run of one colour at a time. A character's colour is that of its first byte.
     const int x = a.left_margin - a.first_column * a.char_width;
     const auto continues = [&](std::size_t c) { return (static_cast<unsigned char>(text[c]) & 0xC0) == 0x80; };
-    for (std::size_t c = 0; c < text.size();) {
+    const std::size_t size = text.size();
+    std::size_t from = std::min(static_cast<std::size_t>(std::max(drawn.first, 0)), size);
+    std::size_t to = std::min(static_cast<std::size_t>(std::max(drawn.last, -1)) + 1, size);
+    while (from > 0 && from < size && continues(from)) --from;
+    while (to < size && continues(to)) ++to;
+    for (std::size_t c = from; c < to;) {
       std::size_t next = c + 1;
-      while (next < text.size() && (continues(next) || greyed[next] == greyed[c])) ++next;
+      while (next < to && (continues(next) || greyed[next] == greyed[c])) ++next;
       dc.set_text_colour(greyed[c] ? sheet_face_colour : sheet_text_colour);
       dc.text_out_in_columns({x + static_cast<int>(c) * a.char_width, y + a.baseline},
                              std::string_view(text).substr(c, next - c), a.char_width);
@@ -210,6 +229,24 @@ void draw_row(platform::DeviceContext& dc, text_area& a, const row_geometry& g, 
     dc.set_background_mode(platform::BackgroundMode::opaque);
   }
   if (holds_cell_mark(a, slot)) paint_cell_mark(dc, a, mode);
+}
+
+// Where a row's new look differs from the one its band shows in characters of its text alone,
+// none of them a rule or an underline mark: the columns of those characters. Else every column
+// is painted anew.
+std::optional<column_span> changed_text(std::string_view before, std::string_view after, std::size_t text_at,
+                                        std::size_t text_size) {
+  if (before.size() != after.size() || before.size() < text_at + text_size) return std::nullopt;
+  const auto first = std::mismatch(before.begin(), before.end(), after.begin()).first;
+  if (first == before.end()) return std::nullopt;
+  std::size_t last = before.size() - 1;
+  while (before[last] == after[last]) --last;
+  const std::size_t from = static_cast<std::size_t>(first - before.begin());
+  if (from < text_at || last >= text_at + text_size) return std::nullopt;
+  for (std::size_t k = from; k <= last; ++k)
+    for (const char c : {before[k], after[k]})
+      if (c == '|' || c == '@' || c == '`') return std::nullopt;
+  return column_span{static_cast<int>(from - text_at), static_cast<int>(last - text_at)};
 }
 
 }  // namespace
@@ -227,8 +264,23 @@ void paint_sheet_row(platform::DeviceContext& dc, text_area& a, int y, int slot,
     // The scrolling rows' first band starts a pixel above the heading's last band ends.
     if (text_areas[3].top_margin > 3) g.bottom = std::min(g.bottom, text_areas[3].top_margin - 3);
   }
-  const std::string look = shown ? row_look(dc, a, g, width, slot, mode) : std::string();
+  std::size_t text_at = 0;
+  const std::string look = shown ? row_look(dc, a, g, width, slot, mode, text_at) : std::string();
   if (shown && shown->shows(dc, g.top, g.bottom, look)) return;
-  draw_row(dc, a, g, width, slot, mode);
+  // A row whose values alone changed (a command that moves the beam changes the aperture of
+  // every surface it reaches) is painted anew only over those characters, a column to each
+  // side for what their glyphs reach past their own; the characters near them are drawn too,
+  // for what theirs reach into it. The pixels are those of the whole row painted.
+  const std::optional<column_span> changed =
+      shown && !dc.clip() ? changed_text(shown->shown_look(dc, g.top, g.bottom), look, text_at, std::strlen(a.line(slot)))
+                          : std::nullopt;
+  if (changed) {
+    const auto x = [&](int column) { return a.left_margin + (column - a.first_column) * a.char_width; };
+    dc.set_clip(platform::Rect{x(changed->first - 1), g.top, x(changed->last + 2), g.bottom});
+    draw_row(dc, a, g, width, slot, mode, {changed->first - 3, changed->last + 3});
+    dc.set_clip(std::nullopt);
+  } else {
+    draw_row(dc, a, g, width, slot, mode, every_column);
+  }
   if (shown) shown->painted(dc, g.top, g.bottom, look);
 }

@@ -22,6 +22,14 @@ bool shown_rows::shows(const platform::DeviceContext& dc, int top, int bottom, s
   return true;
 }
 
+std::string_view shown_rows::shown_look(const platform::DeviceContext& dc, int top, int bottom) const {
+  const long long image = dc.image_key();
+  if (image == 0 || image != image_) return {};
+  const auto found = bands_.find(top);
+  if (found == bands_.end() || found->second.bottom != bottom || found->second.look == unknown_look) return {};
+  return found->second.look;
+}
+
 void shown_rows::painted(const platform::DeviceContext& dc, int top, int bottom, std::string look) {
   drop(top, bottom);
   image_ = dc.image_key();

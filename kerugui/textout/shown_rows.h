@@ -18,6 +18,9 @@ class shown_rows {
   // Whether pixel rows [top, bottom) of dc's image show `look`, nothing having written to
   // the image since this memory last noted a band.
   bool shows(const platform::DeviceContext& dc, int top, int bottom, std::string_view look);
+  // The look pixel rows [top, bottom) of dc's image show, as one band noted since nothing else
+  // wrote to the image; empty when that is not known.
+  std::string_view shown_look(const platform::DeviceContext& dc, int top, int bottom) const;
   // After [top, bottom) was painted with `look`: the bands it overlaps are forgotten, it is
   // remembered, and the image as it now stands is the one remembered.
   void painted(const platform::DeviceContext& dc, int top, int bottom, std::string look);

@@ -653,6 +653,15 @@ TEST_F(area_canvas, ASheetPaintsOnlyWhatChangedAndShowsWhatAFreshPaintShows) {
        },
        false},
       {"a value changes", [] { print_sheet({.changed_value = "7.5"}); }, true},
+      // The characters that changed are painted anew, and those beside them as they stand.
+      {"a value changes in its last digit", [] { print_sheet({.changed_value = "21"}); }, true},
+      {"a value grows to the rule beside it", [] { print_sheet({.changed_value = "12345678"}); }, true},
+      {"a value changes in the cursor's row",
+       [] {
+         put_cursor_on(2);
+         print_sheet({.changed_value = "7.5"});
+       },
+       true},
       {"a field is greyed no more", [] { print_sheet({.grey_row_3 = false}); }, true},
       {"the level frames every field",
        [] {
