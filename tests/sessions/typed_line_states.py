@@ -10,8 +10,8 @@ closed.
   so the lens keeps its temperature), ins, del and ebr say what they did.
 - A command typed with the cursor on the glass cell runs whole, never cut to the cell's width;
   a text the cell cannot hold is refused with its length and changes nothing.
-- The END of a VAR NEW or OPE NEW set typed in the lens sheet or in an editor ends the set and
-  is echoed; a stock lens inserted by a typed line over the lens sheet says so; del names the
+- The END of a VAR NEW or OPE NEW set typed in the lens sheet, an editor or a glass sheet ends
+  the set and is echoed; a stock lens inserted by a typed line over the lens sheet says so; del names the
   one surface it deletes.
 
 Usage: typed_line_states.py <kerugui>
@@ -72,6 +72,9 @@ CASES = [
          (OPEN_LENS, "surface 2")),
     Case("coordinate editor", (OPEN_LENS, "surface 2", "special_data_sheet 6"), VARIABLE_SET, (CLOSE,), (),
          (OPEN_LENS, "surface 2")),
+    # Left without taking the glass under its cursor.
+    Case("catalog glass sheet", (OPEN_LENS, "surface 1", "apply_glass_choice 100"), VARIABLE_SET,
+         (KEY + "Shift+Esc",), (), (OPEN_LENS, "surface 1")),
     # The part number is typed on the dialog's first cell; Ctrl+Enter takes the lens.
     Case("stock lens over the lens sheet", (OPEN_LENS, LENS_SHEET), ("stock_lens_at 3", "KSAC25-100", CLOSE),
          (CLOSE,), ("Lens KSAC25-100 inserted.",)),
