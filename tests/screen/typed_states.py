@@ -80,6 +80,8 @@ def at_glass_cell(desk):
 
 
 def two_sheets(desk):
+    # Opened from a number cell, so that the second sheet stands whatever the glass cell does.
+    desk.key("Left")
     typed(desk, "setup_sheet", r"", "on the lens sheet")
     desk.until(lambda: "Paraxial" in " ".join(w["title"] for w in desk.report()[0].values()))
     before = set(fs.server_windows(desk.display))
