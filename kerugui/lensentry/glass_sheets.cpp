@@ -19,10 +19,13 @@
 #include "lensentry/lens_sheet.h"
 #include "lensentry/lens_sheet_events.h"
 #include "lensentry/sheet_undo.h"
+#include "lensentry/surface_sheet_context.h"
 #include "numerics/numerics.h"
 #include "textout/textout.h"
 
 namespace {
+
+surface_sheet_context catalog_context, table_context;
 
 constexpr int topic_catalog_glasses = -1044, msg_catalog_title = -985, msg_catalog_heading = -1001, msg_by_name = -1002,
               msg_by_nd = -1003, msg_by_v = -1004, msg_recompute = -1008, msg_catalog_prompt = -574;
@@ -143,7 +146,7 @@ int catalog_glass_sheet_callback(cell_event_record& event) {
   if (event.kind != cell_kind_close && catalog_sheet.surface.close_if_deleted()) return 0;
   switch (event.kind) {
     case cell_kind_shown:
-      ccl_push_context(lens_sheet_detail::lens_context);
+      catalog_context.enter();
       sort_glasses();
       render_catalog_sheet();
       return 0;
@@ -164,12 +167,13 @@ int catalog_glass_sheet_callback(cell_event_record& event) {
       return 0;
     case cell_kind_text: {
       if (!event.value.p) return 0;
+      catalog_context.keep();
       const int status = lens_sheet_detail::run_typed_line(static_cast<const char*>(event.value.p), 1);
       catalog_sheet.surface.close_if_deleted();
       return status;
     }
     case cell_kind_close: {
-      ccl_pop_context();
+      catalog_context.leave(event.sub_code);
       const int status = event.sub_code == 0 && !catalog_sheet.surface.deleted() ? choose_catalog_glass() : 0;
       catalog_sheet.order.clear();
       return status;
@@ -241,7 +245,7 @@ int table_glass_sheet_callback(cell_event_record& event) {
   int status = 0;
   switch (event.kind) {
     case cell_kind_shown:
-      ccl_push_context(lens_sheet_detail::lens_context);
+      table_context.enter();
       render_table_sheet();
       return 0;
     case cell_kind_cancel: return table_undo.differs();
@@ -265,11 +269,12 @@ int table_glass_sheet_callback(cell_event_record& event) {
       break;
     case cell_kind_text:
       if (!event.value.p) return 0;
+      table_context.keep();
       status = lens_sheet_detail::run_typed_line(static_cast<const char*>(event.value.p), 0);
       if (table_glass_surface.close_if_deleted()) return status;
       break;
     case cell_kind_close:
-      ccl_pop_context();
+      table_context.leave(event.sub_code);
       table_undo.close(event.sub_code);
       return 0;
     default: return 0;

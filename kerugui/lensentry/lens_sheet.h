@@ -13,6 +13,9 @@ struct cell_event_record;
 extern int lens_sheet_active;     // from the open event to the close event
 extern byte_t lens_sheet_open;    // from the open event to a close that ends the sheet
 extern int lens_sheet_suspended;  // another level covers the sheet: no new undo copy
+// The stock-lens dialog was opened by the sheet's own row command, whose redrawn rows show the
+// insertion; one opened by a typed line says what it inserted, as it does with no sheet.
+extern bool stock_lens_from_sheet_row;
 extern byte_t lens_sheet_drawn;
 extern int sheet_configuration_snapshot;
 extern byte_t sheet_radius_mode;  // 1 radii (field 1), 0 curvatures (field 10)

@@ -19,6 +19,8 @@ namespace {
 
 // The depth of the context stack before the sheet stacked its own; -1 while it holds none.
 int depth_before_sheet = -1;
+// The depth with the sheet's context on top, as the sheet stacked it.
+int sheet_depth = 0;
 // The user's lens entry as the sheet found it.
 std::optional<lens_entry_state> entry_under_sheet;
 
@@ -37,10 +39,15 @@ void enter_sheet_context() {
   ccl_flag_set(flag_lens_echo_off);
   ccl_flag_set(flag_lens_sheet_active);
   if (depth_before_sheet < 0) depth_before_sheet = ccl_context_depth;
-  keep_sheet_context();
+  ccl_push_context(lens_context);
+  sheet_depth = ccl_context_depth;
 }
 
-void keep_sheet_context() { ccl_push_context(lens_context); }
+// A block the user opened from a cell (VAR NEW, OPE NEW) stays on top until its END, as at the
+// command line: only a context taken from under the sheet's is stacked again.
+void keep_sheet_context() {
+  if (ccl_context_depth < sheet_depth) ccl_push_context(lens_context);
+}
 
 void release_sheet_context() {
   if (depth_before_sheet >= 0) ccl_context_depth = std::min(ccl_context_depth, depth_before_sheet);
@@ -80,6 +87,7 @@ generated_rows::~generated_rows() {
 
 void forget_sheet_context() {
   depth_before_sheet = -1;
+  sheet_depth = 0;
   entry_under_sheet.reset();
   held_entry_surface = -1;
 }

@@ -25,6 +25,7 @@
 int lens_sheet_active = 0;
 byte_t lens_sheet_open = 0;
 int lens_sheet_suspended = 0;
+bool stock_lens_from_sheet_row = false;
 byte_t lens_sheet_drawn = 0;
 int sheet_configuration_snapshot = 0;
 byte_t sheet_radius_mode = 1;
@@ -153,12 +154,15 @@ int open_event() {
 int close_event(int sub_code) {
   lens_sheet_active = 0;
   sheet_selection_first = sheet_selection_last = 0;
-  release_sheet_context();
   if (sub_code == suspend) {
+    // Lines typed into the level on top are the command line's: they speak and ask as there.
+    // The sheet's quiet rows come back with the sheet.
+    leave_sheet_context();
     lens_sheet_suspended = 1;
     if (lens_sheet_drawn) sheet_configuration_snapshot = current_configuration;
     return 0;
   }
+  release_sheet_context();
   lens_sheet_suspended = 0;
   restore_lens_slot(undo_slot, sub_code == discard_edits ? 1 : 0);
   ccl_flag_clear(flag_lens_echo_off);
@@ -405,7 +409,10 @@ int refresh_lens_views(int with_catalog) {
     notify(1, 3);
   }
   draw_sheet();
-  return with_catalog && entry_links().show_catalog_lens_list ? entry_links().show_catalog_lens_list() : 0;
+  if (!with_catalog || !entry_links().show_catalog_lens_list) return 0;
+  const int status = entry_links().show_catalog_lens_list();
+  stock_lens_from_sheet_row = status == 0;
+  return status;
 }
 
 int refresh_lens_spreadsheet() {
@@ -424,6 +431,7 @@ void reset_lens_sheet() {
   lens_sheet_active = 0;
   lens_sheet_open = 0;
   lens_sheet_suspended = 0;
+  stock_lens_from_sheet_row = false;
   lens_sheet_drawn = 0;
   sheet_configuration_snapshot = 0;
   sheet_radius_mode = 1;

@@ -123,7 +123,7 @@ int row_command_event(cell_event_record& event) {
   if (kind == 15) return paste_rows(event);
   if (kind == 17) {
     go_to_surface(std::max(event.row, 1));
-    if (entry_links().show_catalog_lens_list) entry_links().show_catalog_lens_list();
+    stock_lens_from_sheet_row = entry_links().show_catalog_lens_list && entry_links().show_catalog_lens_list() == 0;
     return 0;
   }
   if (kind == 18) {

@@ -19,7 +19,8 @@ namespace lens_sheet_detail {
 
 namespace {
 
-constexpr int msg_text_cut = -115;
+// "The text takes %d bytes and the cell holds %d: nothing is entered."
+constexpr int msg_text_too_long = -3800;
 
 bool replaces_whole_lens(int c) { return c == 305 || c == 308 || c == 316 || c == 879 || c == 880; }
 
@@ -47,13 +48,17 @@ int run_whole_lens_command(const char* t) {
   return common_tail(0, 0, false);
 }
 
-// The line as the title cell takes a new text: without the blanks around it, cut to the
-// title's length (a character left out whole) with a word when longer.
+// The line as the title cell takes a new text: without the blanks around it; one longer than
+// the title holds is refused as every text cell refuses it, never cut into another title.
 int typed_title(const std::string& t) {
   const auto first = t.find_first_not_of(' ');
   const std::string title =
       first == std::string::npos ? std::string() : t.substr(first, t.find_last_not_of(' ') + 1 - first);
-  if (title.size() >= lens_title_capacity) msg_report_error(msg_text_cut);
+  if (title.size() >= lens_title_capacity) {
+    sink::msg_format(msg_text_too_long, static_cast<int>(title.size()), static_cast<int>(lens_title_capacity - 1));
+    draw_sheet();
+    return status_prepared;
+  }
   take_title(title);
   return common_tail(0, field_title, false);
 }

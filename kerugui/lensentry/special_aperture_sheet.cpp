@@ -17,9 +17,12 @@
 #include "lensentry/lens_sheet_events.h"
 #include "lensentry/sheet_undo.h"
 #include "lensentry/special_editor.h"
+#include "lensentry/surface_sheet_context.h"
 #include "textout/textout.h"
 
 namespace {
+
+surface_sheet_context sheet_context;
 
 constexpr int item_kind = 12 << 11;
 constexpr int field_count = 708, field_group = 1996, field_angle = 1999, field_x1 = 2007;
@@ -231,7 +234,7 @@ int value(int field, int e, double v) {
 }
 
 int close(int code) {
-  ccl_pop_context();
+  sheet_context.leave(code);
   if (undo.suspends(code)) return 0;
   // A deleted surface took its entries along.
   if (!sheet_surface.deleted() && only_empty_entries()) free_entries();
@@ -247,13 +250,13 @@ int special_aperture_sheet_callback(cell_event_record& event) {
     if (!sheet_surface.deleted()) current_surface = sheet_surface.number();
     return close(event.sub_code);
   }
-  ccl_push_context(lens_sheet_detail::lens_context);
+  if (event.kind == cell_kind_shown) sheet_context.enter();
+  else sheet_context.keep();
   if (sheet_surface.close_if_deleted()) return 0;
   current_surface = sheet_surface.number();
   int status = 0;
   switch (event.kind) {
     case cell_kind_shown:
-      ccl_push_context(lens_sheet_detail::lens_context);
       render();
       return 0;
     case cell_kind_cancel: return undo.differs();

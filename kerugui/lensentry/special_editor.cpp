@@ -11,11 +11,14 @@
 #include "lensentry/lens_sheet.h"
 #include "lensentry/lens_sheet_events.h"
 #include "lensentry/special_editor.h"
+#include "lensentry/surface_sheet_context.h"
 #include "textout/textout.h"
 
 held_surface editor_surface;
 
 namespace {
+
+surface_sheet_context editor_context;
 
 int draw(const special_editor& editor) {
   clear_text_area(3, 1);
@@ -30,7 +33,7 @@ int draw(const special_editor& editor) {
 int display(special_editor& editor) {
   const bool first = editor.undo.take();
   // The records an editor makes are made by lens-entry commands, in the lens context.
-  ccl_push_context(lens_sheet_detail::lens_context);
+  editor_context.enter();
   if (editor.prepare) {
     if (const int status = editor.prepare(editor_surface.number(), first); status != 0) return status;
   }
@@ -46,7 +49,7 @@ int after_edit(special_editor& editor, int status) {
 }
 
 int close(special_editor& editor, int code) {
-  ccl_pop_context();
+  editor_context.leave(code);
   // A deleted surface took what the editor made for it along.
   const int status = editor.cleanup && !editor_surface.deleted() ? editor.cleanup(editor_surface.number(), code) : 0;
   editor.undo.close(code);
@@ -72,7 +75,7 @@ int special_editor_event(special_editor& editor, cell_event_record& event) {
     if (!editor_surface.deleted()) current_surface = editor_surface.number();
     return close(editor, event.sub_code);
   }
-  ccl_push_context(lens_sheet_detail::lens_context);
+  editor_context.keep();
   if (editor_surface.close_if_deleted()) return 0;
   current_surface = editor_surface.number();
   switch (event.kind) {
@@ -117,8 +120,11 @@ void print_yes_no(int code, bool on) {
 }
 
 int run_entry_text(const std::string& text) {
-  ccl_push_context(lens_sheet_detail::lens_context);
-  return ccl_execute_string(text.c_str(), 0);
+  // Stacked for the row alone: the sheet's own context is kept by the sheet.
+  const int depth = ccl_enter_context(lens_sheet_detail::lens_context) ? ccl_context_depth : 0;
+  const int status = ccl_execute_string(text.c_str(), 0);
+  if (depth > 0 && ccl_context_depth == depth) ccl_pop_context();
+  return status;
 }
 
 double event_real(const cell_event_record& event) { return event.value_type == 1 ? event.value.i : event.value.d; }

@@ -238,7 +238,9 @@ int insert_delete_surfaces_command() {
     }
     sink::msg_print(msg_deleting, {});
     sink::print_blanks(8);
+    // One surface is named too: the line says which went.
     if (x != a) sink::print_formatted(" %3d %3d", a, x);
+    else sink::print_formatted(" %3d", a);
     sink::print_newline();
     delete_surfaces(a, x);
     go_to_surface(a);

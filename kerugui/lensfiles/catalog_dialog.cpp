@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "base/base.h"
 #include "ccl/ccl.h"
@@ -191,7 +192,12 @@ int button_event(int field) {
 // ends the dialog.
 int close_event(int sub_code) {
   const int entry = lens_catalog.selected;
-  const int status = sub_code != 0 || entry < 0 ? 0 : insert_catalog_lens(entry, lens_sheet_suspended != 0);
+  // The sheet's own insertion is one of its rows: quiet, shown by the sheet's redrawn rows.
+  const bool from_sheet = std::exchange(stock_lens_from_sheet_row, false);
+  const bool quiet = from_sheet && !ccl_flag_test(flag_lens_echo_off);
+  if (quiet) ccl_flag_set(flag_lens_echo_off);
+  const int status = sub_code != 0 || entry < 0 ? 0 : insert_catalog_lens(entry, from_sheet);
+  if (quiet) ccl_flag_clear(flag_lens_echo_off);
   // Nothing inserted: a typed entry goes on at its own surface, not at the one named.
   current_surface = take_entered_surface(current_surface);
   return status;

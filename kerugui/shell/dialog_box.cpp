@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -39,6 +41,8 @@ struct box_state {
   std::vector<dialog_argument> args;
   dialog_layout layout;
   int focus = 0;
+  // Headless: the rest of an answer that waits, after "wait", for the session's next lines.
+  std::string answer_rest;
 };
 box_state box;
 
@@ -438,21 +442,22 @@ void dialog_box_press(int id) {
   }
 }
 
-void answer_dialog_box() {
-  if (!dialog_box_window || !platform::is_window_visible(dialog_box_window) || !platform::is_headless() ||
-      platform::pending_dialog_answers() == 0) {
-    return;
-  }
-  const std::optional<std::string> answer = platform::next_dialog_answer();
-  if (!answer) return;
-  std::fprintf(stderr, "%s: dialog -> %s\n", platform::window_title(dialog_box_window).c_str(), answer->c_str());
+namespace {
+
+void apply_answer(const std::string& answer) {
+  std::fprintf(stderr, "%s: dialog -> %s\n", platform::window_title(dialog_box_window).c_str(), answer.c_str());
   std::size_t start = 0;
-  while (start <= answer->size() && platform::is_window_visible(dialog_box_window)) {
-    const std::size_t end = std::min(answer->find(',', start), answer->size());
-    const std::string part = answer->substr(start, end - start);
+  while (start <= answer.size() && platform::is_window_visible(dialog_box_window)) {
+    const std::size_t end = std::min(answer.find(',', start), answer.size());
+    const std::string part = answer.substr(start, end - start);
     start = end + 1;
     const std::size_t equals = part.find('=');
     if (equals == std::string::npos) {
+      if (part == "wait") {
+        // The dialog stays open while the session types lines; the rest comes after them.
+        if (start <= answer.size()) box.answer_rest = answer.substr(start);
+        return;
+      }
       if (part == "tab" || part == "backtab") {
         set_focus_to(dialog_next_focus(focus_state(), box.focus, part == "tab"));
         const platform::Window w = control(box.focus);
@@ -487,6 +492,23 @@ void answer_dialog_box() {
       break;
     }
   }
+}
+
+}  // namespace
+
+void answer_dialog_box() {
+  if (!dialog_box_window || !platform::is_window_visible(dialog_box_window) || !platform::is_headless() ||
+      platform::pending_dialog_answers() == 0) {
+    return;
+  }
+  // An answer waiting to go on keeps the dialog's place: the next answer is another dialog's.
+  if (!box.answer_rest.empty()) return;
+  if (const std::optional<std::string> answer = platform::next_dialog_answer()) apply_answer(*answer);
+}
+
+void resume_dialog_box_answer() {
+  if (!dialog_box_window || !platform::is_window_visible(dialog_box_window) || box.answer_rest.empty()) return;
+  apply_answer(std::exchange(box.answer_rest, {}));
 }
 
 void reset_dialog_box() {

@@ -26,7 +26,9 @@ void dialog_box_level_changed(bool opened, const platform::Rect* sheet);
 void dialog_box_press(int id);
 // Headless: applies the next scripted dialog answer to the open dialog box, a
 // ','-separated list of "k=text" (typed into argument k's field, or the choice of that
-// shown text), "tab" / "backtab" (the focus moves and its control is named) and "ok",
-// "cancel" or "help".
+// shown text), "tab" / "backtab" (the focus moves and its control is named), "wait" (the
+// rest waits for the session's next "#" line) and "ok", "cancel" or "help".
 void answer_dialog_box();
+// Headless: the rest of an answer that waited ("wait") goes on, after the session's lines.
+void resume_dialog_box_answer();
 void reset_dialog_box();

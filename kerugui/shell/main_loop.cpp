@@ -182,6 +182,7 @@ void take_message() {
     // Headless, the rest of an answer of the command-argument dialog that waited for the
     // level an extra button opened: the session has looked at that level now.
     resume_command_dialog_answer();
+    resume_dialog_box_answer();
     return;
   }
   if (message.code == platform::msg_console_line) {

@@ -8,8 +8,9 @@ the one expected, the surfaces are the sample's as they were, and the lens read 
 the same title.
 
 The expected title is the line as a text cell takes it: without the blanks around it, a
-quote pair around the whole text being no part of it (as in LEN NEW "Doublet"), cut to the
-title's 32 bytes (with a word when cut; a letter that would be cut in two left out whole).
+quote pair around the whole text being no part of it (as in LEN NEW "Doublet"). A line longer
+than the title's 32 bytes is refused with its length, and the title stays the sample's: cut, it
+would become another title.
 
 Usage: sheet_title_inputs.py <kerugui>
 """
@@ -42,8 +43,8 @@ ROWS = [
     (b'"Quoted"', b"Quoted"),
     (b'the "best" one', b'the "best" one'),
     (b"  blanks around  ", b"blanks around"),
-    (b"1234567890123456789012345678901234567890", b"12345678901234567890123456789012"),
-    (b"TH 5 12345678901234567890123456789012345", b"TH 5 123456789012345678901234567"),
+    (b"1234567890123456789012345678901234567890", b"Triplet"),
+    (b"TH 5 12345678901234567890123456789012345", b"Triplet"),
     (b"tab\there", b"tab\there"),
     # The command line takes no control byte but the tab: the line typed holds none.
     (b"bell\x07", b"bell"),
@@ -57,10 +58,10 @@ ROWS = [
     ("üa".encode(), "üa".encode()),
     ("ab üü".encode(), "ab üü".encode()),
     ("Ø 50".encode(), "Ø 50".encode()),
-    # Cut where a letter of two bytes would be cut in two: the letter is left out whole, as a
-    # text the sheet takes and as a line the command language reads (a comment after 2*3).
-    ("abcdefghijklmnopqrstuvwxyz12345üü".encode(), b"abcdefghijklmnopqrstuvwxyz12345"),
-    ("2*3 // abcdefghijklmnopqrstuvwxü".encode(), b"2*3 // abcdefghijklmnopqrstuvwx"),
+    # Longer by a letter of two bytes, as a text the sheet takes and as a line the command
+    # language reads (a comment after 2*3): refused, never cut in front of the letter.
+    ("abcdefghijklmnopqrstuvwxyz12345üü".encode(), b"Triplet"),
+    ("2*3 // abcdefghijklmnopqrstuvwxü".encode(), b"Triplet"),
 ]
 KEY = b"\x1bkey "
 # What the title holds: 32 bytes.
@@ -138,8 +139,8 @@ def main():
             problems.append(f"listed, the title is {shown!r}, read back {reread!r}")
         if not sample or surfaces[1:] != sample[1:] or reread_surfaces[1:] != sample[1:]:
             problems.append("the surfaces differ from the sample's")
-        if (b"The text was cut to the cell width." in said) != (len(text.strip(b" ")) > TITLE_BYTES):
-            problems.append("a text cut without a word, or one not cut with one")
+        if (b"bytes and the cell holds 32: nothing is entered." in said) != (len(text.strip(b" ")) > TITLE_BYTES):
+            problems.append("a text refused without a word, or one taken with one")
         if (b"\x00" in text) != (b"may not hold a NUL byte" in said):
             problems.append("a NUL byte refused without its word, or a word without one")
         if problems:

@@ -1,6 +1,7 @@
 // Lines typed while a cell is current: a value or formula for a numeric cell, a new text
 // for a text cell, or a text the level itself interprets (usually a command).
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,7 +20,8 @@
 namespace {
 
 constexpr int kind_text_input = 3;
-constexpr int msg_text_cut = -115;
+// "The text takes %d bytes and the cell holds %d: nothing is entered."
+constexpr int msg_text_too_long = -3800;
 
 void request(int code) {
   if (sheet_hooks.request_pending_action) sheet_hooks.request_pending_action(code);
@@ -55,6 +57,13 @@ int compile_only(const char* text, bool formula, std::string* subject = nullptr)
   return status;
 }
 
+// A value refused before it reached the level: the cell holds and shows its value again, and
+// a command's dialog form runs with it.
+void keep_cell_value() {
+  settle_unchanged();
+  request(0);
+}
+
 void new_cell_text(const char* typed) {
   char buffer[ccl_string_buffer_size];
   std::snprintf(buffer, sizeof buffer, "%s", typed);
@@ -65,23 +74,20 @@ void new_cell_text(const char* typed) {
     return;
   }
   text = buffer;
-  const int width = std::max(current_cell.width, 0);
-  if (static_cast<int>(text.size()) > width) {
-    text.resize(whole_characters(text, static_cast<std::size_t>(width)));
-    msg_report_error(msg_text_cut);
+  // Cut, a text would enter as another (a glass name that names another glass); the user
+  // retypes it shorter instead.
+  const std::size_t width = static_cast<std::size_t>(std::max(current_cell.width, 0));
+  if (text.size() > width) {
+    sink::msg_format(msg_text_too_long, static_cast<int>(text.size()), static_cast<int>(width));
+    msg_report_error(status_prepared);
+    keep_cell_value();
+    return;
   }
   std::snprintf(entered_text.data(), entered_text.size(), "%s", text.c_str());
   format_cell_value();
   current_cell.value_changed = 1;
   echo_pending = 0;
   request(pending_cell_activation);
-}
-
-// A value refused before it reached the level: the cell holds and shows its value again, and
-// a command's dialog form runs with it.
-void keep_cell_value() {
-  settle_unchanged();
-  request(0);
 }
 
 // What an integer cell of this width says of a result it cannot hold, 0 when it holds it:
@@ -148,6 +154,23 @@ void numeric_input(const char* text) {
   echo_pending = 0;
 }
 
+// The one judgement of a line typed at a text cell: a command line, which the level runs
+// whole, or the cell's text. Nothing downstream reads the line again to judge it otherwise.
+bool typed_command_line(const char* t) {
+  if (!*t || *t == '"') return false;
+  char word[48] = {};
+  std::sscanf(t, " %47[A-Za-z0-9_]", word);
+  const bool names_command = word[0] && !std::isdigit(static_cast<unsigned char>(word[0])) && ccl_find_command(word) >= 0;
+  const bool fits = std::strlen(t) <= static_cast<std::size_t>(std::max(current_cell.width, 0));
+  // A text field takes any text that fits it, unless, where lines come without keys, the
+  // line is a command line of its own: that ends the field's question and runs (a part name,
+  // an operand's definition or a table's text would take every later line of a script). A
+  // line it cannot hold that begins with a command's name is that command.
+  if (field_kind(current_cell.field_code) == kind_text_input)
+    return ccl_line_ends_question(t) || (!fits && names_command);
+  return names_command || ccl_typed_line_reading(t) != ccl_line_reading::none;
+}
+
 }  // namespace
 
 bool sheet_cell_input(const char* text) {
@@ -169,15 +192,8 @@ bool sheet_cell_input(const char* text) {
   if (current_cell.value_type == 3) {
     const char* t = text;
     while (*t == ' ' || *t == '\t') ++t;
-    // A text field takes any text, unless, where lines come without keys, the line is a
-    // command line of its own: that ends the field's question and runs (a part name, an
-    // operand's definition or a table's text would take every later line of a script).
-    const bool text_field = field_kind(current_cell.field_code) == kind_text_input && !ccl_line_ends_question(t);
-    if (!*t || *t == '"' || text_field || ccl_typed_line_reading(t) == ccl_line_reading::none) {
-      new_cell_text(t);
-    } else {
-      hand_to_level(t);
-    }
+    if (typed_command_line(t)) hand_to_level(t);
+    else new_cell_text(t);
     return true;
   }
   if (*text) numeric_input(text);

@@ -178,10 +178,11 @@ CELLS = [
      [("3", TAKEN), ("0", TAKEN), ("1+2", TAKEN), ("-1", ["A weight must not be negative."]),
       ("-1e-300", ["A weight must not be negative."]), ("1e400", ["Error while compiling", "Constant out of range: 1e400"]),
       ("abc", UNKNOWN)]),
-    # A name is a text: a line there runs no command; one wider than the cell is cut, in words.
+    # A name is a text: a line there runs no command; one wider than the cell is refused, in
+    # words, never cut into another name.
     ("operands", "name", ["operands_sheet", CLICK + "cell 1 26"],
      [("short", TAKEN), ('x"y', ["An operand name may hold at most 12 characters and no double quote."]),
-      ("a; quit", TAKEN), ("abcdefghijkl", Taken(["The text was cut to the cell width."]))]),
+      ("a; quit", TAKEN), ("abcdefghijkl", ["The text takes 12 bytes and the cell holds 10: nothing is entered."])]),
     ("operands", "definition", ["operands_sheet", CLICK + "cell 1 40"],
      [("SA", TAKEN), ("OP1", BAD_OPERAND), ("OP2", BAD_OPERAND), ("OP0", BAD_OPERAND), ("1e400", BAD_OPERAND),
       ("EFL*1e400", BAD_OPERAND), ("EFL; quit", BAD_OPERAND)]),
