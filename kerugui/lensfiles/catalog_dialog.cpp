@@ -191,7 +191,9 @@ int button_event(int field) {
 // ends the dialog.
 int close_event(int sub_code) {
   const int entry = lens_catalog.selected;
-  const int status = sub_code != 0 || entry < 0 ? 0 : insert_catalog_lens(entry, lens_sheet_suspended != 0);
+  const bool accepted = sub_code == 0 && entry >= 0;
+  if (accepted) current_surface = std::min(lens_catalog.insertion_surface, static_cast<int>(image_surface));
+  const int status = accepted ? insert_catalog_lens(entry, lens_sheet_suspended != 0) : 0;
   // Nothing inserted: a typed entry goes on at its own surface, not at the one named.
   current_surface = take_entered_surface(current_surface);
   return status;
@@ -258,6 +260,7 @@ int show_catalog_lens_list() {
     return msg_no_stock_catalog;
   }
   const bool opens = !lens_catalog.dialog_open;
+  lens_catalog.insertion_surface = current_surface;
   preview_window_begin(sink::msg_text(msg_list_title), &list_event, opens ? &catalog_dialog_callback : nullptr,
                        dialog_rows, 1);
   if (opens) set_level_start_field(field_part_name | kind_text, 0);

@@ -194,12 +194,12 @@ void take_message() {
   platform::dispatch_message(message);
 }
 
-// A LEN line typed over the lens sheet waits until the sheet has closed, its edits kept, and
-// then runs as it would with no sheet. A sheet that stays open (a level refused to close)
-// takes the line as any other.
-bool line_waits_for_lens_sheet(const std::string& line) {
+// A LEN line typed over sheets waits until they have closed, their edits kept, and then runs
+// as it would with no sheet. A sheet that stays open (a level refused to close) takes the
+// line as any other.
+bool line_waits_for_sheets(const std::string& line) {
   static bool closing = false;
-  if (!lens_sheet_closes_for(line)) {
+  if (!sheets_close_for(line)) {
     closing = false;
     return false;
   }
@@ -210,7 +210,7 @@ bool line_waits_for_lens_sheet(const std::string& line) {
 }
 
 void run_command_step() {
-  if (line_waits_for_lens_sheet(*pending_command)) return;
+  if (line_waits_for_sheets(*pending_command)) return;
   set_busy_cursor();
   // A message belongs to what was done before: a new command clears it, unless the line is
   // a cell's input, whose level still shows what its last action said.
