@@ -70,11 +70,12 @@ void put_field_text(cell_event_record& e, const element_drawing_record* r, const
   std::snprintf(static_cast<char*>(e.value.p), 160, "%s", element_field_text(e.field_code, r, p).c_str());
 }
 
-// A line that deleted the element's first surface closes the sheets of the element.
-int run_typed_line(const cell_event_record& e) {
+// A line that deleted the element's first surface, or put another lens in place, closes the
+// sheets of the element; the lens-wide defaults hold no surface.
+int run_typed_line(const cell_event_record& e, bool of_element = true) {
   if (!e.value.p) return 0;
   const int status = ccl_execute_string(static_cast<const char*>(e.value.p), 1);
-  element_edit_state.surface.close_if_deleted();
+  if (of_element) element_edit_state.surface.close_if_deleted();
   return status;
 }
 
@@ -353,7 +354,7 @@ int defaults_sheet_callback(cell_event_record& e) {
     case cell_kind_entered: put_field_text(e, nullptr, nullptr); return 0;
     case cell_kind_activated: return defaults_action(e);
     case cell_kind_value: return defaults_value(e);
-    case cell_kind_text: return run_typed_line(e);
+    case cell_kind_text: return run_typed_line(e, false);
     case cell_kind_close: return close_defaults(e.sub_code);
     case cell_kind_shown: return show_defaults();
     case cell_kind_cancel: return compare_lens_slot(slot_defaults);

@@ -22,6 +22,7 @@ held_surface::~held_surface() { std::erase(held(), this); }
 
 void held_surface::hold(int s) {
   number_ = s;
+  holding_ = true;
   deleted_ = 0;
   replaced_ = false;
   closing_ = false;
@@ -53,5 +54,5 @@ void move_held_surfaces(int n, int step) {
 
 void replace_held_lens(bool replaced) {
   for (held_surface* h : held())
-    if (!h->closing_) h->replaced_ = replaced;
+    if (h->holding_ && !h->closing_) h->replaced_ = replaced;
 }

@@ -33,6 +33,7 @@ class held_surface {
 void replace_held_lens(bool replaced);
   friend void replace_held_lens(bool replaced);
   int number_ = 0;
+  bool holding_ = false;  // a sheet has been opened on it
   bool replaced_ = false;
   int deleted_ = 0;  // the number the surface had when it was deleted; 0 while it stands
   bool closing_ = false;

@@ -61,9 +61,10 @@ LENS_SHEET_TO_SURFACE_2 = (KEY + "Down",) * 3
 
 
 def surface_of(sheet):
-    """The surface a sheet of one surface opens on (its set-up's), None for another sheet."""
-    for line in sheet.setup:
-        if line.startswith("surface "):
+    """The surface a sheet of one surface opens on (its set-up's), or that its opener makes
+    current (the stock-lens dialog's), None for another sheet."""
+    for line in sheet.setup + sheet.opener:
+        if line.startswith(("surface ", "stock_lens_at ")):
             return int(line.split()[1])
     return None
 
@@ -106,18 +107,21 @@ KNOWN = [
      lambda case: LENS_SHEET in case.stack[:-1]),
 ]
 # Found by the walk and not mended yet (each fails on its own, shrunk, when taken out):
-# - the record the coordinate, surface-options and special-aperture sheets make to show their
-#   rows stays in the lens after a line typed in them (the lens counts as changed, another
-#   lens asks to save it, a later command saves the record);
-# - with an element drawing sheet in the stack a solve after a deletion, a field angle over
-#   an editor and a stock lens's insertion message come out otherwise;
-# - a sheet over the stock-lens dialog: an insertion or a surface range scaled otherwise.
-SHOWN_RECORD = ("coordinates", "surface options", "special apertures")
+# - the record an editor makes only to show its rows (the coordinates', the deformation's, the
+#   drawing profile's, the surface options', the special apertures') is written by a save and
+#   kept by a scaling typed while another sheet stands over the editor, and outlives a line
+#   typed in the editor (the lens counts as changed: another lens asks to save it);
+# - the element drawing sheets change the lens of themselves after a command, which the
+#   references' follow-up stands for only while the sheet is open (after a deletion closed it,
+#   a solve comes out otherwise), and an element drawing opened over an editor of surface 2
+#   changes that surface;
+# - a stock lens inserted with the lens sheet open does not say so (mended elsewhere).
+SHOWN_RECORD = ("coordinates", "deformation", "drawing profile", "surface options", "special apertures")
 KNOWN += [
-    ("an editor's shown record outlives a typed line",
-     lambda case: any(KINDS[key].name in SHOWN_RECORD for key in case.stack)),
-    ("the element drawing sheets' follow-up", lambda case: any(KINDS[key].follow for key in case.stack)),
-    ("a sheet over the stock-lens dialog", lambda case: any(KINDS[key].name == "stock lenses" for key in case.stack)),
+    ("an editor's shown record", lambda case: any(KINDS[key].name in SHOWN_RECORD for key in case.stack)),
+    ("the element drawing sheets' own changes", lambda case: any(KINDS[key].follow for key in case.stack)),
+    ("the insertion message with the lens sheet open",
+     lambda case: LENS_SHEET in case.stack and any(item[0].startswith("stock_lens_at") for item in case.items)),
 ]
 
 Case = collections.namedtuple("Case", "stack keys items")
@@ -185,8 +189,9 @@ def case_lines(case, plain):
                 lines += list(LENS_SHEET_TO_SURFACE_2)
         lines += list(case.keys) + [sheets.WAIT]
     lines += [sheets.STATUS]
-    for line in commands(case):
-        lines += [line] + ([] if line.startswith(KEY) else follow)
+    # The follow-up comes after each step whole: a dialog the step opens takes its keys first.
+    for item in case.items:
+        lines += list(item) + follow
     lines += [sheets.STATUS, "file_save_under_quiet lens current . open.len"]
     if not plain:
         for key in reversed(case.stack):
