@@ -203,6 +203,9 @@ bool line_waits_for_sheets(const std::string& line) {
     closing = false;
     return false;
   }
+  // The line is no input of the cell it was typed at: run on a switch or an item, that cell's
+  // event would act before the sheets close.
+  if (pending_action == action_sheet_event) pending_action = 0;
   if (pending_action != 0) return true;
   closing = !closing;
   if (closing) pending_action = action_close_all_levels;

@@ -108,17 +108,16 @@ KNOWN = [
 ]
 # Found by the walk and not mended yet (each fails on its own, shrunk, when taken out):
 # - the record an editor makes only to show its rows (the coordinates', the deformation's, the
-#   drawing profile's, the surface options', the special apertures') is written by a save and
-#   kept by a scaling typed while another sheet stands over the editor, and outlives a line
-#   typed in the editor (the lens counts as changed: another lens asks to save it);
+#   drawing profile's, the special apertures') stays while another sheet stands over the
+#   editor: a save typed there writes it;
 # - the element drawing sheets change the lens of themselves after a command, which the
 #   references' follow-up stands for only while the sheet is open (after a deletion closed it,
-#   a solve comes out otherwise), and an element drawing opened over an editor of surface 2
-#   changes that surface;
+#   a solve comes out otherwise);
 # - a stock lens inserted with the lens sheet open does not say so (mended elsewhere).
-SHOWN_RECORD = ("coordinates", "deformation", "drawing profile", "surface options", "special apertures")
+SHOWN_RECORD = ("coordinates", "deformation", "drawing profile", "special apertures")
 KNOWN += [
-    ("an editor's shown record", lambda case: any(KINDS[key].name in SHOWN_RECORD for key in case.stack)),
+    ("an editor's shown record under another sheet",
+     lambda case: any(KINDS[key].name in SHOWN_RECORD for key in case.stack[:-1])),
     ("the element drawing sheets' own changes", lambda case: any(KINDS[key].follow for key in case.stack)),
     ("the insertion message with the lens sheet open",
      lambda case: LENS_SHEET in case.stack and any(item[0].startswith("stock_lens_at") for item in case.items)),
