@@ -11,9 +11,10 @@ open (byte for byte) and after it closed, and the listing with the same lines ty
 nothing open. The commands name their surfaces, so the rule that a line typed in the lens
 sheet or an editor runs at its surface leaves them alone.
 
-What a sheet may add of itself is left out of the comparison: that it closed (the lens sheet
-for a LEN line, an editor whose surface was deleted or whose lens was replaced) and what an
-element drawing says and does after a change.
+What a sheet may add of itself is left out of the comparison: that it closed (for a LEN line,
+which closes every sheet first, or an editor whose surface was deleted or whose lens was
+replaced), what a sheet closed by a LEN line does as it closes (the spot settings draw their
+spot diagram) and what an element drawing says and does after a change.
 
 A failing case is shrunk to the shortest stack and sequence that still fail, and printed
 with the seed. The suite runs a fixed seed; KERU_LONG_WALKS (set by scripts/check) runs many
@@ -36,7 +37,6 @@ import run_session  # noqa: E402
 import sheet_typed_commands as sheets  # noqa: E402
 
 KEY = sheets.KEY
-CLOSE = sheets.CLOSE
 FIXTURES = sheets.FIXTURES + [os.path.join(HERE, "lensentry", name) for name in ("window.len", "half_read.len")]
 RESET = sheets.RESET
 LISTING = sheets.LISTING
@@ -45,9 +45,10 @@ SEED = 120
 LONG_CASES = 60
 
 # What a sheet says of itself: it closed for a LEN line, for its surface deleted or its lens
-# replaced.
-SHEET_CLOSED = re.compile(r"^(Lens spreadsheet closed\.|Surface \d+, which the sheet edits, was deleted: the sheet is "
-                          r"closed\.|Table action \d+ at row \d+, column \d+|The lens of surface \d+, which the sheet edits, was replaced: the sheet is closed\.)$")
+# replaced (the database table's close names its last action).
+SHEET_CLOSED = re.compile(r"^(Lens spreadsheet closed\.|Table action \d+ at row \d+, column \d+|"
+                          r"Surface \d+, which the sheet edits, was deleted: the sheet is closed\.|"
+                          r"The lens of surface \d+, which the sheet edits, was replaced: the sheet is closed\.)$")
 
 # The sheets of the walk: every one the program has but the command's dialog form, whose
 # cells take every typed line as the command's arguments (sheet_typed_commands checks it).
@@ -113,12 +114,17 @@ KNOWN = [
 # - the element drawing sheets change the lens of themselves after a command, which the
 #   references' follow-up stands for only while the sheet is open (after a deletion closed it,
 #   a solve comes out otherwise);
+# - the element drawing defaults sheet outlives its lens: another lens opened under it takes
+#   its defaults at its close;
 # - a stock lens inserted with the lens sheet open does not say so (mended elsewhere).
 SHOWN_RECORD = ("coordinates", "deformation", "drawing profile", "special apertures")
 KNOWN += [
     ("an editor's shown record under another sheet",
      lambda case: any(KINDS[key].name in SHOWN_RECORD for key in case.stack[:-1])),
     ("the element drawing sheets' own changes", lambda case: any(KINDS[key].follow for key in case.stack)),
+    ("the element drawing defaults sheet outlives its lens",
+     lambda case: any(KINDS[key].name == "element drawing defaults" for key in case.stack)
+     and any(item[0].startswith(("open ", "revert", "LEN", SAVED_FIRST)) for item in case.items)),
     ("the insertion message with the lens sheet open",
      lambda case: LENS_SHEET in case.stack and any(item[0].startswith("stock_lens_at") for item in case.items)),
 ]
@@ -232,12 +238,34 @@ def run(program, case, plain):
     return words, saved[0], saved[1], rest
 
 
+def echoed_parts(words):
+    """The words cut before each echoed line: (echo, what follows it)."""
+    parts = re.split(r"^(> .*\n)", words, flags=re.M)
+    return [("", parts[0])] + list(zip(parts[1::2], parts[2::2]))
+
+
+def without_closing_words(words, reference):
+    """The words with what the sheets said as a LEN line closed them (a closed sheet's own
+    action, the spot settings' spot diagram) left out: the words the LEN line said itself
+    are the reference's."""
+    got, wanted = echoed_parts(words), echoed_parts(reference)
+    if len(got) != len(wanted):
+        return words
+    kept = []
+    for (echo, said), (_, reference_said) in zip(got, wanted):
+        if echo.startswith("> LEN") and said.endswith(reference_said):
+            said = reference_said
+        kept.append(echo + said)
+    return "".join(kept)
+
+
 def faults(program, case):
     got, reference = run(program, case, False), run(program, case, True)
     if isinstance(reference, str):
         return [f"with nothing open: {reference}"]
     if isinstance(got, str):
         return [got]
+    got = (without_closing_words(got[0], reference[0]),) + got[1:]
     found = []
     for what, a, b in zip(("the words", "the lens saved while open", "the lens saved after the close",
                            "the listing and probe"), got, reference):
