@@ -304,6 +304,8 @@ def main():
     seed = int(sys.argv[2]) if len(sys.argv) > 2 else random.randrange(1 << 30) if long_run else SEED
     count = int(sys.argv[3]) if len(sys.argv) > 3 else LONG_CASES if long_run else CASES
     rng = random.Random(seed)
+    if long_run:
+        print(f"seed {seed}, {count} cases", file=sys.stderr)
     kinds = sorted(KINDS)
     cases = FIXED + [draw_case(rng, kinds[k] if k < len(kinds) else rng.choice(kinds)) for k in range(count)]
     drawn = {key for case in cases for key in case.stack}
