@@ -19,6 +19,9 @@ class held_surface {
 
   // The sheet opens on surface s.
   void hold(int s);
+  // The sheet opens on the lens as a whole (its element drawing defaults): only another lens
+  // closes it.
+  void hold_lens();
   int number() const { return number_; }
   bool deleted() const { return deleted_ != 0 || replaced_; }
   // When its surface has been deleted or its lens replaced: says so, asks the main loop once to close the open
@@ -34,6 +37,7 @@ void replace_held_lens(bool replaced);
   friend void replace_held_lens(bool replaced);
   int number_ = 0;
   bool holding_ = false;  // a sheet has been opened on it
+  bool whole_lens_ = false;
   bool replaced_ = false;
   int deleted_ = 0;  // the number the surface had when it was deleted; 0 while it stands
   bool closing_ = false;

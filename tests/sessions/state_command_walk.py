@@ -48,7 +48,8 @@ LONG_CASES = 60
 # replaced (the database table's close names its last action).
 SHEET_CLOSED = re.compile(r"^(Lens spreadsheet closed\.|Table action \d+ at row \d+, column \d+|"
                           r"Surface \d+, which the sheet edits, was deleted: the sheet is closed\.|"
-                          r"The lens of surface \d+, which the sheet edits, was replaced: the sheet is closed\.)$")
+                          r"The lens of surface \d+, which the sheet edits, was replaced: the sheet is closed\.|"
+                          r"The lens whose drawing defaults the sheet edits was replaced: the sheet is closed\.)$")
 
 # The sheets of the walk: every one the program has but the command's dialog form, whose
 # cells take every typed line as the command's arguments (sheet_typed_commands checks it).
@@ -114,17 +115,12 @@ KNOWN = [
 # - the element drawing sheets change the lens of themselves after a command, which the
 #   references' follow-up stands for only while the sheet is open (after a deletion closed it,
 #   a solve comes out otherwise);
-# - the element drawing defaults sheet outlives its lens: another lens opened under it takes
-#   its defaults at its close;
 # - a stock lens inserted with the lens sheet open does not say so (mended elsewhere).
 SHOWN_RECORD = ("coordinates", "deformation", "drawing profile", "special apertures")
 KNOWN += [
     ("an editor's shown record under another sheet",
      lambda case: any(KINDS[key].name in SHOWN_RECORD for key in case.stack[:-1])),
     ("the element drawing sheets' own changes", lambda case: any(KINDS[key].follow for key in case.stack)),
-    ("the element drawing defaults sheet outlives its lens",
-     lambda case: any(KINDS[key].name == "element drawing defaults" for key in case.stack)
-     and any(item[0].startswith(("open ", "revert", "LEN", SAVED_FIRST)) for item in case.items)),
     ("the insertion message with the lens sheet open",
      lambda case: LENS_SHEET in case.stack and any(item[0].startswith("stock_lens_at") for item in case.items)),
 ]
@@ -152,6 +148,9 @@ FIXED += [fixed_case(["conic", "surface note"], [[SAVED_FIRST] + LEN_NEW, STOCK_
 # later), and a row typed to the editor's surface.
 FIXED += [fixed_case(["conic"], [["open lens current . window.len no", KEY + "Down", "-1", "ins 1", "ins 1"]]),
           fixed_case(["gradient"], [["open lens current . triplet.len no", "GDT WOD", "DTH 0.1"]])]
+# The element drawing defaults belong to their lens too: accepted over another lens, they
+# became that lens's.
+FIXED += [fixed_case(["element drawing defaults"], [["open lens current . window.len no"]])]
 
 
 def draw_case(rng, first):
