@@ -282,6 +282,8 @@ bool line_opens_lens_entry(const std::string& line) {
          ccl_find_command_in_context(word.c_str(), lens_context) == cmd_len;
 }
 
+bool sheets_closing_for_entry = false;
+
 bool sheets_close_for(const std::string& line) {
   if (sheet_level == 0 || ccl_dialog_mode > 0 || !line_opens_lens_entry(line)) return false;
   // The cell of the lens sheet's last event, while it is the level on top: the one the line

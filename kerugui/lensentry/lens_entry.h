@@ -43,6 +43,9 @@ bool line_opens_lens_entry(const std::string& line);
 // the lens sheet's title, what is typed is the title; a command's dialog form takes it as
 // the command's arguments.
 bool sheets_close_for(const std::string& line);
+// True while a LEN line closes the sheets: a choice list (the catalog glasses, the stock
+// lenses) closed then chooses nothing, as the line chose nothing in it.
+extern bool sheets_closing_for_entry;
 // True from LEN NEW to its END: the lens being typed is written as a file would give it.
 bool entering_new_lens();
 // Lens entry as it stands: what a refused read puts back, so that the user's entry goes on

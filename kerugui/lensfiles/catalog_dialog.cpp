@@ -191,7 +191,7 @@ int button_event(int field) {
 // ends the dialog.
 int close_event(int sub_code) {
   const int entry = lens_catalog.selected;
-  const bool accepted = sub_code == 0 && entry >= 0;
+  const bool accepted = sub_code == 0 && entry >= 0 && !sheets_closing_for_entry;
   if (accepted) current_surface = std::min(lens_catalog.insertion_surface, static_cast<int>(image_surface));
   const int status = accepted ? insert_catalog_lens(entry, lens_sheet_suspended != 0) : 0;
   // Nothing inserted: a typed entry goes on at its own surface, not at the one named.

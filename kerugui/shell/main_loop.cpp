@@ -200,7 +200,7 @@ void take_message() {
 bool line_waits_for_sheets(const std::string& line) {
   static bool closing = false;
   if (!sheets_close_for(line)) {
-    closing = false;
+    closing = sheets_closing_for_entry = false;
     return false;
   }
   // The line is no input of the cell it was typed at: run on a switch or an item, that cell's
@@ -209,6 +209,7 @@ bool line_waits_for_sheets(const std::string& line) {
   if (pending_action != 0) return true;
   closing = !closing;
   if (closing) pending_action = action_close_all_levels;
+  sheets_closing_for_entry = closing;
   return closing;
 }
 

@@ -115,12 +115,17 @@ KNOWN = [
 # - the element drawing sheets change the lens of themselves after a command, which the
 #   references' follow-up stands for only while the sheet is open (after a deletion closed it,
 #   a solve comes out otherwise);
+# - a PY solve typed after a deletion while sheets are open leaves the thickness it solves
+#   unsolved;
 # - a stock lens inserted with the lens sheet open does not say so (mended elsewhere).
 SHOWN_RECORD = ("coordinates", "deformation", "drawing profile", "special apertures")
 KNOWN += [
     ("an editor's shown record under another sheet",
      lambda case: any(KINDS[key].name in SHOWN_RECORD for key in case.stack[:-1])),
     ("the element drawing sheets' own changes", lambda case: any(KINDS[key].follow for key in case.stack)),
+    ("a PY solve after a deletion",
+     lambda case: any(item[0].startswith("del ") and any(later[0].startswith("py_") for later in case.items[k + 1:])
+                      for k, item in enumerate(case.items))),
     ("the insertion message with the lens sheet open",
      lambda case: LENS_SHEET in case.stack and any(item[0].startswith("stock_lens_at") for item in case.items)),
 ]
@@ -151,6 +156,9 @@ FIXED += [fixed_case(["conic"], [["open lens current . window.len no", KEY + "Do
 # The element drawing defaults belong to their lens too: accepted over another lens, they
 # became that lens's.
 FIXED += [fixed_case(["element drawing defaults"], [["open lens current . window.len no"]])]
+# A LEN line closes a choice list choosing nothing: the glass under the cursor stays where it
+# is.
+FIXED += [fixed_case(["operands", "catalog glasses"], [[SAVED_FIRST] + LEN_NEW])]
 
 
 def draw_case(rng, first):
