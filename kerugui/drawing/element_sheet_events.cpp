@@ -70,11 +70,15 @@ void put_field_text(cell_event_record& e, const element_drawing_record* r, const
   std::snprintf(static_cast<char*>(e.value.p), 160, "%s", element_field_text(e.field_code, r, p).c_str());
 }
 
-// A line that deleted the element's first surface closes the sheets of the element.
-int run_typed_line(const cell_event_record& e) {
+// The lens whose defaults the defaults sheet edits.
+held_surface defaults_lens;
+
+// A line that deleted the element's first surface, or put another lens in place, closes the
+// sheets of the element; another lens closes the defaults sheet.
+int run_typed_line(const cell_event_record& e, held_surface& held = element_edit_state.surface) {
   if (!e.value.p) return 0;
   const int status = ccl_execute_string(static_cast<const char*>(e.value.p), 1);
-  element_edit_state.surface.close_if_deleted();
+  held.close_if_deleted();
   return status;
 }
 
@@ -313,7 +317,8 @@ int show_defaults() {
 int close_defaults(int sub_code) {
   close_level(sub_code, element_edit_state.defaults_slot_kept, slot_defaults);
   if (sub_code == close_keep) return 0;
-  if (sub_code == 0) element_defaults.set = 1;
+  // Accepted, the defaults are the lens's own; another lens in place has its own.
+  if (sub_code == 0 && !defaults_lens.deleted()) element_defaults.set = 1;
   ccl_flag_clear(flag_element_defaults_sheet_open);
   return 0;
 }
@@ -349,11 +354,12 @@ int surface_sheet_callback(cell_event_record& e) {
 }
 
 int defaults_sheet_callback(cell_event_record& e) {
+  if (e.kind != cell_kind_close && defaults_lens.close_if_deleted()) return 0;
   switch (e.kind) {
     case cell_kind_entered: put_field_text(e, nullptr, nullptr); return 0;
     case cell_kind_activated: return defaults_action(e);
     case cell_kind_value: return defaults_value(e);
-    case cell_kind_text: return run_typed_line(e);
+    case cell_kind_text: return run_typed_line(e, defaults_lens);
     case cell_kind_close: return close_defaults(e.sub_code);
     case cell_kind_shown: return show_defaults();
     case cell_kind_cancel: return compare_lens_slot(slot_defaults);
@@ -377,6 +383,7 @@ int open_element_sheet(int n) {
 }
 
 void open_defaults_sheet() {
+  defaults_lens.hold_lens();
   push_sheet_level(&defaults_sheet_callback, rows_defaults, 1);
   msg_prompt(msg_prompt_defaults);
   mark_next_level();

@@ -282,9 +282,13 @@ bool line_opens_lens_entry(const std::string& line) {
          ccl_find_command_in_context(word.c_str(), lens_context) == cmd_len;
 }
 
-bool lens_sheet_closes_for(const std::string& line) {
-  // The cell of the sheet's last event: the one the line is typed at.
-  return lens_sheet_open && cell_event.field_code != lens_sheet_detail::field_title && line_opens_lens_entry(line);
+bool sheets_closing_for_entry = false;
+
+bool sheets_close_for(const std::string& line) {
+  if (sheet_level == 0 || ccl_dialog_mode > 0 || !line_opens_lens_entry(line)) return false;
+  // The cell of the lens sheet's last event, while it is the level on top: the one the line
+  // is typed at.
+  return !(lens_sheet_active && cell_event.field_code == lens_sheet_detail::field_title);
 }
 
 bool entering_new_lens() { return typing_new_lens && flag(flag_lens_entry_open); }

@@ -174,7 +174,8 @@ int catalog_glass_sheet_callback(cell_event_record& event) {
     }
     case cell_kind_close: {
       catalog_context.leave(event.sub_code);
-      const int status = event.sub_code == 0 && !catalog_sheet.surface.deleted() ? choose_catalog_glass() : 0;
+      const bool chosen = event.sub_code == 0 && !catalog_sheet.surface.deleted() && !sheets_closing_for_entry;
+      const int status = chosen ? choose_catalog_glass() : 0;
       catalog_sheet.order.clear();
       return status;
     }

@@ -37,10 +37,15 @@ int close_open_lens_entry();
 int confirm_new_lens();
 // The line's command is LEN, which opens typed lens entry (in any of its forms).
 bool line_opens_lens_entry(const std::string& line);
-// Typed lens entry is no edit of a cell: a LEN line typed while the lens sheet is open closes
-// the sheet first, so that its rows go to the surfaces it enters. On the title, what is typed
-// is the title.
-bool lens_sheet_closes_for(const std::string& line);
+// Typed lens entry is no edit of a cell: a LEN line typed while sheets are open closes them
+// first, their edits kept, so that its rows go to the surfaces it enters, echoed, in lens
+// entry's words, whatever sheet (an editor of one surface, the operands) stood over it. On
+// the lens sheet's title, what is typed is the title; a command's dialog form takes it as
+// the command's arguments.
+bool sheets_close_for(const std::string& line);
+// True while a LEN line closes the sheets: a choice list (the catalog glasses, the stock
+// lenses) closed then chooses nothing, as the line chose nothing in it.
+extern bool sheets_closing_for_entry;
 // True from LEN NEW to its END: the lens being typed is written as a file would give it.
 bool entering_new_lens();
 // Lens entry as it stands: what a refused read puts back, so that the user's entry goes on

@@ -11,6 +11,7 @@
 #include "lens/lens.h"
 #include "lensentry/entry_links.h"
 #include "lensentry/entry_support.h"
+#include "lensentry/held_surface.h"
 #include "lensentry/lens_entry.h"
 #include "lensentry/lens_sheet.h"
 #include "lensentry/lens_sheet_cursor.h"
@@ -55,6 +56,7 @@ int lens_resets = 0;
 
 void reset_lens() {
   ++lens_resets;
+  replace_held_lens(true);
   reset_glass_table_entries();
   for (int s = 0; s < surface_capacity; ++s) free_surface_data(surface_array[s]);
   reset_new_lens_data();

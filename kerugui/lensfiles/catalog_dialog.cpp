@@ -194,9 +194,11 @@ int close_event(int sub_code) {
   const int entry = lens_catalog.selected;
   // The sheet's own insertion is one of its rows: quiet, shown by the sheet's redrawn rows.
   const bool from_sheet = std::exchange(stock_lens_from_sheet_row, false);
+  const bool accepted = sub_code == 0 && entry >= 0 && !sheets_closing_for_entry;
+  if (accepted) current_surface = std::min(lens_catalog.insertion_surface, static_cast<int>(image_surface));
   const bool quiet = from_sheet && !ccl_flag_test(flag_lens_echo_off);
   if (quiet) ccl_flag_set(flag_lens_echo_off);
-  const int status = sub_code != 0 || entry < 0 ? 0 : insert_catalog_lens(entry, from_sheet);
+  const int status = accepted ? insert_catalog_lens(entry, from_sheet) : 0;
   if (quiet) ccl_flag_clear(flag_lens_echo_off);
   // Nothing inserted: a typed entry goes on at its own surface, not at the one named.
   current_surface = take_entered_surface(current_surface);
@@ -264,6 +266,7 @@ int show_catalog_lens_list() {
     return msg_no_stock_catalog;
   }
   const bool opens = !lens_catalog.dialog_open;
+  lens_catalog.insertion_surface = current_surface;
   preview_window_begin(sink::msg_text(msg_list_title), &list_event, opens ? &catalog_dialog_callback : nullptr,
                        dialog_rows, 1);
   if (opens) set_level_start_field(field_part_name | kind_text, 0);

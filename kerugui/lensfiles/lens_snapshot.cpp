@@ -58,6 +58,8 @@ void lens_snapshot::free_surfaces() {
 void lens_snapshot::put_back() {
   if (!taken_) return;
   taken_ = false;
+  // The lens the open sheets were opened on is back.
+  replace_held_lens(false);
   std::size_t at = 0;
   for_each_lens_level_value([this, &at](auto& value) {
     std::memcpy(static_cast<void*>(&value), values_.data() + at, sizeof value);

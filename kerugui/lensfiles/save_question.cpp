@@ -165,6 +165,8 @@ void restore_slot_file(int slot, int mode) {
   if (open_lens_input(path) == 0) {
     std::string comment;
     read_lens_file(&comment);
+    // An undo copy is the lens the open sheets were opened on, not another lens.
+    replace_held_lens(false);
     set_pref_string(pref_lens_file, comment.c_str());
     if (mode != -1) unlink(path.c_str());
   }

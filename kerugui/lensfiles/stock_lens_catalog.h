@@ -42,6 +42,10 @@ struct lens_catalog_state {
   std::int32_t central_focal_length = 0, focal_length_range = 0, central_diameter = 0, diameter_range = 0;
   double display[4] = {};  // the four window values as the dialog shows them, millimetres
   int previewed_surfaces = 0;
+  // Where an accepted lens goes in: the surface current when the list was shown for it. A
+  // sheet of one surface under the dialog makes its own surface current again at each of its
+  // events, which must not move the insertion the command named.
+  int insertion_surface = 0;
 };
 extern lens_catalog_state lens_catalog;
 

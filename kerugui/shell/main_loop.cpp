@@ -195,23 +195,27 @@ void take_message() {
   platform::dispatch_message(message);
 }
 
-// A LEN line typed over the lens sheet waits until the sheet has closed, its edits kept, and
-// then runs as it would with no sheet. A sheet that stays open (a level refused to close)
-// takes the line as any other.
-bool line_waits_for_lens_sheet(const std::string& line) {
+// A LEN line typed over sheets waits until they have closed, their edits kept, and then runs
+// as it would with no sheet. A sheet that stays open (a level refused to close) takes the
+// line as any other.
+bool line_waits_for_sheets(const std::string& line) {
   static bool closing = false;
-  if (!lens_sheet_closes_for(line)) {
-    closing = false;
+  if (!sheets_close_for(line)) {
+    closing = sheets_closing_for_entry = false;
     return false;
   }
+  // The line is no input of the cell it was typed at: run on a switch or an item, that cell's
+  // event would act before the sheets close.
+  if (pending_action == action_sheet_event) pending_action = 0;
   if (pending_action != 0) return true;
   closing = !closing;
   if (closing) pending_action = action_close_all_levels;
+  sheets_closing_for_entry = closing;
   return closing;
 }
 
 void run_command_step() {
-  if (line_waits_for_lens_sheet(*pending_command)) return;
+  if (line_waits_for_sheets(*pending_command)) return;
   set_busy_cursor();
   // A message belongs to what was done before: a new command clears it, unless the line is
   // a cell's input, whose level still shows what its last action said.

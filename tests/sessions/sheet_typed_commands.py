@@ -144,6 +144,9 @@ SHEETS = {
         Sheet("stock lenses", ("stock_lens_at 1",), (KEY + "Left",), close=(KEY + "Shift+Esc",)),
 }
 POSITIONS = ("first", "second")
+# A sheet of one surface closes, saying so, when another lens takes the place of its lens (a
+# revert): the rest is as with no sheet.
+LENS_REPLACED = re.compile(r"The lens of surface \d+, which the sheet edits, was replaced: the sheet is closed\.$")
 
 # The calls that open a level, and the names under which the openers of other files' sheets
 # pass theirs on (with the callbacks' type, which their declarations name).
@@ -316,7 +319,8 @@ def compare(case, got, reference, empty):
         if (listing, closed) != (empty[2], empty[5]):
             faults.append(f"the lens changed:\n{listing}--- before:\n{empty[2]}")
         return label, faults
-    kept = "".join(line for line in (words or "").splitlines(True) if line.rstrip("\n") not in case.sheet.says)
+    kept = "".join(line for line in (words or "").splitlines(True)
+                   if line.rstrip("\n") not in case.sheet.says and not LENS_REPLACED.match(line))
     if kept != reference[1]:
         faults.append(f"the words differ:\n{words}--- with no sheet:\n{reference[1]}")
     if opened != reference[4]:
