@@ -104,10 +104,6 @@ ITEMS = [[line] for line in scaling_lines()] + [[line] for line in [
 
 # Faults another change mends, kept out until it is in: each a reason and whether a case
 # shows it.
-KNOWN = [
-    ("a second sheet over the lens sheet silences questions and messages",
-     lambda case: LENS_SHEET in case.stack[:-1]),
-]
 # Found by the walk and not mended yet (each fails on its own, shrunk, when taken out):
 # - the record an editor makes only to show its rows (the coordinates', the deformation's, the
 #   drawing profile's, the special apertures') stays while another sheet stands over the
@@ -116,18 +112,15 @@ KNOWN = [
 #   references' follow-up stands for only while the sheet is open (after a deletion closed it,
 #   a solve comes out otherwise);
 # - a PY solve typed after a deletion while sheets are open leaves the thickness it solves
-#   unsolved;
-# - a stock lens inserted with the lens sheet open does not say so (mended elsewhere).
+#   unsolved.
 SHOWN_RECORD = ("coordinates", "deformation", "drawing profile", "special apertures")
-KNOWN += [
+KNOWN = [
     ("an editor's shown record under another sheet",
      lambda case: any(KINDS[key].name in SHOWN_RECORD for key in case.stack[:-1])),
     ("the element drawing sheets' own changes", lambda case: any(KINDS[key].follow for key in case.stack)),
     ("a PY solve after a deletion",
      lambda case: any(item[0].startswith("del ") and any(later[0].startswith("py_") for later in case.items[k + 1:])
                       for k, item in enumerate(case.items))),
-    ("the insertion message with the lens sheet open",
-     lambda case: LENS_SHEET in case.stack and any(item[0].startswith("stock_lens_at") for item in case.items)),
 ]
 
 Case = collections.namedtuple("Case", "stack keys items")
