@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/base.h"
+#include "base/shown_number.h"
 #include "lens/lens_constants.h"
 #include "lens/spot_ray_capacity.h"
 #include "lens/surface_array.h"
@@ -60,6 +61,7 @@ std::optional<pref_bounds> pref_value_bounds(int index) {
 }  // namespace
 
 std::string refused_value_text(double value) {
+  value = shown_number(value);
   char text[64];
   // Whole numbers as typed (a million, not 1e+06); others in the shortest text of the value
   // to twelve significant digits, as many as a typed number keeps and fewer than the rounding

@@ -1,0 +1,44 @@
+// The values of a lens-row call checked against what its row in a lens file can hold. A
+// typed or read row cannot hold such values (the scanner refuses the bytes, and no number
+// written out is infinite), but a procedure builds them at run time: 1e300*1e300, or a text
+// sprintf made with "\n". Taken, they would be written into a row the reader refuses, and
+// the whole file with it.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "SysUtilities/TextBytes.h"
+#include "base/base.h"
+#include "ccl/builtin_arguments.h"
+#include "ccl/ccl.h"
+#include "ccl/shown_text.h"
+#include "lens/lens.h"
+#include "lensentry/row_check.h"
+
+namespace {
+
+constexpr int msg_unkept_row_text = -3822;
+
+bool unkept_text(const std::string& text) {
+  return !std::all_of(text.begin(), text.end(), [](char c) { return TextByteKept(static_cast<unsigned char>(c)); });
+}
+
+}  // namespace
+
+int refuse_unkept_row_arguments(int id) {
+  if (!lens_row_command(id)) return 0;
+  for (int i = 0; i < ccl_nargs; ++i) {
+    const ccl_value* v = builtin_argument(i);
+    if (!v) continue;
+    if (is_scalar(v) && v->type == ccl_type_double && value_not_finite_refused(entry_keyword(id), v->value.d))
+      return status_prepared;
+    if (is_text(v)) {
+      const std::string text = text_of(v);
+      if (!unkept_text(text)) continue;
+      sink::msg_format(msg_unkept_row_text, {entry_keyword(id), shown_text(text)});
+      return status_prepared;
+    }
+  }
+  return 0;
+}
