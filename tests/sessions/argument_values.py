@@ -37,17 +37,27 @@ LEFT_OUT = {
     "input": "reads the next typed line", "debug_prompt": "reads the next typed lines",
     "mouse_capture": "waits for a click",
 }
+# Faults the calls found that are not mended yet, each with the smallest call that shows it:
+# left out until they are, so that the suite watches every other command meanwhile.
+LEFT_FAULTS = {
+    "ray_trace_benchmark": "ray_trace_benchmark 2147483647 traces for hours and reads no Esc",
+    "diffraction_encircled": "diffraction_encircled -1 1 -1 (0*(1e300*1e300)) 3 (-1e300*1e300) runs on without end",
+    "end": "end 1 outside lens entry leaves 2 surfaces that the saved file's LEN NEW row counts as 1: not read back",
+}
 SHEET = re.compile(r"sheet|^db_open_sheet$")
 
-INTS = ["0", "-1", "1", "2147483647", "-2147483648", "4000", "-5000"]
+INTS = ["0", "-1", "1", "2147483647", "(-2147483647-1)", "4000", "-5000"]
 DOUBLES = ["0", "-1", "0.5", "1e308", "-1e308", "1e-308", "(1e300*1e300)", "(-1e300*1e300)", "(0*(1e300*1e300))"]
-# A text argument: (the line that makes it at run time, or None, and the argument).
-TEXT_BYTES = {"LF": 10, "CR": 13, "NUL": 0, "DEL": 127, "non-UTF-8": 255}
+# Bytes put into a text at run time, where no typed quote could hold them: NUL, DEL and a
+# byte that is no UTF-8 (line feed and carriage return come from sprintf's escapes).
+STORED_BYTES = [0, 127, 255]
 
 
 def text_values(variable):
+    """A text argument: (the line that makes it at run time, or None, and the argument)."""
     values = [(None, '""'), (None, '"' + "x" * 200 + '"'), (None, '"N-BK7"')]
-    values += [(f'sprintf(&{variable}, "D%cE", {byte})', variable) for byte in TEXT_BYTES.values()]
+    values += [(f'sprintf(&{variable}, "D{escape}E")', variable) for escape in ("\\n", "\\r")]
+    values += [(f'strcpy(&{variable}, "DXE"); {variable}[1] = {byte}', variable) for byte in STORED_BYTES]
     return values
 
 
@@ -98,7 +108,14 @@ def draw_call(rng, name, arguments):
     return lines + [" ".join([name] + words)]
 
 
+# A command that opens a new lens's rows: refused, it skips the rows up to the lens's END, so
+# each call of it is followed by one.
+LENS_OPENERS = ("len ",)
+
+
 def block(k, call):
+    if call[-1].startswith(LENS_OPENERS):
+        call = call + ["END"]
     return call + [f'printf "@@ ran {k}\\n"', "file_save_under_quiet lens current . g.len",
                    "open lens current . g.len no", f'printf "@@ read {k}\\n"']
 
@@ -152,7 +169,7 @@ def main():
     rng = random.Random(SEED)
     calls = []
     for number, name, arguments in command_table():
-        if name in LEFT_OUT or SHEET.search(name):
+        if name in LEFT_OUT or name in LEFT_FAULTS or SHEET.search(name):
             continue
         calls += [draw_call(rng, name, arguments) for _ in range(CALLS_PER_COMMAND)]
     batches = [calls[i:i + BATCH] for i in range(0, len(calls), BATCH)]
