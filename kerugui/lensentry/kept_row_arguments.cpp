@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "SysUtilities/TextBytes.h"
@@ -18,7 +19,10 @@
 
 namespace {
 
-constexpr int msg_unkept_row_text = -3822;
+constexpr int msg_unkept_row_text = -3822, msg_unkept_row_integer = -3823;
+// A row is read by the compiler, to which -2147483648 is 2147483648 negated: a constant
+// beyond the int. The least whole number a row holds is one above it.
+constexpr int least_row_integer = std::numeric_limits<int>::min() + 1;
 
 bool unkept_text(const std::string& text) {
   return !std::all_of(text.begin(), text.end(), [](char c) { return TextByteKept(static_cast<unsigned char>(c)); });
@@ -33,6 +37,10 @@ int refuse_unkept_row_arguments(int id) {
     if (!v) continue;
     if (is_scalar(v) && v->type == ccl_type_double && value_not_finite_refused(entry_keyword(id), v->value.d))
       return status_prepared;
+    if (is_scalar(v) && v->type == ccl_type_int && v->value.i < least_row_integer) {
+      sink::msg_format(msg_unkept_row_integer, {entry_keyword(id), least_row_integer, v->value.i});
+      return status_prepared;
+    }
     if (is_text(v)) {
       const std::string text = text_of(v);
       if (!unkept_text(text)) continue;

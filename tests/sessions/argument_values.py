@@ -43,6 +43,7 @@ LEFT_FAULTS = {
     "ray_trace_benchmark": "ray_trace_benchmark 2147483647 traces for hours and reads no Esc",
     "diffraction_encircled": "diffraction_encircled -1 1 -1 (0*(1e300*1e300)) 3 (-1e300*1e300) runs on without end",
     "end": "end 1 outside lens entry leaves 2 surfaces that the saved file's LEN NEW row counts as 1: not read back",
+    "image_surface": "image_surface 1 leaves 2 surfaces that the saved file's LEN NEW row counts as 1: not read back",
 }
 SHEET = re.compile(r"sheet|^db_open_sheet$")
 
