@@ -162,7 +162,15 @@ def smallest(program, calls):
             low = middle
         else:
             high = middle - 1
-    return failing[low:]
+    failing = failing[low:]
+    # Then each call before the last that the failure does without.
+    k = 0
+    while k < len(failing) - 1:
+        if verdict(program, failing[:k] + failing[k + 1:]):
+            failing = failing[:k] + failing[k + 1:]
+        else:
+            k += 1
+    return failing
 
 
 def main():
