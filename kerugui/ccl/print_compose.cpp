@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "base/base.h"
-#include "base/shown_number.h"
 #include "ccl/builtin_arguments.h"
 #include "ccl/messages.h"
 

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "base/base.h"
-#include "base/shown_number.h"
 #include "lens/lens_constants.h"
 #include "lens/spot_ray_capacity.h"
 #include "lens/surface_array.h"

@@ -11,9 +11,7 @@
 
 #include "SysUtilities/TextBytes.h"
 #include "base/base.h"
-#include "ccl/builtin_arguments.h"
 #include "ccl/ccl.h"
-#include "ccl/shown_text.h"
 #include "lens/lens.h"
 #include "lensentry/row_check.h"
 

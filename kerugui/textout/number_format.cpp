@@ -10,7 +10,7 @@
 #include <cstring>
 #include <locale.h>
 
-#include "base/shown_number.h"
+#include "base/base.h"
 #include "textout/textout.h"
 #include "textout/textout_state.h"
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <locale.h>
 
-#include "base/shown_number.h"
+#include "base/base.h"
 #include "textout/database/cdb_table.h"
 #include "textout/textout.h"
 
