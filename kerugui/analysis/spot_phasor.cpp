@@ -19,6 +19,9 @@ constexpr double pi = std::numbers::pi;
 
 // Adds the phasor of optical path p (lens units) with amplitude w; c converts to degrees.
 void add_phasor(double p, double w, double c, double& re, double& im) {
+  // A path beyond the numbers (a focus or image point given as inf or NaN) has no phase: it
+  // would index the sine table anywhere.
+  if (!std::isfinite(p * c)) return;
   const int i = static_cast<int>(std::fmod(std::fabs(p * c), 360.0) + 0.5);
   re += w * sine_table[i + 90];
   im += p < 0.0 ? -w * sine_table[i] : w * sine_table[i];

@@ -11,6 +11,7 @@
 #include "base/program_folders.h"
 #include "base/program_identity.h"
 #include "base/report_sink.h"
+#include "base/shown_number.h"
 #include "base/start_tip.h"
 #include "base/status_codes.h"
 #include "base/text_bytes.h"

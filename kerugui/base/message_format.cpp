@@ -10,6 +10,7 @@
 #include <cstring>
 #include <locale.h>
 
+#include "base/shown_number.h"
 #include "base/text_bytes.h"
 
 namespace {
@@ -46,7 +47,7 @@ std::string formatted_piece(const std::string& spec, char conversion, const mess
   }
   const locale_t previous = uselocale(c_locale);
   if (a.kind == message_arg::real) {
-    std::snprintf(piece, sizeof piece, (spec + conversion).c_str(), a.d);
+    std::snprintf(piece, sizeof piece, (spec + conversion).c_str(), shown_number(a.d));
   } else if (conversion == 'c') {
     std::snprintf(piece, sizeof piece, (spec + 'c').c_str(), static_cast<int>(a.i));
   } else if (conversion == 'd' || conversion == 'i') {

@@ -32,6 +32,9 @@ extern void (*ccl_call_observer)(int id);
 // succeeds, whether it was typed or comes from a script or a procedure. Null: nothing is
 // skipped.
 extern bool (*ccl_skipped_call)(int id);
+// Asked with the arguments of every command call in place, before it runs: a status that
+// refuses the call (its message prepared) or 0. Null: every call runs.
+extern int (*ccl_arguments_refused)(int id);
 
 // A call that gives no value where one is wanted: "The command did not set its result."
 constexpr int status_no_result = -16;

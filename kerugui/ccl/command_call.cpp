@@ -25,6 +25,7 @@
 
 void (*ccl_call_observer)(int id) = nullptr;
 bool (*ccl_skipped_call)(int id) = nullptr;
+int (*ccl_arguments_refused)(int id) = nullptr;
 
 namespace {
 
@@ -210,7 +211,7 @@ int ccl_call_command(int n, ccl_operand& result) {
   } else if (n == ccl_help_command) {
     status = ccl_show_help_topic(nargs > 0 && args[0] ? args[0]->value.i : 0, 0);
     if (status == 0) status = ccl_error;
-  } else {
+  } else if (!ccl_arguments_refused || (status = ccl_arguments_refused(n)) == 0) {
     status = dispatch(n);
   }
   ccl_error = status;

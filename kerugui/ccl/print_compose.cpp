@@ -118,10 +118,10 @@ composed_text compose_print(const std::string& format, int first_value, std::siz
         if (!scalar || v->type != ccl_type_double) {
           append(s.literal);
         } else if (numbers) {
-          numbers(out.text, v->value.d, s.is_explicit() ? s.c_format(s.letter) : std::string(), s.letter);
+          numbers(out.text, shown_number(v->value.d), s.is_explicit() ? s.c_format(s.letter) : std::string(), s.letter);
           out.text.clear();
         } else {
-          append(format_one(s.c_format(s.letter), v->value.d));
+          append(format_one(s.c_format(s.letter), shown_number(v->value.d)));
         }
         break;
       case 's':

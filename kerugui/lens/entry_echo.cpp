@@ -7,11 +7,14 @@
 #include "lens/lens_globals.h"
 #include "ccl/ccl.h"
 
-void print_entry_label(const char* format, int command) {
-  char* name = command_name_short(command);
-  for (char* p = name; p && *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
-  sink::print_formatted(format, name ? name : "");
+std::string entry_keyword(int command) {
+  const char* name = command_name_short(command);
+  std::string keyword = name ? name : "";
+  for (char& c : keyword) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return keyword;
 }
+
+void print_entry_label(const char* format, int command) { sink::print_formatted(format, entry_keyword(command).c_str()); }
 
 void echo_entry_real(const char* format, int command, double value) {
   if (ccl_flag_test(flag_lens_echo_off)) return;

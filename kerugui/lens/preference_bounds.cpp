@@ -60,6 +60,7 @@ std::optional<pref_bounds> pref_value_bounds(int index) {
 }  // namespace
 
 std::string refused_value_text(double value) {
+  value = shown_number(value);
   char text[64];
   // Whole numbers as typed (a million, not 1e+06); others in the shortest text of the value
   // to twelve significant digits, as many as a typed number keeps and fewer than the rounding

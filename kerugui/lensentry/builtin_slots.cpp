@@ -7,6 +7,7 @@
 #include "lensentry/setup_sheet.h"
 #include "lensentry/lens_sub_sheets.h"
 #include "lensentry/media.h"
+#include "lensentry/row_check.h"
 
 void register_lensentry_builtins() {
   const struct {
@@ -76,6 +77,7 @@ void register_lensentry_builtins() {
   };
   for (const auto& s : slots) ccl_builtin_table[s.slot] = s.builtin;
   ccl_skipped_call = &skips_refused_lens_call;
+  ccl_arguments_refused = &refuse_unkept_row_arguments;
   ccl_line_ended = &refused_lens_line_ended;
   ccl_line_not_compiled = &lens_line_not_compiled;
   ccl_line_skipped = &lens_line_skipped;

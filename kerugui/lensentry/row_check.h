@@ -16,6 +16,10 @@ constexpr int msg_lens_row_not_allowed = -3762;
 
 // Whether a command of the definitions is one a lens file may hold.
 bool lens_row_command(int id);
+// A lens-row call whose arguments its row in a lens file could not give back (a number that
+// is not finite, the least int, a text holding a line break or DEL, made at run time) is refused before it
+// runs: status_prepared with the reason, else 0. Whatever a lens takes its file reads again.
+int refuse_unkept_row_arguments(int id);
 
 // What a row compiles to, compiled where a nested line would be and not run.
 struct lens_row_reading {

@@ -221,10 +221,7 @@ bool refused(int code, double v) {
     sink::msg_box(msg_not_zero, {std::string(msg_lookup(-2043, nullptr)), typed});
     return true;
   }
-  if (const double t = thickness_set(code, v); thickness_beyond_bound(t)) {
-    sink::msg_box(msg_thickness_beyond, {refused_value_text(t)});
-    return true;
-  }
+  if (thickness_refused(thickness_set(code, v), true)) return true;
   return (code == cell_divisions || code == cell_apod_x || code == cell_apod_y) &&
          spot_value_refused(spot_keyword(code), v, true);
 }

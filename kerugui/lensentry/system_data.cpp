@@ -78,6 +78,7 @@ bool refuse(int message, message_args args) {
 // While a lens is being entered its media are not known yet: the NA and f-number have no
 // bound but zero.
 bool refused_value(int command, double v) {
+  if (value_not_finite_refused(entry_keyword(command), v, true)) return true;
   const bool entering = flag(flag_lens_entry_open);
   switch (command) {
     // A unit of 0 mm or less scales every length of the lens to nothing or turns it over.

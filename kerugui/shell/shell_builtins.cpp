@@ -109,7 +109,7 @@ int system_commands() {
     case 165:
     case 166: ccl_return_int(argument_extent(ccl_command == 165)); return 0;
     case 219: return tip_command();
-    case 14: text_advance_lines(argument_int(0), argument_int(1), argument_double(2)); return 0;
+    case 14: return text_advance_lines(argument_int(0), argument_int(1), argument_double(2));
     case 64: {
       const int slot = select_text_window(argument_int(0), argument_int(1), argument_int(2));
       if (slot != 0) activate_window_slot(slot);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <locale.h>
 
+#include "base/base.h"
 #include "textout/textout.h"
 #include "textout/textout_state.h"
 
@@ -151,6 +152,7 @@ char* write_fixed(double x, char* out) {
 }  // namespace
 
 char* write_full_precision(double x, char* out) {
+  x = shown_number(x);
   const double a = std::fabs(x);
   if (!std::isfinite(x)) {
     if (std::signbit(x)) *out++ = '-';
@@ -191,6 +193,7 @@ std::string round_trip_number(double x) {
 }
 
 const char* format_number(double x, int style, int kind) {
+  x = shown_number(x);
   if (style == 2 && kind == 0) {
     *write_full_precision(x, number_text) = '\0';
     return number_text;

@@ -232,7 +232,9 @@ void print_number(double x);
 void print_number_exp(double x);
 void print_number_styled(double x, int style, int kind, int record);
 void record_number_field(double x);
-void text_advance_lines(int n, int m, double fill);
+// Moves the value rows by n lines (at most the rows a window keeps, either way; a larger n
+// is refused: status_prepared) and fills m rows with fill; 0 when done.
+int text_advance_lines(int n, int m, double fill);
 void text_window_mark(int restore);
 // The value table of text window w (1 or 2): line b counted as the value built-ins do.
 double text_value(int line, int slot);

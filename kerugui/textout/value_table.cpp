@@ -17,6 +17,7 @@ constexpr char zero_mark[] = "\\5--\\4";
 constexpr char zero_mark_five[] = "\\6--\\3";
 constexpr char zero_text[] = "   0.0\\5";
 constexpr char zero_text_five[] = "    0.0\\4";
+constexpr int msg_advance_beyond_rows = -3820;
 
 struct value_rows {
   int current_value_row = 0;
@@ -112,7 +113,13 @@ void end_value_row() {
   r.line_value_slot = -1;
 }
 
-void text_advance_lines(int n, int m, double fill) {
+int text_advance_lines(int n, int m, double fill) {
+  // The base moves within one ring of rows: a count beyond it would put the base outside
+  // the table, and every later fill and read there would miss it.
+  if (n < -rows || n > rows) {
+    msg_format(msg_advance_beyond_rows, {rows, n});
+    return status_prepared;
+  }
   if (!main_loop_running()) {
     current_text_window = 1;
     output_window = 1;
@@ -130,12 +137,13 @@ void text_advance_lines(int n, int m, double fill) {
     r.value_row_base += n;
     if (r.value_row_base < 0) r.value_row_base += rows;
   }
-  if (m == 0) return;
+  if (m == 0) return 0;
   const int count = m < 0 || m > rows ? rows : m;
   const int start = n > 0 ? r.value_row_base : r.current_value_row;
   for (int k = 0; k < count; ++k) {
     for (int s = 0; s < slots; ++s) value_at((start + k) % rows, s) = fill;
   }
+  return 0;
 }
 
 void text_window_mark(int restore) {

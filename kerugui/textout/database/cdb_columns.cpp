@@ -216,8 +216,12 @@ int cdb_sort_rows(int c, bool ascending) {
   } else {
     std::vector<double> keys(n);
     for (int r = 0; r < n; ++r) keys[r] = column.type == cdb_real ? t.rows[r][c].d : t.rows[r][c].i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return ascending ? keys[a] < keys[b] : keys[b] < keys[a]; });
+    // A NaN compares with no number, which breaks the order the sort relies on and leaves
+    // finite rows out of place: NaN rows go after every number, in either direction.
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      if (std::isnan(keys[a]) || std::isnan(keys[b])) return !std::isnan(keys[a]) && std::isnan(keys[b]);
+      return ascending ? keys[a] < keys[b] : keys[b] < keys[a];
+    });
   }
   std::vector<cdb_row> sorted;
   sorted.reserve(n);
@@ -258,12 +262,12 @@ int cdb_paste_column(int p) {
 
 std::string cdb_translate_code(const cdb_table& t, const cdb_column& column, const std::string& value) {
   if (value.empty() || column.choices.empty()) return value;
-  const std::size_t at = column.choices.find(value);
-  if (at == std::string::npos) return value;
-  const std::size_t separator = column.choices.find(t.choice_separator, at);
-  if (separator == std::string::npos) return value;
-  const std::size_t end = column.choices.find(t.field_delimiter, separator + 1);
-  return column.choices.substr(separator + 1, end == std::string::npos ? std::string::npos : end - separator - 1);
+  // The whole code of a choice: B is no code of the choice AB, whose text it would give.
+  for (const std::string& piece : cdb_split_line(column.choices, t.field_delimiter)) {
+    const std::size_t separator = piece.find(t.choice_separator);
+    if (separator != std::string::npos && piece.compare(0, separator, value) == 0) return piece.substr(separator + 1);
+  }
+  return value;
 }
 
 int cdb_column_letter_command(int code) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <locale.h>
 
+#include "base/base.h"
 #include "textout/database/cdb_table.h"
 #include "textout/textout.h"
 
@@ -138,7 +139,7 @@ std::vector<std::string> cdb_split_line(std::string_view line, char delimiter) {
 std::string cdb_format_value(const std::string& format, const cdb_column& column, const cdb_value& v) {
   char text[512];
   const locale_t previous = uselocale(c_locale());
-  if (column.type == cdb_real) std::snprintf(text, sizeof text, format.c_str(), v.d);
+  if (column.type == cdb_real) std::snprintf(text, sizeof text, format.c_str(), shown_number(v.d));
   else if (column.type == cdb_integer) std::snprintf(text, sizeof text, format.c_str(), v.i);
   else std::snprintf(text, sizeof text, format.c_str(), v.s.c_str());
   uselocale(previous);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "Platform/Timers.h"
 #include "base/base.h"
@@ -40,6 +41,13 @@ bool blank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_number(const sheet_cell& c) { return c.value_type == 1 || c.value_type == 2; }
+
+// The text a formatter gives a value that is no finite number: nan, inf, signed or not.
+bool not_finite_text(const char* text, int width) {
+  const std::string_view t(text, static_cast<std::size_t>(std::max(0, width)));
+  const std::string_view unsigned_text = !t.empty() && (t[0] == '+' || t[0] == '-') ? t.substr(1) : t;
+  return unsigned_text.starts_with("nan") || unsigned_text.starts_with("inf");
+}
 
 // Writes text into the cell, cut or padded to its width; nothing beyond the cell.
 void write_cell_text(const std::string& text) {
@@ -152,9 +160,10 @@ void classify_cell_value() {
   int i = 0;
   const int width = std::min(c.width, 150);
   while (i < width && blank(c.text[i])) work[n++] = c.text[i++];
-  if (i < width && c.text[i] == '*') {
-    // Stars stand for a number no form of the cell fits: still a number cell, so a value typed
-    // over them is taken or refused in words, not run as a command; nothing to step from.
+  if (i < width && (c.text[i] == '*' || not_finite_text(c.text + i, width - i))) {
+    // Stars stand for a number no form of the cell fits, and nan or inf for a value beyond
+    // the numbers: still a number cell, so a value typed over them is taken or refused in
+    // words, not run as a command; nothing to step from.
     c.value_type = 2;
     c.value.d = std::numeric_limits<double>::quiet_NaN();
     spin_real_step = 0;

@@ -1,6 +1,7 @@
 // Numbers in the program's styles: the fixed/exponential choice by magnitude, the trimmed
 // full-precision style and the round trip, in the C locale whatever the process uses.
 
+#include <cmath>
 #include <clocale>
 #include <limits>
 #include <random>
@@ -112,7 +113,8 @@ TEST_F(number_formats, FullPrecisionIsPrintfsTextByteForByte) {
   }
   int mismatches = 0;
   for (const double x : values) {
-    const std::string expected = full_precision_by_printf(x);
+    // A NaN shows without its sign bit, which printf writes as "-nan".
+    const std::string expected = full_precision_by_printf(std::isnan(x) ? std::fabs(x) : x);
     char written[full_precision_size];
     const std::string fast(written, write_full_precision(x, written));
     if (fast != expected && ++mismatches <= 10) {

@@ -109,6 +109,26 @@ TEST_F(table_edit, SortIsStableOverTheShownRowsOnly) {
   EXPECT_EQ(column_n(), (std::vector<int>{1, 3, 4, 5, 8, 2, 7, 6}));
 }
 
+TEST_F(table_edit, NanRowsSortAfterEveryNumber) {
+  // A NaN compares with no number: sorted by < it left finite rows out of order.
+  ASSERT_EQ(load(",=......cdb0%4d%8.2f\n,,,,,,,,,,,\nN,R\n1,5\n2,nan\n3,9\n4,1\n"), 0);
+  cdb.current_column = 1;
+  EXPECT_EQ(cdb_column_letter_command('N'), 0);
+  EXPECT_EQ(column_n(), (std::vector<int>{4, 1, 3, 2}));
+  EXPECT_EQ(cdb_column_letter_command('O'), 0);
+  EXPECT_EQ(column_n(), (std::vector<int>{3, 1, 4, 2}));
+}
+
+TEST_F(table_edit, ChoiceCodesMatchWhole) {
+  ASSERT_EQ(load(",=......cdb0%4ts\nAB=alpha,B=beta\n,,,,,,,,,,,\nC\nB\n"), 0);
+  const cdb_column& column = cdb.table.columns[0];
+  const struct {
+    const char* code;
+    const char* text;
+  } cases[] = {{"AB", "alpha"}, {"B", "beta"}, {"A", "A"}, {"ABC", "ABC"}, {"", ""}};
+  for (const auto& c : cases) EXPECT_EQ(cdb_translate_code(cdb.table, column, c.code), c.text) << c.code;
+}
+
 TEST_F(table_edit, ColumnInsertWidthAndType) {
   // Inserted columns are named by their index; a real one gets width 12.
   std::string wide = ",=......cdb0";
