@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -71,11 +72,23 @@ bool retarget_typing(QWidget* target, const QKeyEvent& key, const Message& m) {
   return true;
 }
 
+// Keys come to a window of the program only where the X server gave it the keyboard. A
+// dialog activated as it was destroyed (a print refused before its first page) leaves Qt with
+// no active window while the keys still come to the frame: the menus' Alt keys then type
+// letters. The window the keys come to is the active one.
+void activate_window_of_keys(QObject* object) {
+  if (QApplication::activeWindow()) return;
+  const auto* window = qobject_cast<QWindow*>(object);
+  QWidget* widget = window ? QWidget::find(window->winId()) : nullptr;
+  if (widget && widget->isWindow() && widget->isVisible() && widget->isEnabled()) QApplication::setActiveWindow(widget);
+}
+
 class ProgramKeys : public QObject {
  public:
   explicit ProgramKeys(ProgramKeyFilter filter) : QObject(qApp), filter_(std::move(filter)) {}
 
   bool eventFilter(QObject* object, QEvent* e) override {
+    if (e->type() == QEvent::ShortcutOverride) activate_window_of_keys(object);
     if (e->type() != QEvent::KeyPress) return false;
     // A key goes up from the focus to its parents until one takes it: it is looked at once,
     // at the first.
