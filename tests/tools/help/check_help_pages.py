@@ -65,6 +65,11 @@ SHOWN_LINE = re.compile(r"<code>([A-Za-z_]\w*(?:[ (].*?)?)</code>", re.S)
 # so that the lines after it are commands again, and a database table it opened is closed,
 # so that the next example starts without one.
 CLEAN_UP = ["\x1bkey Shift+Esc", "db_close 1"]
+# A sheet the clean-up could not close (its lens changed, Shift+Esc's question is cancelled)
+# goes when the sample is opened again, saying so at the next line: the clean-up's words, not
+# the next example's.
+CLOSED_BY_CLEAN_UP = re.compile(r"The lens (of surface \d+|whose drawing defaults the sheet edits), "
+                                r"(which the sheet edits, )?was replaced: the sheet is closed\.")
 # The warnings of the message sources (level w), as patterns of the lines they print: an
 # example that warns of its own result shows what its page should not offer.
 warnings = []
@@ -191,7 +196,7 @@ def run_examples(program, examples):
         if end is None:
             failed.append((name, "its example did not finish (it asked for more, or the program ended)"))
             return failed + run_examples(program, examples[index + 1:]) if index + 1 < len(examples) else failed
-        segment = output[start:end]
+        segment = [l for l in output[start:end] if not CLOSED_BY_CLEAN_UP.fullmatch(l)]
         errors = [i for i, l in enumerate(segment) if l.startswith("Warning: ")]
         warned = [l for l in segment if any(w.fullmatch(l) for w in warnings)]
         said = " ".join(segment[errors[0]:errors[0] + 2]) if errors else warned[0] if warned else ""
