@@ -18,11 +18,14 @@ constexpr double missing = 1e20;
 constexpr int colour_missing_line = 32;
 constexpr int sub_steps = 32;
 
-// The band a value falls in, counted from 0 and held within 0..top before it becomes an
-// integer (a sample far outside the range would overflow it).
-int band(double v, double low, double h, int top) {
-  return static_cast<int>(std::clamp(std::floor((v - low) * h), 0.0, static_cast<double>(top)));
+// A colour index held within lo..hi before it becomes an integer: a sample far outside the
+// range would overflow it, and one that is no number (a range or tilt made of NaN) has none.
+int held_index(double x, int lo, int hi) {
+  return std::isnan(x) ? lo : static_cast<int>(std::clamp(x, static_cast<double>(lo), static_cast<double>(hi)));
 }
+
+// The band a value falls in, counted from 0.
+int band(double v, double low, double h, int top) { return held_index(std::floor((v - low) * h), 0, top); }
 
 int band_colour_low_first(double v, double low, double h) { return 185 - band(v, low, h, 47); }
 
@@ -51,13 +54,13 @@ int plot_grid_map(int transposed, int scheme, int n, int first, double** grid, d
     for (int j = 0; j < n; ++j) {
       const double y = -height / 2 + (j + 0.5) * t;
       const double v = transposed ? grid[first + j][i] : grid[first + i][j];
-      if (std::fabs(v) == missing) continue;
+      if (std::fabs(v) == missing || std::isnan(v)) continue;
       int c;
       if (fringes) {
         const double u2 = transposed ? x : y, u1 = transposed ? y : x;
         const double phase = std::numbers::pi * (v * h - (tilt_second * u2 + tilt_first * u1) / 2);
         const double cosine = std::cos(phase);
-        c = std::clamp(static_cast<int>(std::floor(32 * cosine * cosine + 9)), 9, 41);
+        c = held_index(std::floor(32 * cosine * cosine + 9), 9, 41);
       } else if (scheme == 0) {
         c = band_colour_low_first(v, low, h);
       } else {
@@ -83,7 +86,7 @@ struct perspective_style {
 // centred and the rest missing; null when no squeeze is due (*status stays 0) or memory is
 // short (*status -10).
 double** squeezed_grid(int n, int first, double** grid, double aspect, int& status) {
-  if (!(std::fabs(aspect - 1) > 1e-40 && std::fabs(aspect) > 1e-40)) return nullptr;
+  if (!(std::fabs(aspect - 1) > 1e-40 && std::fabs(aspect) > 1e-40 && std::isfinite(aspect))) return nullptr;
   const int k = static_cast<int>(std::floor(aspect > 1 ? n / aspect + 0.5 : aspect * n + 0.5));
   if (k >= n - 1 || k < 1) return nullptr;
   double** out = alloc_matrix<double>(n, n);

@@ -33,6 +33,9 @@ def typed_during_check(check, log):
     dialog = check.new_window(before, "Check for Updates", "the dialog of a check that runs")
     if dialog is None:
         return
+    # The lines are typed once the dialog holds the keyboard, as a user types into what is in
+    # front: keys sent while the window manager still hands it over are nobody's.
+    fs.until(lambda: check.x("xdotool", "getwindowfocus").strip() == str(dialog))
     for line in TYPED:
         check.x("xdotool", "type", "--delay", "30", line)
         check.x("xdotool", "key", "Return")
