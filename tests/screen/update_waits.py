@@ -2,9 +2,10 @@
 """What a user does on a desktop while the update check waits, against an update server on
 127.0.0.1:
 
-- two lines typed while the version file comes (40 bytes a second, so the checking dialog
-  holds the keyboard for seconds), each with its Enter, arrive as two lines once the check
-  has ended (its box closed) and both run, once each, in their order;
+- two lines typed while the version file comes (the test's server holds its last piece until
+  both are typed, so the checking dialog holds the keyboard however slow the machine), each
+  with its Enter, arrive as two lines once the check has ended (its box closed) and both run,
+  once each, in their order;
 - the question whether to cancel a download (Esc in the download dialog), left open while the
   3 MB installer (200 KB/s) comes to its end, goes with the download: it is not left standing
   over a download that is no more.
@@ -27,7 +28,7 @@ import run_session  # noqa: E402  (on the path xsession gives)
 TYPED = ['printf "typed %d\\n", 777', 'printf "typed %d\\n", 888']
 
 
-def typed_during_check(check, log):
+def typed_during_check(check, log, sending):
     before = check.shown()
     check.type_check()
     dialog = check.new_window(before, "Check for Updates", "the dialog of a check that runs")
@@ -39,6 +40,7 @@ def typed_during_check(check, log):
     for line in TYPED:
         check.x("xdotool", "type", "--delay", "30", line)
         check.x("xdotool", "key", "Return")
+    sending.release.set()
     check.owned_box(before, "up to date, after two lines typed while it was checked")
     text = log.wait("^typed 888$")
     if re.findall(r"^typed \d+$", text, re.M) != ["typed 777", "typed 888"]:
@@ -80,14 +82,15 @@ def main():
     with tempfile.TemporaryDirectory(prefix="keru-update-server-") as served:
         uc.publish(served, "current")
         rates = {uc.VERSION_FILE: 40}
-        address = run_session.serve(served, rates)
+        watched = {uc.VERSION_FILE: uc.Sending(hold=True)}
+        address = run_session.serve(served, rates, uc.WatchedHandler, watched=watched)
         ini = [("Program", "Check_for_updates", "Off"), ("Update", "Address", f"{address}/{uc.FOLDER}/")]
         with xsession.desktop(program, shots, "update_waits", ini, {"KERU_TEST_LOOPBACK_HTTP": "1"}) as (
                 display, root, keru):
             log = xsession.Log(root)
             keru.run("stp olog On")
             check = uc.Check(display, keru, shots)
-            typed_during_check(check, log)
+            typed_during_check(check, log, watched.pop(uc.VERSION_FILE))
 
             uc.publish_large(served)
             rates.clear()
