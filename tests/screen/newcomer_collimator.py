@@ -42,7 +42,6 @@ import design_job  # noqa: E402
 import first_session as fs  # noqa: E402
 import menu_walk  # noqa: E402
 import xsession  # noqa: E402
-import run_session  # noqa: E402  (on the path xsession gives)
 
 SMALL, LARGE = (1024, 768), (1600, 1200)
 PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "public", "hlp", "topics",
@@ -267,10 +266,8 @@ def start(program, root, environment, shots, size, name, job_steps):
 
 def main():
     program, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    xsession.screen_tools(shots)
     problems = []
-    with run_session.run_folder("keru-newcomer-") as root:
-        environment = xsession.desktop_environment(program, root, [xsession.ECHO])
+    with xsession.echoed_folder(program, shots, "newcomer") as (root, environment):
 
         def first(job):
             new_lens(job)

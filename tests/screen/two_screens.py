@@ -124,10 +124,8 @@ def design_job(start, problems):
 
 def main():
     program, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    xsession.screen_tools(shots)
     problems = []
-    with run_session.run_folder("keru-two-screens-") as root:
-        environment = xsession.desktop_environment(program, root, [xsession.ECHO])
+    with xsession.echoed_folder(program, shots, "two-screens") as (root, environment):
         steps = [(LARGE, "large-first", None), (SMALL, "small", design_job), (LARGE, "large-again", None),
                  (LARGE, "large-hidden-place", None)]
         for size, name, job in steps:

@@ -82,15 +82,22 @@ def shown_children(display, known=None):
     return shown
 
 
-ECHO = ("Program", "Output_echo", "On")
-
-
 def screen_tools(shots):
     """Skips when a tool the screen tests work with is missing; makes the screenshots' folder."""
     for tool in TOOLS:
         if not shutil.which(tool):
             fs.skip(f"{tool} is not installed (scripts/install-deps brings it)")
     os.makedirs(shots, exist_ok=True)
+
+
+@contextlib.contextmanager
+def echoed_folder(program, shots, name, ini_entries=()):
+    """A private folder of the program's own for its starts on a desktop, once the tools are
+    there: (root, environment), the settings given and `Output_echo` on, so that the output
+    log echoes every question, answer and message."""
+    screen_tools(shots)
+    with run_session.run_folder(f"keru-{name}-") as root:
+        yield root, desktop_environment(program, root, [("Program", "Output_echo", "On")] + list(ini_entries))
 
 
 def desktop_environment(program, root, ini_entries):
@@ -138,9 +145,7 @@ def desktop(program, shots, name, ini_entries=(), environment_entries=None, prep
     run's too; prepare, given, fills the run folder before the program starts. What the
     program printed and its log stay in shots as <name>.txt and <name>_log.txt. Skips when a
     tool is missing."""
-    screen_tools(shots)
-    with run_session.run_folder(f"keru-{name}-") as root:
-        environment = desktop_environment(program, root, [ECHO] + list(ini_entries))
+    with echoed_folder(program, shots, name, ini_entries) as (root, environment):
         environment.update(environment_entries or {})
         if prepare:
             prepare(root)
