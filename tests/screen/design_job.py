@@ -155,48 +155,63 @@ class Job(menu_walk.Walk):
         area = (report or {"areas": {}})["areas"].get(3)
         return area, (area["rows"] if area else [])
 
-    def click_field(self, row_pattern, field):
-        """A click on the first character of a field of the sheet row that matches (fields
-        lie between the rules "|"): False when the sheet shows no such row."""
+    def click_row(self, row_pattern, column_of, button=1):
+        """A click on the character of the sheet row that matches which column_of(row's text)
+        names (counted from 0): False when the sheet shows no such row."""
         area, rows = self.sheet_rows()
         row = next(((y, t) for y, t in rows if re.search(row_pattern, t)), None)
         if row is None:
             self.problems.append(f"the sheet shows no row {row_pattern!r}: " + " / ".join(t.strip() for _, t in rows))
             return False
         y, text = row
-        starts = [0] + [m.end() for m in re.finditer(r"\|", text)]
-        column = starts[field] + len(text[starts[field]:]) - len(text[starts[field]:].lstrip())
         ax, ay, _, _ = area["rect"]
         cw, ch = area["cell"]
-        x = ax + int(area["margin"]) + (column - int(area["column"])) * cw + cw // 2
-        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(ay + y + ch // 2), "click", "1"],
+        x = ax + int(area["margin"]) + (column_of(text) - int(area["column"])) * cw + cw // 2
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(ay + y + ch // 2), "click", str(button)],
                        env=dict(os.environ, DISPLAY=self.display), check=True, timeout=30)
         time.sleep(0.6)
         return True
 
-    def enter_lens(self):
-        """The guide's doublet from File/New lens and the lens sheet."""
+    def click_field(self, row_pattern, field):
+        """A click on the first character of a field of the sheet row that matches (fields
+        lie between the rules "|"): False when the sheet shows no such row."""
+        def first_character(text):
+            starts = [0] + [m.end() for m in re.finditer(r"\|", text)]
+            return starts[field] + len(text[starts[field]:]) - len(text[starts[field]:].lstrip())
+        return self.click_row(row_pattern, first_character)
+
+    def new_lens(self, answers):
+        """File/New lens, its questions (surfaces, title) answered, and the lens sheet it opens."""
         self.log.new_text()
         self.send("\x1bmenu File/New lens")
-        for answer in ("2", "My achromat"):
+        for answer in answers:
             self.log.wait(r"<< (surfaces|title):")
             self.keys("ctrl+a")
             self.typed(answer, question=True)
         self.sheet_shown()
+
+    def type_cells(self, system_cells, surface_cells):
+        """Each cell clicked and its value typed: the system line's (row pattern, field, text),
+        then the surfaces' (label, field, text)."""
+        for row, field, text in system_cells:
+            if self.click_field(row, field):
+                self.keys("ctrl+a")
+                self.typed(text)
+        for surface, field, text in surface_cells:
+            if self.click_field(rf"^ *{surface} \|", field):
+                self.keys("ctrl+a")
+                self.typed(text)
+
+    def enter_lens(self):
+        """The guide's doublet from File/New lens and the lens sheet."""
+        self.new_lens(("2", "My achromat"))
         self.shot("new_lens_sheet")
         # A surface more: Insert on the image surface's row number adds one before it.
         if self.click_field(r"^ IMS \|", 0):
             before = self.before_keys()
             self.keys("BackSpace", "Insert")
             self.taken(before)
-        for row, field, text in SYSTEM_CELLS:
-            if self.click_field(row, field):
-                self.keys("ctrl+a")
-                self.typed(text)
-        for surface, field, text in SURFACE_CELLS:
-            if self.click_field(rf"^ *{surface} \|", field):
-                self.keys("ctrl+a")
-                self.typed(text)
+        self.type_cells(SYSTEM_CELLS, SURFACE_CELLS)
         self.shot("lens_sheet")
         _, rows = self.sheet_rows()
         for surface, (radius, thickness, glass) in SHEET_ROWS.items():

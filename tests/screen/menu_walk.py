@@ -85,6 +85,15 @@ class Walk:
 
     until = staticmethod(fs.until)
 
+    def exit_by_menu(self, name):
+        """File > Exit, which must end the program."""
+        self.choose("File/Exit")
+        try:
+            self.keru.process.wait(timeout=2 * fs.PATIENCE)
+        except subprocess.TimeoutExpired:
+            self.screenshot(f"{name}-exit")
+            self.problems.append(f"{name}: File > Exit did not end the program")
+
     def new_windows(self):
         return {k: v for k, v in self.top_windows().items() if k not in self.baseline}
 

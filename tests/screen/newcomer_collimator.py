@@ -35,17 +35,13 @@ import html
 import math
 import os
 import re
-import shutil
-import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import design_job  # noqa: E402
 import first_session as fs  # noqa: E402
 import menu_walk  # noqa: E402
 import xsession  # noqa: E402
-import run_session  # noqa: E402  (on the path xsession gives)
 
 SMALL, LARGE = (1024, 768), (1600, 1200)
 PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "public", "hlp", "topics",
@@ -66,18 +62,7 @@ SCHOTT_KEYS = ["Down"] * 5 + ["Right"] + ["Down"] * 4 + ["Return"]
 class Job(design_job.Job):
     def click_column(self, row_pattern, column):
         """A click on a character of a sheet row that matches (column counted from 0)."""
-        area, rows = self.sheet_rows()
-        row = next(((y, t) for y, t in rows if re.search(row_pattern, t)), None)
-        if row is None:
-            self.problems.append(f"the sheet shows no row {row_pattern!r}: " + " / ".join(t.strip() for _, t in rows))
-            return False
-        ax, ay, _, _ = area["rect"]
-        cw, ch = area["cell"]
-        x = ax + int(area["margin"]) + (column - int(area["column"])) * cw + cw // 2
-        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(row[0] + ay + ch // 2), "click", "1"],
-                       env=dict(os.environ, DISPLAY=self.display), check=True, timeout=30)
-        time.sleep(0.6)
-        return True
+        return self.click_row(row_pattern, lambda _: column)
 
     def row_text(self, row_pattern):
         return next((t for _, t in self.sheet_rows()[1] if re.search(row_pattern, t)), "")
@@ -95,21 +80,8 @@ class Job(design_job.Job):
 
 
 def new_lens(job):
-    job.log.new_text()
-    job.send("\x1bmenu File/New lens")
-    for answer in ("4", "laser collimator"):
-        job.log.wait(r"<< (surfaces|title):")
-        job.keys("ctrl+a")
-        job.typed(answer, question=True)
-    job.sheet_shown()
-    for row, field, text in SYSTEM_CELLS:
-        if job.click_field(row, field):
-            job.keys("ctrl+a")
-            job.typed(text)
-    for surface, field, text in SURFACE_CELLS:
-        if job.click_field(rf"^ *{surface} \|", field):
-            job.keys("ctrl+a")
-            job.typed(text)
+    job.new_lens(("4", "laser collimator"))
+    job.type_cells(SYSTEM_CELLS, SURFACE_CELLS)
     job.shot("typed")
 
 
@@ -196,15 +168,7 @@ def off_axis_spot(job, root):
     job.log.wait(r"OPOC")
     job.open_sheet("Analysis/Optimization sheets/Operands")
     job.typed("R40")
-    area, rows = job.sheet_rows()
-    numbered = next(((y, t) for y, t in rows if re.match(r"^ +1\|", t)), None)
-    if numbered:
-        ax, ay, _, _ = area["rect"]
-        cw, ch = area["cell"]
-        subprocess.run(["xdotool", "mousemove", "--sync", str(ax + int(area["margin"]) + 3 * cw),
-                        str(ay + numbered[0] + ch // 2), "click", "3"],
-                       env=dict(os.environ, DISPLAY=job.display), check=True, timeout=30)
-        time.sleep(0.6)
+    if job.click_row(r"^ +1\|", lambda _: 3, button=3):
         # Cut, Copy, (Paste greyed), Insert row, Insert row after.
         job.keys("Down", "Down", "Down", "Down", "Return")
     if not job.until(lambda: any(re.match(r"^ +2\|", t) for _, t in job.sheet_rows()[1])):
@@ -290,48 +254,20 @@ def captions_shown(job, name, size):
 
 
 def start(program, root, environment, shots, size, name, job_steps):
-    server, display = fs.start_xvfb(size)
-    manager = fs.start_window_manager(display)
-    keru = fs.Program([program, "-S", "dde_server On"], root,
-                      dict(environment, DISPLAY=display, QT_QPA_PLATFORM="xcb"))
-    job = Job(keru, root, display, shots)
-    try:
+    with xsession.on_screen([program, "-S", "dde_server On"], root, environment, shots, name, size) as (display, keru):
+        job = Job(keru, root, display, shots)
         keru.run("stp olog On")
         job.baseline = job.top_windows()
         job_steps(job)
         captions_shown(job, name, size)
-        job.choose("File/Exit")
-        try:
-            keru.process.wait(timeout=2 * fs.PATIENCE)
-        except subprocess.TimeoutExpired:
-            job.shot(f"{name}-exit")
-            job.problems.append(f"{name}: File > Exit did not end the program")
-    finally:
-        with open(os.path.join(shots, name + ".txt"), "w", encoding="utf-8") as f:
-            f.write("\n".join(keru.output) + "\n")
-        log = xsession.Log(root).path
-        if os.path.exists(log):
-            shutil.copy(log, os.path.join(shots, name + "_log.txt"))
-        if keru.process.poll() is None:
-            keru.process.kill()
-            keru.process.wait()
-        fs.stop(manager)
-        fs.stop(server)
+        job.exit_by_menu(name)
     return job.problems
 
 
 def main():
     program, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    for tool in xsession.TOOLS:
-        if not shutil.which(tool):
-            fs.skip(f"{tool} is not installed (scripts/install-deps brings it)")
-    os.makedirs(shots, exist_ok=True)
     problems = []
-    with run_session.run_folder("keru-newcomer-") as root:
-        session = run_session.Session()
-        session.ini_entries = [("Program", "Output_echo", "On")]
-        environment = fs.private_environment(program, root, session)
-        environment.pop("KERU_BOX_ANSWERS", None)
+    with xsession.echoed_folder(program, shots, "newcomer") as (root, environment):
 
         def first(job):
             new_lens(job)

@@ -22,9 +22,7 @@ Exits 77 (skipped) when no X server can be started here or a tool is missing.
 """
 import os
 import re
-import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop  # noqa: E402
@@ -60,15 +58,10 @@ def set_place(root, slot, value):
 class Start:
     """One start of the program on an X server of the size given, in the run folder."""
 
-    def __init__(self, program, root, environment, shots, size, name):
-        self.name, self.size = name, size
-        self.server, self.display = fs.start_xvfb(size)
-        self.manager = fs.start_window_manager(self.display)
-        keru = fs.Program([program, "-S", "dde_server On"], root,
-                          dict(environment, DISPLAY=self.display, QT_QPA_PLATFORM="xcb"))
-        self.desk = desktop.Desk(keru, root, self.display, shots)
-        self.walk = menu_walk.Walk(keru, root, self.display, shots)
-        self.keru = keru
+    def __init__(self, keru, root, display, shots, size, name):
+        self.name, self.size, self.keru = name, size, keru
+        self.desk = desktop.Desk(keru, root, display, shots)
+        self.walk = menu_walk.Walk(keru, root, display, shots)
 
     def shot(self, what):
         return self.desk.shot(f"{self.name}-{what}")[0]
@@ -93,20 +86,8 @@ class Start:
             print(f"{self.name}: text window 1 at {x},{y} {w}x{h}, its caption below the command window")
 
     def exit(self, problems):
-        self.walk.choose("File/Exit")
-        try:
-            self.keru.process.wait(timeout=2 * fs.PATIENCE)
-        except subprocess.TimeoutExpired:
-            self.shot("exit")
-            problems.append(f"{self.name}: File > Exit did not end the program")
+        self.walk.exit_by_menu(self.name)
         problems += self.walk.problems + self.desk.problems
-
-    def stop(self):
-        if self.keru.process.poll() is None:
-            self.keru.process.kill()
-            self.keru.process.wait()
-        fs.stop(self.manager)
-        fs.stop(self.server)
 
 
 def design_job(start, problems):
@@ -143,31 +124,20 @@ def design_job(start, problems):
 
 def main():
     program, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    for tool in xsession.TOOLS:
-        if not __import__("shutil").which(tool):
-            fs.skip(f"{tool} is not installed (scripts/install-deps brings it)")
-    os.makedirs(shots, exist_ok=True)
     problems = []
-    with run_session.run_folder("keru-two-screens-") as root:
-        session = run_session.Session()
-        session.ini_entries = [("Program", "Output_echo", "On")]
-        environment = fs.private_environment(program, root, session)
-        environment.pop("KERU_BOX_ANSWERS", None)
+    with xsession.echoed_folder(program, shots, "two-screens") as (root, environment):
         steps = [(LARGE, "large-first", None), (SMALL, "small", design_job), (LARGE, "large-again", None),
                  (LARGE, "large-hidden-place", None)]
         for size, name, job in steps:
             if name == "large-hidden-place":
                 set_place(root, 1, HIDDEN_PLACE)
-            start = Start(program, root, environment, shots, size, name)
-            try:
+            with xsession.on_screen([program, "-S", "dde_server On"], root, environment, shots, name,
+                                    size) as (display, keru):
+                start = Start(keru, root, display, shots, size, name)
                 start.caption_shown(problems)
                 if job:
                     job(start, problems)
                 start.exit(problems)
-            finally:
-                with open(os.path.join(shots, name + ".txt"), "w", encoding="utf-8") as f:
-                    f.write("\n".join(start.keru.output) + "\n")
-                start.stop()
     return fs.reported(problems, "the newcomer's job over two screen sizes", shots)
 
 

@@ -12,7 +12,6 @@ Usage: update_over_tip.py <kerugui> <folder for the screenshots>
 Exits 77 (skipped) when no X server can be started here or a tool is missing.
 """
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -36,29 +35,12 @@ def start(program, shots, served, closing, problems):
     address = run_session.serve(served)
     ini = [("Program", "Check_for_updates", "On"), ("Program", "Show_tips_at_startup", "On"),
            ("Update", "Address", f"{address}/{uc.FOLDER}/")]
-    server, display = fs.start_xvfb()
-    manager = None
-    try:
-        manager = fs.start_window_manager(display)
-        with run_session.run_folder("keru-update-over-tip-") as root:
-            session = run_session.Session()
-            session.ini_entries = ini
-            environment = fs.private_environment(program, root, session)
-            environment.pop("KERU_BOX_ANSWERS", None)
-            environment.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "KERU_TEST_LOOPBACK_HTTP": "1"})
-            keru = second_start.BareStart([program], root, environment)
-            try:
-                problems += [f"offer closed by {closing}: {p}" for p in offer_closed(display, keru, shots, closing)]
-            finally:
-                if keru.process.poll() is None:
-                    keru.process.kill()
-                    keru.process.wait()
-                with open(os.path.join(shots, f"update_over_tip_{closing}.txt"), "w", encoding="utf-8") as f:
-                    f.write("\n".join(keru.output) + "\n")
-    finally:
-        if manager:
-            fs.stop(manager)
-        fs.stop(server)
+    with run_session.run_folder("keru-update-over-tip-") as root:
+        environment = xsession.desktop_environment(program, root, ini)
+        environment["KERU_TEST_LOOPBACK_HTTP"] = "1"
+        with xsession.on_screen([program], root, environment, shots, f"update_over_tip_{closing}",
+                                starter=second_start.BareStart) as (display, keru):
+            problems += [f"offer closed by {closing}: {p}" for p in offer_closed(display, keru, shots, closing)]
 
 
 def titled(check, title):
@@ -118,10 +100,7 @@ def offer_closed(display, keru, shots, closing):
 
 def main():
     program, shots = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    for tool in xsession.TOOLS:
-        if not shutil.which(tool):
-            fs.skip(f"{tool} is not installed (scripts/install-deps brings it)")
-    os.makedirs(shots, exist_ok=True)
+    xsession.screen_tools(shots)
     problems = []
     with tempfile.TemporaryDirectory(prefix="keru-update-server-") as served:
         uc.publish(served, "newer")

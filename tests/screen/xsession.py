@@ -82,6 +82,61 @@ def shown_children(display, known=None):
     return shown
 
 
+def screen_tools(shots):
+    """Skips when a tool the screen tests work with is missing; makes the screenshots' folder."""
+    for tool in TOOLS:
+        if not shutil.which(tool):
+            fs.skip(f"{tool} is not installed (scripts/install-deps brings it)")
+    os.makedirs(shots, exist_ok=True)
+
+
+@contextlib.contextmanager
+def echoed_folder(program, shots, name, ini_entries=()):
+    """A private folder of the program's own for its starts on a desktop, once the tools are
+    there: (root, environment), the settings given and `Output_echo` on, so that the output
+    log echoes every question, answer and message."""
+    screen_tools(shots)
+    with run_session.run_folder(f"keru-{name}-") as root:
+        yield root, desktop_environment(program, root, [("Program", "Output_echo", "On")] + list(ini_entries))
+
+
+def desktop_environment(program, root, ini_entries):
+    """The program's environment in the private folder root with the settings (section, key,
+    value) given, its boxes shown and waiting for their keys as every other window does."""
+    session = run_session.Session()
+    session.ini_entries = list(ini_entries)
+    environment = fs.private_environment(program, root, session)
+    environment.pop("KERU_BOX_ANSWERS", None)
+    return environment
+
+
+@contextlib.contextmanager
+def on_screen(command, root, environment, shots, name, size=fs.SCREEN, starter=fs.Program):
+    """Xvfb of the size (width, height) with openbox, and the command started there in root by
+    starter: (display, program). What the program printed and its log stay in shots as
+    <name>.txt and <name>_log.txt; a program still running at the end is killed."""
+    server, display = fs.start_xvfb(size)
+    manager = None
+    try:
+        manager = fs.start_window_manager(display)
+        keru = starter(command, root, dict(environment, DISPLAY=display, QT_QPA_PLATFORM="xcb"))
+        log = Log(root)
+        try:
+            yield display, keru
+        finally:
+            if keru.process.poll() is None:
+                keru.process.kill()
+                keru.process.wait()
+            with open(os.path.join(shots, name + ".txt"), "w", encoding="utf-8") as f:
+                f.write("\n".join(keru.output) + "\n")
+            if os.path.exists(log.path):
+                shutil.copy(log.path, os.path.join(shots, name + "_log.txt"))
+    finally:
+        if manager:
+            fs.stop(manager)
+        fs.stop(server)
+
+
 @contextlib.contextmanager
 def desktop(program, shots, name, ini_entries=(), environment_entries=None, prepare=None):
     """Xvfb with openbox, and the program in a private folder of its own holding the sample
@@ -90,38 +145,11 @@ def desktop(program, shots, name, ini_entries=(), environment_entries=None, prep
     run's too; prepare, given, fills the run folder before the program starts. What the
     program printed and its log stay in shots as <name>.txt and <name>_log.txt. Skips when a
     tool is missing."""
-    for tool in TOOLS:
-        if not shutil.which(tool):
-            fs.skip(f"{tool} is not installed (scripts/install-deps brings it)")
-    os.makedirs(shots, exist_ok=True)
-    server, display = fs.start_xvfb()
-    manager = None
-    try:
-        manager = fs.start_window_manager(display)
-        with run_session.run_folder(f"keru-{name}-") as root:
-            session = run_session.Session()
-            session.ini_entries = [("Program", "Output_echo", "On")] + list(ini_entries)
-            environment = fs.private_environment(program, root, session)
-            environment.pop("KERU_BOX_ANSWERS", None)
-            environment.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb"})
-            environment.update(environment_entries or {})
-            if prepare:
-                prepare(root)
-            keru = fs.Program([program, "-S", "dde_server On"], root, environment)
-            log = Log(root)
-            try:
-                shutil.copy(os.path.join(os.path.dirname(program), "public", "len", SAMPLE),
-                            os.path.join(root, "private", SAMPLE))
-                yield display, root, keru
-            finally:
-                if keru.process.poll() is None:
-                    keru.process.kill()
-                    keru.process.wait()
-                with open(os.path.join(shots, name + ".txt"), "w", encoding="utf-8") as f:
-                    f.write("\n".join(keru.output) + "\n")
-                if os.path.exists(log.path):
-                    shutil.copy(log.path, os.path.join(shots, name + "_log.txt"))
-    finally:
-        if manager:
-            fs.stop(manager)
-        fs.stop(server)
+    with echoed_folder(program, shots, name, ini_entries) as (root, environment):
+        environment.update(environment_entries or {})
+        if prepare:
+            prepare(root)
+        with on_screen([program, "-S", "dde_server On"], root, environment, shots, name) as (display, keru):
+            shutil.copy(os.path.join(os.path.dirname(program), "public", "len", SAMPLE),
+                        os.path.join(root, "private", SAMPLE))
+            yield display, root, keru

@@ -38,18 +38,13 @@ import os
 import re
 import sys
 
-try:
-    import numpy as np
-except ImportError:
-    if sys.executable != "/usr/bin/python3":
-        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
-    raise
-
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 import run_session  # noqa: E402
+from printed_output import blocks, numbers  # noqa: E402
 from traced_pupil import PupilFunction, patch_energy  # noqa: E402
+import numpy as np  # noqa: E402  (importable once traced_pupil is)
 
 WAVELENGTH = 0.58756
 FIELDS = (0.0, 0.7, 1.0)
@@ -128,11 +123,6 @@ def independent(lens, field, dz):
 
 # ---------------------------------------------------------------- the program's figures
 
-def numbers(line):
-    return [0.0 if w == "--" else float(w) for w in line.split()
-            if re.fullmatch(r"--|[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?", w)]
-
-
 def figures(kind, text):
     rows = [numbers(line) for line in text]
     if kind == "point intensity at REF":
@@ -156,23 +146,12 @@ def figures(kind, text):
     return {f"energy {j}": (top - y) / (top - bottom) for j, (_, y) in enumerate(marks) if j}
 
 
-def blocks(output):
-    """The output of each typed line, in order."""
-    found = []
-    for line in output.splitlines():
-        if line.startswith("> "):
-            found.append([])
-        elif found:
-            found[-1].append(line)
-    return found
-
-
 def run(program, lines):
     with run_session.run_folder("keru-chief-") as root:
         config = run_session.first_start_folder(program, root)
         _, output = run_session.run_prepared(program, root, config, [line.encode() for line in lines + ["quit"]],
                                              box_answers="no", command=["env", "KERU_GFX_DUMP=1", program])
-    return blocks(output.decode("utf-8", "replace"))
+    return [printed for _, printed in blocks(output.decode("utf-8", "replace"))]
 
 
 def program_figures(program, lens):

@@ -29,18 +29,13 @@ import os
 import re
 import sys
 
-try:
-    import numpy as np
-except ImportError:
-    if sys.executable != "/usr/bin/python3":
-        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
-    raise
-
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 import run_session  # noqa: E402
+from printed_output import blocks, numbers  # noqa: E402
 from traced_pupil import PupilFunction, patch_energy, singlet_image_distance  # noqa: E402
+import numpy as np  # noqa: E402  (importable once traced_pupil is)
 
 WAVELENGTH = 0.58756
 SHIFTS = (-0.2, 0.1)
@@ -68,23 +63,6 @@ def entry(lens, dz):
 
 
 # ---------------------------------------------------------------- the program's figures
-
-def numbers(line):
-    return [0.0 if w == "--" else float(w) for w in line.split()
-            if re.fullmatch(r"--|[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?", w)]
-
-
-def blocks(output):
-    """The output of each typed line, by the line."""
-    found, current = [], None
-    for line in output.splitlines():
-        if line.startswith("> "):
-            current = (line[2:], [])
-            found.append(current)
-        elif current is not None:
-            current[1].append(line)
-    return found
-
 
 def run(program, lines):
     output, _ = run_session.run_typed(program, lines + ["quit"], [], box_answers="no")

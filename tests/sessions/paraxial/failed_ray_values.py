@@ -26,6 +26,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import run_session  # noqa: E402
+from printed_output import blocks  # noqa: E402
 
 # How each listing of traced rays treats a ray that failed.
 FAILED_FIELDS = "prints its values as failed fields"
@@ -81,16 +82,6 @@ def source_problems():
         if not os.path.exists(os.path.join(run_session.SOURCE_ROOT, path)):
             problems.append(f"{path} is listed but gone: update the table")
     return problems
-
-
-def blocks(output):
-    found = []
-    for line in output.splitlines():
-        if line.startswith("> "):
-            found.append((line[2:], []))
-        elif found:
-            found[-1][1].append(line)
-    return found
 
 
 def fan_rows(text):

@@ -34,18 +34,12 @@ import os
 import re
 import sys
 
-try:
-    import numpy as np
-except ImportError:
-    if sys.executable != "/usr/bin/python3":
-        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
-    raise
-
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "analysis"))
 import run_session  # noqa: E402
 from traced_pupil import index  # noqa: E402
+import numpy as np  # noqa: E402  (importable once traced_pupil is)
 
 LENSES = ("cooke_triplet.len", "tessar.len", "double_gauss.len", "retrofocus.len", "petzval.len", "telephoto.len")
 ANGLES = (30, 40, 50, 60, 70, 80, 89)
