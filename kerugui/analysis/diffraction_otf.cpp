@@ -358,10 +358,11 @@ class overlap_band {
     b.full_height_ = std::max(0.0, b.top_ - b.bottom_);
     b.find_full(m);
     double total = (b.full_hi_ - b.full_lo_ + 1) * b.full_height_;
-    for (int j = 0; j < m; ++j) {
-      if (j == b.full_lo_) j = b.full_hi_ + 1;
-      if (j < m) total += height[j] = b.raw_height(j);
-    }
+    const int before_full = std::min(b.full_lo_, m);
+    b.raw_heights(0, before_full, height);
+    b.raw_heights(b.full_hi_ + 1, m, height);
+    for (int j = 0; j < before_full; ++j) total += height[j];
+    for (int j = b.full_hi_ + 1; j < m; ++j) total += height[j];
     const double area = disc_band_overlap(row.bottom, closed ? row.rim : row.top, u);
     b.share_ = total > 0 ? area / (total * row.spacing_r * row.spacing_r) : 0.0;
     b.full_weight_ = b.full_height_ * b.share_;
@@ -386,14 +387,31 @@ class overlap_band {
     const double p1 = start_ + (j + 0.5) * l_, p2 = p1 + 2 * u_;
     return p1 * p1 < inner_ && p2 * p2 < inner_;
   }
-  // The chord is the shorter at the point farther from the axis, and one that clearly reaches
-  // over the top leaves the height to the band's top: one square root a sample at most.
-  double raw_height(int j) const {
-    const double p1 = start_ + (j + 0.5) * l_, p2 = p1 + 2 * u_;
-    const double far = std::max(p1 * p1, p2 * p2);
-    if (far < inner_) return full_height_;
-    const double chord = far < clear_ ? top_ : std::sqrt(std::max(0.0, 1 - far));
-    return std::max(0.0, std::min(top_, chord) - bottom_);
+  // The heights of samples a to b - 1, written two at a time (the one past b as well, where
+  // the column has room for it or a full sample stands there). The chord is the shorter at
+  // the point farther from the axis, and one that clearly reaches over the top leaves the
+  // height to the band's top. Without a branch, the two square roots go together: the
+  // samples' heights are most of a rim row's own time.
+  void raw_heights(int a, int b, double* height) const {
+    using pair = double __attribute__((vector_size(16)));
+    const auto both = [](double v) { return pair{v, v}; };
+    const pair zero = both(0.0), one = both(1.0), top = both(top_), bottom = both(bottom_);
+    const pair start = both(start_), l = both(l_), shift = both(2 * u_);
+    const pair inner = both(inner_), clear = both(clear_), full = both(full_height_);
+    for (int j = a; j < b; j += 2) {
+      const pair p1 = start + pair{j + 0.5, j + 1.5} * l, p2 = p1 + shift;
+      const pair s1 = p1 * p1, s2 = p2 * p2;
+      const pair far = s1 < s2 ? s2 : s1;
+      const pair left = one - far;
+      const pair open = zero < left ? left : zero;
+      const pair root = __builtin_ia32_sqrtpd(open);
+      const pair chord = far < clear ? top : root;
+      const pair reach = (chord < top ? chord : top) - bottom;
+      const pair h = zero < reach ? reach : zero;
+      const pair at = far < inner ? full : h;
+      height[j] = at[0];
+      height[j + 1] = at[1];
+    }
   }
   // The samples at full height lie together: both points within the chord's reach over the
   // top. Found from where the reach ends, then settled by the test itself.
