@@ -323,15 +323,16 @@ class overlap_band {
     return b;
   }
   // What of a rim row's band stays while the shear changes: its edges, its top as the band
-  // closed to the rim, and how far its outer neighbour's chord reaches (pupil radii).
+  // closed to the rim, how far its outer neighbour's chord reaches, and how far along the row
+  // the disc's chord reaches over the open band's top (pupil radii; 0 where it never does).
   struct rim_band {
     double y, half_band, spacing_r;
     disc_band_edge bottom, top, rim;
     bool last;
-    double outer_chord;
+    double outer_chord, open_reach;
   };
   static rim_band rim_band_at(double y, double half_band, double spacing_r) {
-    const double outer = y + spacing_r;
+    const double outer = y + spacing_r, top = y + half_band, inner = 1 - top * top;
     return {y,
             half_band,
             spacing_r,
@@ -339,7 +340,8 @@ class overlap_band {
             disc_band_top(y + half_band),
             disc_band_top(1.0),
             last_lattice_line(y, half_band),
-            std::sqrt(1 - outer * outer)};
+            std::sqrt(1 - outer * outer),
+            inner > 0 ? std::sqrt(inner) : 0.0};
   }
   // Writes the heights of the m samples in the band that stand short of its full height to
   // height.
@@ -356,7 +358,8 @@ class overlap_band {
     // Within a millionth short of it the chord is over the top whatever the roundings.
     b.clear_ = b.inner_ - 1e-6;
     b.full_height_ = std::max(0.0, b.top_ - b.bottom_);
-    b.find_full(m);
+    // Closed, the band's top is the rim's and no chord reaches over it.
+    b.find_full(m, closed ? 0.0 : row.open_reach);
     double total = (b.full_hi_ - b.full_lo_ + 1) * b.full_height_;
     const int before_full = std::min(b.full_lo_, m);
     b.raw_heights(0, before_full, height);
@@ -415,9 +418,9 @@ class overlap_band {
   }
   // The samples at full height lie together: both points within the chord's reach over the
   // top. Found from where the reach ends, then settled by the test itself.
-  void find_full(int m) {
+  // r is the square root of inner, the reach kept with the band.
+  void find_full(int m, double r) {
     if (inner_ <= 0) return;
-    const double r = std::sqrt(inner_);
     const auto sample_at = [m](double j) { return static_cast<int>(std::clamp(j, 0.0, m - 1.0)); };
     int lo = sample_at(std::floor((-r - start_) / l_ - 0.5));
     int hi = sample_at(std::ceil((r - 2 * u_ - start_) / l_ - 0.5));
