@@ -323,15 +323,16 @@ class overlap_band {
     return b;
   }
   // What of a rim row's band stays while the shear changes: its edges, its top as the band
-  // closed to the rim, and how far its outer neighbour's chord reaches (pupil radii).
+  // closed to the rim, how far its outer neighbour's chord reaches, and how far along the row
+  // the disc's chord reaches over the open band's top (pupil radii; 0 where it never does).
   struct rim_band {
     double y, half_band, spacing_r;
     disc_band_edge bottom, top, rim;
     bool last;
-    double outer_chord;
+    double outer_chord, open_reach;
   };
   static rim_band rim_band_at(double y, double half_band, double spacing_r) {
-    const double outer = y + spacing_r;
+    const double outer = y + spacing_r, top = y + half_band, inner = 1 - top * top;
     return {y,
             half_band,
             spacing_r,
@@ -339,7 +340,8 @@ class overlap_band {
             disc_band_top(y + half_band),
             disc_band_top(1.0),
             last_lattice_line(y, half_band),
-            std::sqrt(1 - outer * outer)};
+            std::sqrt(1 - outer * outer),
+            inner > 0 ? std::sqrt(inner) : 0.0};
   }
   // Writes the heights of the m samples in the band that stand short of its full height to
   // height.
@@ -356,12 +358,14 @@ class overlap_band {
     // Within a millionth short of it the chord is over the top whatever the roundings.
     b.clear_ = b.inner_ - 1e-6;
     b.full_height_ = std::max(0.0, b.top_ - b.bottom_);
-    b.find_full(m);
+    // Closed, the band's top is the rim's and no chord reaches over it.
+    b.find_full(m, closed ? 0.0 : row.open_reach);
     double total = (b.full_hi_ - b.full_lo_ + 1) * b.full_height_;
-    for (int j = 0; j < m; ++j) {
-      if (j == b.full_lo_) j = b.full_hi_ + 1;
-      if (j < m) total += height[j] = b.raw_height(j);
-    }
+    const int before_full = std::min(b.full_lo_, m);
+    b.raw_heights(0, before_full, height);
+    b.raw_heights(b.full_hi_ + 1, m, height);
+    for (int j = 0; j < before_full; ++j) total += height[j];
+    for (int j = b.full_hi_ + 1; j < m; ++j) total += height[j];
     const double area = disc_band_overlap(row.bottom, closed ? row.rim : row.top, u);
     b.share_ = total > 0 ? area / (total * row.spacing_r * row.spacing_r) : 0.0;
     b.full_weight_ = b.full_height_ * b.share_;
@@ -386,20 +390,37 @@ class overlap_band {
     const double p1 = start_ + (j + 0.5) * l_, p2 = p1 + 2 * u_;
     return p1 * p1 < inner_ && p2 * p2 < inner_;
   }
-  // The chord is the shorter at the point farther from the axis, and one that clearly reaches
-  // over the top leaves the height to the band's top: one square root a sample at most.
-  double raw_height(int j) const {
-    const double p1 = start_ + (j + 0.5) * l_, p2 = p1 + 2 * u_;
-    const double far = std::max(p1 * p1, p2 * p2);
-    if (far < inner_) return full_height_;
-    const double chord = far < clear_ ? top_ : std::sqrt(std::max(0.0, 1 - far));
-    return std::max(0.0, std::min(top_, chord) - bottom_);
+  // The heights of samples a to b - 1, written two at a time (the one past b as well, where
+  // the column has room for it or a full sample stands there). The chord is the shorter at
+  // the point farther from the axis, and one that clearly reaches over the top leaves the
+  // height to the band's top. Without a branch, the two square roots go together: the
+  // samples' heights are most of a rim row's own time.
+  void raw_heights(int a, int b, double* height) const {
+    using pair = double __attribute__((vector_size(16)));
+    const auto both = [](double v) { return pair{v, v}; };
+    const pair zero = both(0.0), one = both(1.0), top = both(top_), bottom = both(bottom_);
+    const pair start = both(start_), l = both(l_), shift = both(2 * u_);
+    const pair inner = both(inner_), clear = both(clear_), full = both(full_height_);
+    for (int j = a; j < b; j += 2) {
+      const pair p1 = start + pair{j + 0.5, j + 1.5} * l, p2 = p1 + shift;
+      const pair s1 = p1 * p1, s2 = p2 * p2;
+      const pair far = s1 < s2 ? s2 : s1;
+      const pair left = one - far;
+      const pair open = zero < left ? left : zero;
+      const pair root = __builtin_ia32_sqrtpd(open);
+      const pair chord = far < clear ? top : root;
+      const pair reach = (chord < top ? chord : top) - bottom;
+      const pair h = zero < reach ? reach : zero;
+      const pair at = far < inner ? full : h;
+      height[j] = at[0];
+      height[j + 1] = at[1];
+    }
   }
   // The samples at full height lie together: both points within the chord's reach over the
   // top. Found from where the reach ends, then settled by the test itself.
-  void find_full(int m) {
+  // r is the square root of inner, the reach kept with the band.
+  void find_full(int m, double r) {
     if (inner_ <= 0) return;
-    const double r = std::sqrt(inner_);
     const auto sample_at = [m](double j) { return static_cast<int>(std::clamp(j, 0.0, m - 1.0)); };
     int lo = sample_at(std::floor((-r - start_) / l_ - 0.5));
     int hi = sample_at(std::ceil((r - 2 * u_ - start_) / l_ - 0.5));

@@ -48,11 +48,11 @@ struct otf_kernel {
   [[gnu::always_inline]] static vd sinc_of(vd t) {
     using namespace sinc_detail;
     const vd t2 = t * t;
-    vd s;
     if (!L::any(t2 > L::splat(0.25))) return series_sum<7>(t2);
-    if (!L::any(t2 > L::splat(1))) s = series_sum<9>(t2);
-    else if (!L::any(t2 > L::splat(4))) s = series_sum<12>(t2);
-    else s = series_sum<terms>(t2);
+    if (!L::any(t2 > L::splat(1))) return series_sum<9>(t2);
+    if (!L::any(t2 > L::splat(4))) return series_sum<12>(t2);
+    // Only a lane past 2 can be past the series' reach.
+    vd s = series_sum<terms>(t2);
     const L::vm beyond = t2 > L::splat(last_series_square);
     if (L::any(beyond))
       for (int i = 0; i < width; ++i)
