@@ -32,14 +32,11 @@ template <typename F>
 void for_each_sample(double p, int q, F f) {
   const double s = p / q, half = p / 2;
   const double x_end = spot_half_pupil ? 0.0 : half;
-  for (int i = 0;; ++i) {
+  // Counted, so that a side that is no number ends the walk all the same.
+  for (int i = 0; i < q; ++i) {
     const double x = -half + (i + 0.5) * s;
     if (x >= x_end) break;
-    for (int m = 0;; ++m) {
-      const double y = -half + (m + 0.5) * s;
-      if (y >= half) break;
-      f(x, y);
-    }
+    for (int m = 0; m < q; ++m) f(x, -half + (m + 0.5) * s);
   }
 }
 
@@ -98,6 +95,10 @@ double diffraction_energy_reach(int centre_kind, double p, int k, double z) {
 }
 
 int diffraction_energy_command() {
+  // A patch side or focus shift that is no finite number leaves no patch to sample.
+  if (value_not_finite_refused("patch_side", argument_double(3)) ||
+      value_not_finite_refused("focus_shift", argument_double(5)))
+    return status_prepared;
   if (const int status = ensure_spot_diagram(); status != 0) return status;
   if (argument_int(1) == 1 && spot_single_wavelength()) {
     for (int i : {1, 2})

@@ -206,6 +206,10 @@ int end_lens_command() {
     close_pending_member();
   }
   if (pref_bool(pref_output_enabled)) image_surface = image_surface_for(n);
+  // A lens file's END row names its image surface where the NXT rows stop short of the two
+  // surfaces a new lens starts with (no surface between the object and the image). Anything
+  // else the rows say stands, so that a row lost or added still shows against the count.
+  else if (reading_lens_file && arg_present(0) && current_surface <= n && n < image_surface) image_surface = n;
   end_group_entry();
   update_item_dimensions();
   echo_entry_int("%s ", cmd_end, image_surface);

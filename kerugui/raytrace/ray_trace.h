@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -223,11 +224,12 @@ void refract_or_reflect(const surface_record& surface, ray_record& ray);
 int special_aperture_test(const surface_record& surface, double x, double y);
 
 // The machine's ray-trace speed on a fixed internal system of 13 surfaces: the report text
-// (headers, speed, the last ray for an accuracy check).
+// (headers, speed, the last ray for an accuracy check). stop, when given, is asked between
+// blocks of rays; true ends the run there, without a report.
 struct speed_test_ray {
   double pos[3];
   double dir[3];
 };
-std::string ray_speed_test(int rays);
+std::optional<std::string> ray_speed_test(int rays, bool (*stop)() = nullptr);
 // The last ray of the latest run (zeros before the first).
 const speed_test_ray& speed_test_last_ray();

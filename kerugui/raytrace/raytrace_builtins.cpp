@@ -4,6 +4,7 @@
 #include "raytrace/raytrace_builtins.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "ccl/ccl.h"
@@ -16,11 +17,20 @@ namespace {
 
 constexpr int slot_speed_test = 109;
 constexpr int slot_batch_trace = 185;
+constexpr int msg_speed_test_interrupted = -3807;
+
+// The largest count runs for hours: Esc ends the run at once. Unlike a long optimization it
+// asks nothing first, since the time a question stood open would count as tracing time.
+bool speed_test_stopped() { return pref_bool(pref_check_escape) && ray_escape_poll && ray_escape_poll(); }
 
 int speed_test_builtin() {
   const ccl_value* n = builtin_argument(0);
-  const std::string text = ray_speed_test(n ? n->value.i : 0);
-  sink::print_formatted("%s", text.c_str());
+  const std::optional<std::string> text = ray_speed_test(n ? n->value.i : 0, &speed_test_stopped);
+  if (!text) {
+    sink::msg_box(msg_speed_test_interrupted);
+    return status_cancelled;
+  }
+  sink::print_formatted("%s", text->c_str());
   return 0;
 }
 
@@ -48,6 +58,8 @@ int batch_trace_builtin() {
 }
 
 }  // namespace
+
+bool (*ray_escape_poll)() = nullptr;
 
 void install_raytrace_services() { surface_edge_distance = &surface_edge_distance_at_apertures; }
 

@@ -4,6 +4,8 @@
 // Slot 109 (ray-trace speed test), slot 185 (batch trace of explicit rays), and the ray and
 // surface-geometry listings (slots 182-184 and 257-261).
 void register_raytrace_builtins();
+// The Esc poll of the speed test (the shell's; none where no key can come).
+extern bool (*ray_escape_poll)();
 void register_ray_command_builtins();
 // Slots 94 (lens set-up), 97-99 and 107 (lens texts into their items) and 108 (special-data
 // counts of a surface).

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "raytrace/ray_trace.h"
@@ -61,9 +62,15 @@ void trace_test_ray(const test_system& sys, int count, double p[3], double d[3])
   d[2] = m;
 }
 
-void trace_pass(const test_system& sys, int rays, int count) {
+// Rays traced between two questions whether to stop: a few milliseconds' work.
+constexpr int rays_per_stop_question = 1 << 16;
+
+// False when stop ended the pass before its last ray.
+bool trace_pass(const test_system& sys, int rays, int count, bool (*stop)()) {
   double s = 0.0;
-  for (int i = 1; i <= rays; ++i) {
+  // Counted from 0 below the count, so that the largest count ends too.
+  for (int i = 0; i < rays; ++i) {
+    if (i > 0 && i % rays_per_stop_question == 0 && stop && stop()) return false;
     s += 1.0 / rays;
     // The object point (0, -1e18, -1e20) is so far away that the rays arrive almost parallel.
     const double dx = 10.0 * s, dy = 10.0 * s + 1e18, dz = 1e20;
@@ -76,6 +83,7 @@ void trace_pass(const test_system& sys, int rays, int count) {
       last_ray.dir[j] = d[j];
     }
   }
+  return true;
 }
 
 void append_fixed(std::string& out, double v, int width, int precision) {
@@ -90,16 +98,16 @@ void append_fixed(std::string& out, double v, int width, int precision) {
 
 const speed_test_ray& speed_test_last_ray() { return last_ray; }
 
-std::string ray_speed_test(int rays) {
+std::optional<std::string> ray_speed_test(int rays, bool (*stop)()) {
   if (rays < 0) rays = 0;
   const test_system sys = make_system();
   std::string out = "\nNumber of rays is " + std::to_string(rays) + "\nSTART...\n";
   using clock = std::chrono::steady_clock;
   const auto t0 = clock::now();
-  trace_pass(sys, rays, 3);
+  if (!trace_pass(sys, rays, 3, stop)) return std::nullopt;
   const auto t1 = clock::now();
   out += "LAP...\n";
-  trace_pass(sys, rays, test_surfaces);
+  if (!trace_pass(sys, rays, test_surfaces, stop)) return std::nullopt;
   const auto t2 = clock::now();
   out += "STOP!!!\n";
   const double ms1 = std::chrono::duration<double, std::milli>(t1 - t0).count();

@@ -31,6 +31,7 @@
 #include "lensentry/lensentry.h"
 #include "lensfiles/lensfiles.h"
 #include "optimize/optimize.h"
+#include "raytrace/raytrace.h"
 #include "shell/busy_cursor.h"
 #include "shell/button_bar.h"
 #include "shell/dialog_box.h"
@@ -325,6 +326,7 @@ void start_loop(void (*start_callback)()) {
   main_loop_running = 1;
   opt_escape_poll = &platform::escape_requested;
   report_escape_poll = &platform::escape_requested;
+  ray_escape_poll = &platform::escape_requested;
   if (std::getenv("KERU_FAKE_CLOCK")) platform::use_fake_clock(1);
   place_default_windows();
   rebuild_all_tool_buttons();

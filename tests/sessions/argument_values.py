@@ -39,12 +39,7 @@ LEFT_OUT = {
 }
 # Faults the calls found that are not mended yet, each with the smallest call that shows it:
 # left out until they are, so that the suite watches every other command meanwhile.
-LEFT_FAULTS = {
-    "ray_trace_benchmark": "ray_trace_benchmark 2147483647 traces for hours and reads no Esc",
-    "diffraction_encircled": "diffraction_encircled -1 1 -1 (0*(1e300*1e300)) 3 (-1e300*1e300) runs on without end",
-    "end": "end 1 outside lens entry leaves 2 surfaces that the saved file's LEN NEW row counts as 1: not read back",
-    "image_surface": "image_surface 1 leaves 2 surfaces that the saved file's LEN NEW row counts as 1: not read back",
-}
+LEFT_FAULTS = {}
 SHEET = re.compile(r"sheet|^db_open_sheet$")
 
 INTS = ["0", "-1", "1", "2147483647", "(-2147483647-1)", "4000", "-5000"]
@@ -112,11 +107,16 @@ def draw_call(rng, name, arguments):
 # A command that opens a new lens's rows: refused, it skips the rows up to the lens's END, so
 # each call of it is followed by one.
 LENS_OPENERS = ("len ",)
+# A command that runs as long as its count says (the speed test's largest count for hours):
+# each call of it is followed by an Esc, which ends it; one that ended first ignores the key.
+LONG_RUNS = ("ray_trace_benchmark ",)
 
 
 def block(k, call):
     if call[-1].startswith(LENS_OPENERS):
         call = call + ["END"]
+    if call[-1].startswith(LONG_RUNS):
+        call = call + ["\x1bkey Esc"]
     return call + [f'printf "@@ ran {k}\\n"', "file_save_under_quiet lens current . g.len",
                    "open lens current . g.len no", f'printf "@@ read {k}\\n"']
 

@@ -89,6 +89,8 @@ TEST_F(reader, AReadThatStopsPutsTheOldLensBackWhole) {
       {"cut inside a block", header + whole + "VAR NEW\nV 1 1 0 CV\n", -3768},
       {"a surface count below 0", header + "LEN NEW \"x\" 0 -1\nNXT\nNXT\nEND  2\n", -3766},
       {"fewer surfaces than announced", header + "LEN NEW \"x\" 0 5\nNXT\nNXT\nNXT\nEND  5\n", -3766},
+      // END 1 names an image surface below a new lens's two only where the rows stop there.
+      {"more surfaces than an END 1 announces", header + "LEN NEW \"x\" 0 1\nNXT\nNXT\nEND  1\n", -3766},
       {"empty", "", -3765},
       // Sums that count blocks after the lens (conditions, operands) the file does not hold.
       {"no operand block", "// KERU 22.2.0.5 1 7 0\n" + whole, -3782},

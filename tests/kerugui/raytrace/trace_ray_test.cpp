@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "raytrace/ray_trace.h"
@@ -275,12 +277,33 @@ TEST(ExplicitStart, PointAndDirection) {
   EXPECT_EQ(ray.surface, 0);
 }
 
+// The stop is asked between blocks of rays of both passes, never before the first ray nor
+// after the last; the first true ends the run without a report.
+int stop_questions = 0, stop_at_question = 0;
+bool count_stop_questions() { return ++stop_questions == stop_at_question; }
+
+TEST(SpeedTest, StopAskedBetweenBlocksOfRays) {
+  const int block = 1 << 16;
+  struct row {
+    int rays, stop_at, questions;
+    bool report;
+  };
+  for (const row& r : {row{block, 0, 0, true}, row{block + 1, 0, 2, true}, row{4 * block, 0, 6, true},
+                       row{4 * block, 1, 1, false}, row{4 * block, 5, 5, false}}) {
+    stop_questions = 0;
+    stop_at_question = r.stop_at;
+    const std::optional<std::string> text = ray_speed_test(r.rays, &count_stop_questions);
+    EXPECT_EQ(text.has_value(), r.report) << r.rays << " rays, stop at " << r.stop_at;
+    EXPECT_EQ(stop_questions, r.questions) << r.rays << " rays, stop at " << r.stop_at;
+  }
+}
+
 TEST(SpeedTest, AccuracyRayAndGuards) {
-  const std::string first = ray_speed_test(0);
+  const std::string first = *ray_speed_test(0);
   EXPECT_NE(first.find("Number of rays is 0"), std::string::npos);
   EXPECT_NE(first.find("Ray-tracing speed is     0.0 surfs/sec"), std::string::npos);
 
-  const std::string text = ray_speed_test(2000);
+  const std::string text = *ray_speed_test(2000);
   EXPECT_NE(text.find("START...\nLAP...\nSTOP!!!\n"), std::string::npos);
   const speed_test_ray& ray = speed_test_last_ray();
   const double norm = ray.dir[0] * ray.dir[0] + ray.dir[1] * ray.dir[1] + ray.dir[2] * ray.dir[2];
