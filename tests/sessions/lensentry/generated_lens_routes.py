@@ -50,8 +50,6 @@ GLASSES = ["N-BK7", "N-SF5", "N-F2", "N-SK16", "F2"]
 # Combinations whose fault another branch mends; each names the fault and tells whether a lens
 # (its surfaces' rows) and a route meet it. Empty this list once those faults are merged.
 KNOWN_FAULTS = [
-    ("a skip on a lens copied and pasted back on the lens sheet (found with seed 1031, not mended yet)",
-     lambda lens, route: route in ("pasted", "pasted into another") and has(lens, "SKP")),
     ("a hologram surface flipped twice changes the third-order listing (found with seed 132 among 40 lenses, "
      "not mended yet)", lambda lens, route: route == "flipped" and has(lens, "HWV")),
 ]
