@@ -50,8 +50,6 @@ GLASSES = ["N-BK7", "N-SF5", "N-F2", "N-SK16", "F2"]
 # Combinations whose fault another branch mends; each names the fault and tells whether a lens
 # (its surfaces' rows) and a route meet it. Empty this list once those faults are merged.
 KNOWN_FAULTS = [
-    ("a hologram surface flipped twice changes the third-order listing (found with seed 132 among 40 lenses, "
-     "not mended yet)", lambda lens, route: route == "flipped" and has(lens, "HWV")),
 ]
 
 ROUTES = ("saved", "pasted", "pasted into another", "file inserted", "scaled", "reversed", "flipped",
@@ -388,6 +386,13 @@ FOUND = [
     {"seed": 1031, "system": ["EBR 5", "ANG 1.5"],
      "surfaces": [[], ["RD 59.98", "TH 3.38", "GLA N-SF5", "SKP 5"],
                   ["TH 7.69", "GLA N-F2", "PK TH 2 1 1.55", "RD 42.66", "PK CV -1"], ["RD 27.83", "TH 2.42"]]},
+    # A phase of Zernike terms over an aperture picked up from a surface before the stop was
+    # laid out over the source's aperture before the chief ray was final: flipped twice, the
+    # aperture fixed at its final value gave another third-order listing.
+    {"seed": 132, "system": ["EBR 3.6", "ANG 5.56", "TEM 10"],
+     "surfaces": [["TH 2.1", "HWV 0.6328", "HZ2 100"],
+                  ["RD 66.25", "TH 4.21", "GLA N-SK16", "PK AP 1", "ZOE ZRR 2", "ZRT On", "DOR 1", "DWV 0.55",
+                   "ZR0 0.00125", "ZR1 0.0025", "AST"]]},
 ]
 
 
