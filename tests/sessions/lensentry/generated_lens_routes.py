@@ -393,6 +393,10 @@ FOUND = [
      "surfaces": [["TH 2.1", "HWV 0.6328", "HZ2 100"],
                   ["RD 66.25", "TH 4.21", "GLA N-SK16", "PK AP 1", "ZOE ZRR 2", "ZRT On", "DOR 1", "DWV 0.55",
                    "ZR0 0.00125", "ZR1 0.0025", "AST"]]},
+    # A mirror takes the medium of the surface before it: with that surface inserted and deleted
+    # again, its indices were never worked out anew and it kept the deleted surface's air.
+    {"seed": 530, "system": ["EBR 2.13", "ANG 5.79"],
+     "surfaces": [["RD -26.64", "TH 2.96", "GLA N-BK7"], ["RD -384.4", "TH -44.1", "GLA F2", "RFH"]]},
 ]
 
 
