@@ -52,10 +52,10 @@ GLASSES = ["N-BK7", "N-SF5", "N-F2", "N-SK16", "F2"]
 KNOWN_FAULTS = [
     ("a phase of Zernike terms over an aperture picked up from a surface before the stop: the apertures the "
      "first pass solves after it are traced with the phase laid out over the source's aperture before the chief "
-     "ray is final, and differ in the seventh digit from those of the same aperture fixed, as flipping twice "
-     "leaves it (found with seed 132 among 40 lenses, not mended)",
-     lambda lens, route: route == "flipped" and any("PK AP" in " ".join(rows) and "ZOE" in " ".join(rows)
-                                                    for rows in lens["surfaces"][:-1])),
+     "ray is final, and differ in the seventh digit from those of the same aperture fixed, as flipping or "
+     "reversing twice leaves it (found with seeds 132 and 3040, not mended)",
+     lambda lens, route: route in ("flipped", "reversed") and any(
+         "PK AP" in " ".join(rows) and "ZOE" in " ".join(rows) for rows in lens["surfaces"][:-1])),
     ("a curvature solve (PU) on a surface that an air surface inserted before it leaves between two equal media "
      "is removed by the set-up, which says so; deleting the surface again does not bring it back (found with "
      "seed 2004 among 60 lenses from seed 2000, not mended)",
