@@ -26,7 +26,9 @@ aperture's pickup, a global reference) count it in the brought lens: SURFACE_NAM
 that they land on the brought surfaces. Rows that name one back from their own surface (a
 negative number) may reach back only as far as the first brought surface: COUNTED_BACK
 checks them brought as a file and as a stock record, PASTED_BACK as surfaces pasted from the
-lens sheet's clipboard. A few dozen runs of the real program in all.
+lens sheet's clipboard. A skip that would land past the brought surfaces, or go back to its
+own surface or before it, refuses them with its reason (SKIPS_REFUSED). A few dozen runs of
+the real program in all.
 
 Usage: brought_row_kinds.py <kerugui>
 """
