@@ -26,14 +26,17 @@ brought_rows_scope::~brought_rows_scope() {
 brought_name_past brought_rows_scope::settle(int count) {
   const std::vector<brought_name> names = std::move(named_later);
   named_later.clear();
-  for (const brought_name& name : names)
+  for (const brought_name& name : names) {
     if (name.named > count + 1) return {name.on, name.named, count};
+    if (name.named <= name.on) return {name.on, name.named, count, true};
+  }
   for (const brought_name& name : names) name.set(name.named + brought_base);
   return {};
 }
 
 int refuse_named_past(const brought_name_past& past) {
-  sink::msg_format(msg_named_past_brought_surfaces, {past.on, past.named, past.count});
+  if (past.back) sink::msg_format(msg_skip_back_brought_surfaces, {past.on, past.named});
+  else sink::msg_format(msg_named_past_brought_surfaces, {past.on, past.named, past.count});
   return status_prepared;
 }
 

@@ -196,6 +196,8 @@ void delete_surface(int n) {
   if (global_coord_surface > n && global_coord_surface > 1) --global_coord_surface;
   --image_surface;
   update_item_dimensions();
+  // A mirror takes the medium of the surface before it, which may be the one that went.
+  indices_changed = 1;
   if (variables) {
     int kept = 0;
     for (int k = 0; k <= last_variable_index; ++k) {

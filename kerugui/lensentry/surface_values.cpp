@@ -96,9 +96,10 @@ int switch_command(int command, int a) {
       break;
     case cmd_skp:
       // The surface skipped to, by its number: in a brought row counted in the brought lens,
-      // whose surfaces up to it may not all be in yet.
+      // whose surfaces up to it may not all be in yet. A number below 1 is no skip the trace
+      // takes: brought, it is refused with the others that go back.
       r.SKP = a > 0 ? brought_surface(a) : a;
-      if (a > 0)
+      if (a != 0)
         set_brought_surface_later(current_surface, a, [s = current_surface](int n) { surface_at(s).SKP = n; });
       break;
     default: return 0;

@@ -3,6 +3,8 @@
 #include "raytrace/lens_setup.h"
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "base/base.h"
 #include "lens/lens.h"
@@ -126,28 +128,35 @@ int finish(int status) {
 }
 
 // While a lens is entered its last surface so far is its image surface only until the next
-// NXT. The set-up takes a stop on the image surface to surface 1; run during the entry (the
-// lens sheet opened, an at-surface row, the lens put back from its copy when the sheet's
-// edits are discarded) it would lose a stop typed there for good. The stop goes back when
-// the set-up is done, and the entry's END decides whether it stands.
-class stop_held_for_entry {
+// NXT. The set-up takes a stop on the image surface to surface 1, and drops a skip to a surface
+// past the image; run during the entry (the lens sheet opened, an at-surface row, a listing or
+// a save typed in the entry, the lens put back from its copy when the sheet's edits are
+// discarded) it would lose a stop typed there, or a skip typed ahead of the surfaces still to
+// come, for good. They go back when the set-up is done, and the entry's END decides whether
+// they stand.
+class numbers_held_for_entry {
  public:
-  stop_held_for_entry()
-      : held_((ccl_flag_test(flag_lens_entry_open) || ccl_flag_test(flag_slot_restore)) &&
-              stop_surface == image_surface && image_surface > 1),
+  numbers_held_for_entry()
+      : entry_(ccl_flag_test(flag_lens_entry_open) || ccl_flag_test(flag_slot_restore)),
+        stop_held_(entry_ && stop_surface == image_surface && image_surface > 1),
         stop_(stop_surface),
-        reference_(reference_surface) {}
-  ~stop_held_for_entry() {
-    if (!held_) return;
+        reference_(reference_surface) {
+    if (!entry_) return;
+    for (int s = 0; s <= image_surface; ++s) skips_.push_back(surface_array[s].SKP);
+  }
+  ~numbers_held_for_entry() {
+    for (int s = 0; s < static_cast<int>(skips_.size()) && s <= image_surface; ++s) surface_array[s].SKP = skips_[s];
+    if (!stop_held_) return;
     stop_surface = stop_;
     reference_surface = reference_;
   }
-  stop_held_for_entry(const stop_held_for_entry&) = delete;
-  stop_held_for_entry& operator=(const stop_held_for_entry&) = delete;
+  numbers_held_for_entry(const numbers_held_for_entry&) = delete;
+  numbers_held_for_entry& operator=(const numbers_held_for_entry&) = delete;
 
  private:
-  const bool held_;
+  const bool entry_, stop_held_;
   const int stop_, reference_;
+  std::vector<std::int32_t> skips_;
 };
 
 // A glass catalog change reaches the set-up through the lens library, which lies below it.
@@ -163,7 +172,7 @@ int lens_setup() {
   }
   ccl_flag_set(flag_full_setup_running);
   setup_owed = false;
-  const stop_held_for_entry held;
+  const numbers_held_for_entry held;
 
   mark_variables();
   mark_media_and_elements();

@@ -399,6 +399,13 @@ int trace_surfaces(bool first_pass, int aperture_limit) {
       if (special != 0) para.special_error = special;
     } else if ((s <= aperture_limit || s == image_surface) && rec.aperture_kind == 0) {
       rec.AP = solved_aperture(para.y, para.yc, rec.CV);
+    } else if (rec.aperture_kind == 2 && rec.aperture_source >= 0 && rec.aperture_source <= image_surface &&
+               rec.AP != surf(rec.aperture_source).AP) {
+      // The source, before this surface, is final by now. A phase or a shape laid out over
+      // the aperture (Zernike terms) takes it before the rays cross the surface again, as it
+      // would take the same aperture typed as a fixed one.
+      rec.AP = surf(rec.aperture_source).AP;
+      surface_special_data(s, step_diffractive | step_asphere);
     }
 
     refract(s, para.m, first_pass);

@@ -26,7 +26,9 @@ aperture's pickup, a global reference) count it in the brought lens: SURFACE_NAM
 that they land on the brought surfaces. Rows that name one back from their own surface (a
 negative number) may reach back only as far as the first brought surface: COUNTED_BACK
 checks them brought as a file and as a stock record, PASTED_BACK as surfaces pasted from the
-lens sheet's clipboard. A few dozen runs of the real program in all.
+lens sheet's clipboard. A skip that would land past the brought surfaces, or go back to its
+own surface or before it, refuses them with its reason (SKIPS_REFUSED). A few dozen runs of
+the real program in all.
 
 Usage: brought_row_kinds.py <kerugui>
 """
@@ -394,20 +396,26 @@ def counted_back(program):
 
 
 # A skip of the brought surface 2 past the brought surfaces and their image (surface 3 of the
-# brought lens) would land on the user's own surfaces: as a file and as a stock record, it
-# refuses them, saying so, and the user's lens is saved as it was.
-SKIPS_PAST = ["SKP 4", "SKP 40"]
-SKIPPED_PAST = "to their surface {}, past the 2 they hold and their image: it would land on the lens's own surfaces"
+# brought lens) would land on the user's own surfaces; one back to its own surface or before
+# it is no skip the trace takes, and would be dropped without a word: as a file and as a
+# stock record, each refuses the surfaces, saying so, and the user's lens is saved as it was.
+SKIPS_REFUSED = [
+    ("SKP 4", "to their surface 4, past the 2 they hold and their image: it would land on the lens's own surfaces"),
+    ("SKP 40", "to their surface 40, past the 2 they hold and their image: it would land on the lens's own surfaces"),
+    ("SKP 1", "skip from their surface 2 back to their surface 1: a skip goes on to a later surface"),
+    ("SKP 2", "skip from their surface 2 back to their surface 2: a skip goes on to a later surface"),
+    ("SKP -1", "skip from their surface 2 back to their surface -1: a skip goes on to a later surface"),
+]
 
 
-def skips_past(program):
+def skips_refused(program):
     failures = []
+    rows = [row for row, _ in SKIPS_REFUSED]
     for how, bring in (("inserted", file_rows), ("stock record", record_rows)):
-        output, texts = bring(program, SKIPS_PAST)
+        output, texts = bring(program, rows)
         before = (texts["before.len"] or "").split("\n", 1)[-1]
-        for k, row in enumerate(SKIPS_PAST):
+        for k, (row, said) in enumerate(SKIPS_REFUSED):
             after = (texts[f"a{k}.len"] or "").split("\n", 1)[-1]
-            said = SKIPPED_PAST.format(row.split()[1])
             if after != before or said not in output:
                 failures.append(f"{how} {row!r}: not refused with {said!r}, the lens kept:\n{after}\n{output[-1500:]}")
     return failures
@@ -444,7 +452,7 @@ def pasted_back(program):
 
 # How many row kinds each way brings in: the rows of the surface, and from a file the other
 # lens's own data and the rows that warn and drop a solve.
-BROUGHT_IN = {"inserted": 161, "stock record": 130}
+BROUGHT_IN = {"inserted": 160, "stock record": 129}
 # The areas of the command table (its source files) that hold no lens row: their commands'
 # rows are refused, never brought.
 NO_LENS_ROWS = {"drawing.ccl", "graphics.ccl", "image.ccl", "language.ccl", "lens_data.ccl", "paraxial.ccl",
@@ -458,6 +466,9 @@ NO_ROW = ("no lens row",)
 LACKS = ("lacks its value",)
 NOT_SURFACES = ("not surfaces",)
 OUTSIDE_VERDICT = ("outside",)
+# A skip written with the number of its own surface or one before it (SKP 1 on surface 2).
+SKIPS_BACK = ("skips back",)
+SKIPS_BACK_SAID = re.compile(r"^The surfaces brought in skip from their surface \d+ back to their surface", re.M)
 # (as a file, as a stock record): the kind of row that gives them. A row refused both ways
 # must give the same reason both ways (the kind "refused with its reason").
 KINDS = {
@@ -467,6 +478,7 @@ KINDS = {
     (NO_ROW, NO_ROW): "no lens row",
     (LACKS, NO_ROW): "a row that lacks its value",
     (LACKS, NOT_SURFACES): "a row that lacks its value",
+    (SKIPS_BACK, SKIPS_BACK): "a skip back, which the trace would drop",
 }
 REFUSED_KIND = "refused with its reason"
 # Rows that start or end the lens or a block, or make a surface the brought lens's count
@@ -498,6 +510,8 @@ def file_verdict(output, k):
     said = said_after(output, f"file_insert lens current . b{k}.len {INSERTED_AT}")
     if re.search(rf"b{k}\.len inserted\.$", said, re.M):
         return TAKEN
+    if SKIPS_BACK_SAID.search(said):
+        return SKIPS_BACK
     refused = FILE_REFUSED.search(said)
     if not refused:
         return ("said", said.strip())
@@ -510,6 +524,8 @@ def record_verdict(output, k):
     said = said_after(output, f"R{k}")
     if re.search(rf"^Lens R{k} inserted\.$", said, re.M):
         return TAKEN
+    if SKIPS_BACK_SAID.search(said):
+        return SKIPS_BACK
     refused = RECORD_REFUSED.search(said)
     holds = refused.group(1) if refused else ""
     if RECORD_NOT_SURFACES in holds:
@@ -610,7 +626,7 @@ def main():
     failures += pasted_skip(program)
     failures += counted_back(program)
     failures += pasted_back(program)
-    failures += skips_past(program)
+    failures += skips_refused(program)
     brought = {how: sum(1 for verdict in said.values() if verdict == TAKEN) for how, said in verdicts.items()}
     print(f"{len(rows)} row kinds; brought in: {brought['inserted']} as a file, {brought['stock record']} as a stock "
           f"record")

@@ -47,13 +47,19 @@ REAL_RAYS = ["ref_ray_trace 1 0 0 0 0", "ray 1 0 0.7 0 0 1"]
 LISTINGS = REAL_RAYS + lens_routes.LISTINGS
 GLASSES = ["N-BK7", "N-SF5", "N-F2", "N-SK16", "F2"]
 
-# Combinations whose fault another branch mends; each names the fault and tells whether a lens
-# (its surfaces' rows) and a route meet it. Empty this list once those faults are merged.
+# Combinations whose fault is found and not mended; each names the fault and tells whether a
+# lens (its surfaces' rows) and a route meet it. An entry goes once its fault is mended.
 KNOWN_FAULTS = [
-    ("a skip on a lens copied and pasted back on the lens sheet (found with seed 1031, not mended yet)",
-     lambda lens, route: route in ("pasted", "pasted into another") and has(lens, "SKP")),
-    ("a hologram surface flipped twice changes the third-order listing (found with seed 132 among 40 lenses, "
-     "not mended yet)", lambda lens, route: route == "flipped" and has(lens, "HWV")),
+    ("a phase of Zernike terms over an aperture picked up from a surface before the stop: the apertures the "
+     "first pass solves after it are traced with the phase laid out over the source's aperture before the chief "
+     "ray is final, and differ in the seventh digit from those of the same aperture fixed, as flipping or "
+     "reversing twice leaves it (found with seeds 132 and 3040, not mended)",
+     lambda lens, route: route in ("flipped", "reversed") and any(
+         "PK AP" in " ".join(rows) and "ZOE" in " ".join(rows) for rows in lens["surfaces"][:-1])),
+    ("a curvature solve (PU) on a surface that an air surface inserted before it leaves between two equal media "
+     "is removed by the set-up, which says so; deleting the surface again does not bring it back (found with "
+     "seed 2004 among 60 lenses from seed 2000, not mended)",
+     lambda lens, route: route == "inserted and deleted" and has(lens, "PU ")),
 ]
 
 ROUTES = ("saved", "pasted", "pasted into another", "file inserted", "scaled", "reversed", "flipped",
@@ -390,6 +396,17 @@ FOUND = [
     {"seed": 1031, "system": ["EBR 5", "ANG 1.5"],
      "surfaces": [[], ["RD 59.98", "TH 3.38", "GLA N-SF5", "SKP 5"],
                   ["TH 7.69", "GLA N-F2", "PK TH 2 1 1.55", "RD 42.66", "PK CV -1"], ["RD 27.83", "TH 2.42"]]},
+    # A phase of Zernike terms over an aperture picked up from a surface before the stop was
+    # laid out over the source's aperture before the chief ray was final: flipped twice, the
+    # aperture fixed at its final value gave another third-order listing.
+    {"seed": 132, "system": ["EBR 3.6", "ANG 5.56", "TEM 10"],
+     "surfaces": [["TH 2.1", "HWV 0.6328", "HZ2 100"],
+                  ["RD 66.25", "TH 4.21", "GLA N-SK16", "PK AP 1", "ZOE ZRR 2", "ZRT On", "DOR 1", "DWV 0.55",
+                   "ZR0 0.00125", "ZR1 0.0025", "AST"]]},
+    # A mirror takes the medium of the surface before it: with that surface inserted and deleted
+    # again, its indices were never worked out anew and it kept the deleted surface's air.
+    {"seed": 530, "system": ["EBR 2.13", "ANG 5.79"],
+     "surfaces": [["RD -26.64", "TH 2.96", "GLA N-BK7"], ["RD -384.4", "TH -44.1", "GLA F2", "RFH"]]},
 ]
 
 

@@ -16,6 +16,8 @@ Sellmeier indices).
 - A save inside lens entry writes the lens as typed so far: its LEN NEW row has the focal
   length of the changed thickness, the reopen finds nothing damaged, and a listing inside
   the entry shows the apertures END gives.
+- A skip typed ahead of the surfaces still to come outlives a listing and a save inside the
+  entry: END gives the lens as typed.
 - Reversing a range with a skip twice gives the apertures back, a surface passed over
   without one.
 - A pasted surface whose pickup names a surface outside the copy is refused for that reason.
@@ -23,6 +25,7 @@ Sellmeier indices).
 Usage: lens_record_routes.py <kerugui>
 """
 import concurrent.futures
+import difflib
 import os
 import re
 import sys
@@ -224,6 +227,24 @@ def entry_save_case(_):
     return typed, {}, ("a.len",), check
 
 
+def entry_skip_case(_):
+    """skip.len typed row by row, a listing and a save run while its surface 2 skips to the
+    surface 4 still to come: the lens END gives is the file's."""
+    rows = [row for row in SKIPPING.splitlines()[1:] if not row.startswith("END")]
+    at = rows.index("SKP 4") + 1
+    typed = (rows[:at] + ["list_apertures", "file_save_under_quiet lens current . inside.len"] + rows[at:]
+             + ["END", "file_save_under_quiet lens current . a.len", "open lens current . skip.len no",
+                "file_save_under_quiet lens current . b.len"])
+
+    def check(output, files):
+        if files["a.len"] and files["a.len"] == files["b.len"]:
+            return []
+        return ["with a listing and a save inside the entry, the lens is not the file's:\n"
+                + "\n".join(difflib.unified_diff((files["b.len"] or "").splitlines(), (files["a.len"] or "").splitlines(),
+                                                 lineterm="", n=0))]
+    return typed, {"skip.len": SKIPPING}, ("a.len", "b.len"), check
+
+
 def reversed_skip_case(_):
     # Reversed once, the surfaces passed over stand where the rays meet them.
     typed = ["open lens current . skip.len no", "list_apertures", "rev 1 5", "rev 1 5", "list_apertures",
@@ -264,6 +285,7 @@ CASES = [
     ("a skip past the surfaces of an inserted file", skip_case, "file_insert"),
     ("a skip past the image of a file opened alone", skip_case, "opened"),
     ("a save inside lens entry", entry_save_case, None),
+    ("a skip ahead of the surfaces to come, a listing and a save inside lens entry", entry_skip_case, None),
     ("a range with a skip reversed twice", reversed_skip_case, None),
     ("a pasted pickup naming a surface outside the copy", paste_reason_case, None),
 ]

@@ -94,12 +94,13 @@ def making_lines(name):
 def shape_of(output):
     """The image surface (the last surface of the aperture listing) and the number of rows the
     lens sheet shows for surfaces 1 to the one before the image (a group's inner members fold
-    into its first row, in the sheet as in the surface listing)."""
+    into its first row, in the sheet as in the surface listing; a surface labelled for what it
+    is, the reference surface or one the rays skip, is a row of its own)."""
     surfaces = output.split("> list_surfaces_radius", 1)[-1].split("> list_apertures", 1)
     if len(surfaces) != 2:
         return None, None
     numbers = [int(line.split()[0]) for line in surfaces[1].splitlines() if re.match(r"^ +\d+ +[A-Z]{3} ", line)]
-    rows = [line for line in surfaces[0].splitlines() if re.match(r"^ (AST| *\d+) ", line)]
+    rows = [line for line in surfaces[0].splitlines() if re.match(r"^ (AST|RFS|SKP| *\d+) ", line)]
     return (max(numbers), len(rows)) if numbers else (None, None)
 
 
