@@ -350,12 +350,36 @@ void forget_passed_apertures(int first, int last) {
     if (surf(k).aperture_kind == 0) surf(k).AP = 0;
 }
 
+// A height solve of the image surface's thickness, a focus shift, places the image from where
+// the ray stands without it: placed from the image the last set-up moved, every set-up would
+// undo the last one's result.
+bool image_thickness_solved() {
+  const int kind = surf(image_surface).thickness_kind;
+  return kind == 5 || kind == 6;
+}
+
+// The rays reached the image surface without its thickness: they move on by it (as solved, or
+// as it stood when the solve failed), and the solved aperture with them.
+void follow_focus_shift(surface_record& rec) {
+  const auto& a = para.image_approach;
+  const double d = rec.TH;
+  if (!a.taken || d == 0) return;
+  para.y += d * a.u;
+  para.yc += d * a.uc;
+  para.xa += d * a.xu;
+  para.xc += d * a.xuc;
+  rec.axial_height = para.y;
+  rec.chief_height = para.yc;
+  if (rec.aperture_kind == 0) rec.AP = solved_aperture(para.y, para.yc, rec.CV);
+}
+
 // One pass over the surfaces from surface 1. The first pass applies stop, solves and
 // special data; the second only rewrites ray data and the solved apertures up to
 // aperture_limit (the image surface's solved aperture always).
 int trace_surfaces(bool first_pass, int aperture_limit) {
   para.n_before = para.n_obj;
   gradient = gradient_memory{};
+  para.image_approach.taken = false;
   int s = 1;
   setup_surface = 1;
   surf(1).axial_height = para.y;
@@ -404,7 +428,10 @@ int trace_surfaces(bool first_pass, int aperture_limit) {
     refract(s, para.m, first_pass);
     rec.axial_slope = para.u;
     rec.chief_slope = para.uc;
-    if (first_pass) thickness_step(s);
+    if (first_pass) {
+      thickness_step(s);
+      if (s == image_surface) follow_focus_shift(rec);
+    }
     if (s == image_surface) break;
 
     bool n_set = false;
@@ -422,7 +449,11 @@ int trace_surfaces(bool first_pass, int aperture_limit) {
       }
       place_vertex(s, t);
       double w = surf(t).vertex_z - rec.vertex_z;
-      if (t == image_surface) w += surf(image_surface).TH;
+      if (t == image_surface && first_pass && image_thickness_solved()) {
+        para.image_approach = {true, para.u, para.uc, para.xu, para.xuc};
+      } else if (t == image_surface) {
+        w += surf(image_surface).TH;
+      }
       n_set = transfer(s, w, first_pass);
       surf(t).axial_height = para.y;
       surf(t).chief_height = para.yc;

@@ -105,22 +105,11 @@ ITEMS = [[line] for line in scaling_lines()] + [[line] for line in [
 # Faults another change mends, kept out until it is in: each a reason and whether a case
 # shows it.
 # Found by the walk and not mended yet (each fails on its own, shrunk, when taken out):
-# - the record an editor makes only to show its rows (the coordinates', the deformation's, the
-#   drawing profile's, the special apertures') stays while another sheet stands over the
-#   editor: a save typed there writes it;
 # - the element drawing sheets change the lens of themselves after a command, which the
 #   references' follow-up stands for only while the sheet is open (after a deletion closed it,
-#   a solve comes out otherwise);
-# - a PY solve typed after a deletion while sheets are open leaves the thickness it solves
-#   unsolved.
-SHOWN_RECORD = ("coordinates", "deformation", "drawing profile", "special apertures")
+#   a solve comes out otherwise).
 KNOWN = [
-    ("an editor's shown record under another sheet",
-     lambda case: any(KINDS[key].name in SHOWN_RECORD for key in case.stack[:-1])),
     ("the element drawing sheets' own changes", lambda case: any(KINDS[key].follow for key in case.stack)),
-    ("a PY solve after a deletion",
-     lambda case: any(item[0].startswith("del ") and any(later[0].startswith("py_") for later in case.items[k + 1:])
-                      for k, item in enumerate(case.items))),
 ]
 
 Case = collections.namedtuple("Case", "stack keys items")
@@ -152,6 +141,16 @@ FIXED += [fixed_case(["element drawing defaults"], [["open lens current . window
 # A LEN line closes a choice list choosing nothing: the glass under the cursor stays where it
 # is.
 FIXED += [fixed_case(["operands", "catalog glasses"], [[SAVED_FIRST] + LEN_NEW])]
+# The record an editor makes only to show its rows (a perfect lens of no power that flattens
+# the surface, a deformation of zeros, an empty special aperture) stayed while another sheet
+# stood over the editor: a save typed there wrote it, and the lens was traced with it.
+FIXED += [fixed_case([name, "paraxial set-up"], [["ang 5"]])
+          for name in ("deformation", "drawing profile", "special apertures")]
+# A height solve of the image surface's thickness, which moves the image: the set-up a sheet
+# runs again after the line undid the one the line ran (the ray came to the image the last
+# set-up had moved), and one set-up alone left the image's aperture where the image had been.
+FIXED += [fixed_case([name], [["del 1"], ["py_x 6 0"]]) for name in ("lens", "grating")]
+FIXED += [fixed_case(["conic"], [["pyc_x 7 0"]])]
 
 
 def draw_case(rng, first):
