@@ -556,6 +556,10 @@ bool object_space() {
   return true;
 }
 
+// A rescaling factor that only rounding keeps from 1 is 1: the set-up found its target met
+// already, and run again it must keep the object's and the beam's bits as they are.
+double settled(double factor) { return std::fabs(factor - 1) <= 1e-14 ? 1.0 : factor; }
+
 }  // namespace
 
 int group_end_surface(int a) {
@@ -598,7 +602,7 @@ void paraxial_image_space() {
 
   if (field_spec == 2) {
     if (std::fabs(h) > tiny) {
-      const double f = gaussian_image_height / h;
+      const double f = settled(gaussian_image_height / h);
       chief_ray_entry_height *= f;
       object_height *= f;
       if (para.telecentric) {
@@ -639,7 +643,7 @@ void paraxial_image_space() {
       } else {
         g = image_axial_slope / u1;
       }
-      g = std::fabs(g);
+      g = settled(std::fabs(g));
       ebr_setting *= g;
       entrance_beam_radius = ebr_setting;
       entrance_pupil_radius *= g;
