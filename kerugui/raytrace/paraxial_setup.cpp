@@ -350,16 +350,17 @@ void forget_passed_apertures(int first, int last) {
     if (surf(k).aperture_kind == 0) surf(k).AP = 0;
 }
 
-// A height solve of the image surface's thickness, a focus shift, places the image from where
-// the ray stands without it: placed from the image the last set-up moved, every set-up would
-// undo the last one's result.
-bool image_thickness_solved() {
+// The image surface's thickness, a focus shift, made by a rule (a pickup, a solve) is known
+// only once the trace is at the surface: a height solve places the image from where the ray
+// stands without it (placed from the image the last set-up moved, every set-up would undo
+// the last one's result), and the rays reach the image a pickup moved, not the old one.
+bool image_thickness_ruled() {
   const int kind = surf(image_surface).thickness_kind;
-  return kind == 5 || kind == 6;
+  return kind != 0 && kind != 7 && kind != 8;
 }
 
-// The rays reached the image surface without its thickness: they move on by it (as solved, or
-// as it stood when the solve failed), and the solved aperture with them.
+// The rays reached the image surface without its thickness: they move on by it (as its rule
+// made it, or as it stood when the rule failed), and the solved aperture with them.
 void follow_focus_shift(surface_record& rec) {
   const auto& a = para.image_approach;
   const double d = rec.TH;
@@ -449,7 +450,7 @@ int trace_surfaces(bool first_pass, int aperture_limit) {
       }
       place_vertex(s, t);
       double w = surf(t).vertex_z - rec.vertex_z;
-      if (t == image_surface && first_pass && image_thickness_solved()) {
+      if (t == image_surface && first_pass && image_thickness_ruled()) {
         para.image_approach = {true, para.u, para.uc, para.xu, para.xuc};
       } else if (t == image_surface) {
         w += surf(image_surface).TH;

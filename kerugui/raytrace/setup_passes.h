@@ -54,7 +54,7 @@ struct paraxial_state {
   bool image_height_field;
   int special_error;  // left by the special data of the current surface
   // The first pass reached the image surface without its thickness, a focus shift, for its
-  // height solve to place: the slopes the rays came with, along which they then move.
+  // rule to make: the slopes the rays came with, along which they then move.
   struct {
     bool taken;
     double u, uc, xu, xuc;

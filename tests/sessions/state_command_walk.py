@@ -151,6 +151,9 @@ FIXED += [fixed_case(["element drawing"], [["stock_lens_at 1", KEY + "Down", KEY
 # set-up had moved), and one set-up alone left the image's aperture where the image had been.
 FIXED += [fixed_case([name], [["del 1"], ["py_x 6 0"]]) for name in ("lens", "grating")]
 FIXED += [fixed_case(["conic"], [["pyc_x 7 0"]])]
+# A thickness picked up by the image surface: one set-up left the image's aperture where the
+# image had been before the pickup moved it (found with seed 9).
+FIXED += [fixed_case(["lens"], [["pk 7 TH 2"]])]
 # The image height and an image-space aperture are met by rescaling the object and the beam:
 # each set-up run again moved them by their last bits.
 FIXED += [fixed_case(["table", "lens"], [STOCK_AT_5, ["fno 4"], ["scale_lens_full gih to 3"]])]
