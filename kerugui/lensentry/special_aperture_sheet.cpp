@@ -269,7 +269,8 @@ int special_aperture_sheet_callback(cell_event_record& event) {
   switch (event.kind) {
     case cell_kind_shown: {
       const int taken = std::exchange(covered_entries, 0);
-      if (taken > 0 && entry_count() == 0) return setup_and_redraw(run_entry_text("APN " + std::to_string(taken)), render);
+      if (taken > 0 && entry_count() == 0)
+        return setup_and_redraw(run_entry_text("APN " + std::to_string(taken)), render);
       render();
       return 0;
     }
