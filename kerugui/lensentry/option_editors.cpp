@@ -212,7 +212,8 @@ int pfl_prepare(int s, bool first) {
   if (first) keep_pfl = surface_at(s).perfect_lens_record != nullptr;
   const surface_record& r = surface_at(s);
   if (r.perfect_lens_record) return 0;
-  if (first) {
+  // Shown again after another level covered the editor, the surface has its own curvature back.
+  if (first || !flattened_here) {
     flattened = {r.curvature_kind, r.curvature_source, r.curvature_value, r.curvature_factor, r.CV};
     flattened_here = true;
   }
@@ -238,11 +239,11 @@ int pfl_value(int, cell_event_record& event) {
 }
 
 // Accepting the editor without values leaves the surface as it was, its curvature too.
-int pfl_cleanup(int s, int code) {
+int pfl_cleanup(int s, int) {
   surface_record& r = surface_at(s);
   const perfect_lens_record* p = r.perfect_lens_record;
   const bool unused = !keep_pfl && p && p->PFL == 0 && p->PFM == 0;
-  if (code == 1 || !unused) return 0;
+  if (!unused) return 0;
   std::free(r.perfect_lens_record);
   r.perfect_lens_record = nullptr;
   if (flattened_here)

@@ -180,9 +180,9 @@ int deformation_value(int s, cell_event_record& event) {
   return 0;
 }
 
-int deformation_cleanup(int s, int code) {
+int deformation_cleanup(int s, int) {
   surface_record& r = surface_at(s);
-  if (keep_deformation || code > 0 || !standard(r)) return 0;
+  if (keep_deformation || !standard(r)) return 0;
   for (int k = 0; k < 4; ++k)
     if (coefficient(r, k) != 0) return 0;
   free_special_record(r.asphere_record);

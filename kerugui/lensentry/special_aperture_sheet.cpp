@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "base/base.h"
 #include "ccl/ccl.h"
@@ -233,9 +234,19 @@ int value(int field, int e, double v) {
   return 0;
 }
 
+// Empty entries the sheet took away while another level covered it: given back when it shows again.
+int covered_entries = 0;
+
 int close(int code) {
   sheet_context.leave(code);
-  if (undo.suspends(code)) return 0;
+  if (undo.suspends(code)) {
+    // What runs under the level on top meets the lens as it is, without entries made to be shown.
+    covered_entries = !sheet_surface.deleted() && only_empty_entries() ? entry_count() : 0;
+    if (covered_entries == 0) return 0;
+    free_entries();
+    return run_setup();
+  }
+  covered_entries = 0;
   // A deleted surface took its entries along.
   if (!sheet_surface.deleted() && only_empty_entries()) free_entries();
   const int status = run_setup();
@@ -256,9 +267,13 @@ int special_aperture_sheet_callback(cell_event_record& event) {
   current_surface = sheet_surface.number();
   int status = 0;
   switch (event.kind) {
-    case cell_kind_shown:
+    case cell_kind_shown: {
+      const int taken = std::exchange(covered_entries, 0);
+      if (taken > 0 && entry_count() == 0)
+        return setup_and_redraw(run_entry_text("APN " + std::to_string(taken)), render);
       render();
       return 0;
+    }
     case cell_kind_cancel: return undo.differs();
     case cell_kind_entered: {
       char* text = static_cast<char*>(event.value.p);

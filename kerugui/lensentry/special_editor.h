@@ -26,7 +26,9 @@ struct special_editor {
   bool (*entered)(int s, const cell_event_record& event, char* text);
   int (*activate)(int s, cell_event_record& event);  // event 4
   int (*value)(int s, cell_event_record& event);     // event 5
-  // Event 7, before the slot file is kept, restored or deleted.
+  // Event 7, before the slot file is kept, restored or deleted; also when another level
+  // covers the editor (code 1), where a record made only to show the rows goes, to be made
+  // again by prepare when the editor shows again: what runs meanwhile meets the lens as it is.
   int (*cleanup)(int s, int close_code);
 };
 

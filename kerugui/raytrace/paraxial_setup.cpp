@@ -350,12 +350,37 @@ void forget_passed_apertures(int first, int last) {
     if (surf(k).aperture_kind == 0) surf(k).AP = 0;
 }
 
+// The image surface's thickness, a focus shift, made by a rule (a pickup, a solve) is known
+// only once the trace is at the surface: a height solve places the image from where the ray
+// stands without it (placed from the image the last set-up moved, every set-up would undo
+// the last one's result), and the rays reach the image a pickup moved, not the old one.
+bool image_thickness_ruled() {
+  const int kind = surf(image_surface).thickness_kind;
+  return kind != 0 && kind != 7 && kind != 8;
+}
+
+// The rays reached the image surface without its thickness: they move on by it (as its rule
+// made it, or as it stood when the rule failed), and the solved aperture with them.
+void follow_focus_shift(surface_record& rec) {
+  const auto& a = para.image_approach;
+  const double d = rec.TH;
+  if (!a.taken || d == 0) return;
+  para.y += d * a.u;
+  para.yc += d * a.uc;
+  para.xa += d * a.xu;
+  para.xc += d * a.xuc;
+  rec.axial_height = para.y;
+  rec.chief_height = para.yc;
+  if (rec.aperture_kind == 0) rec.AP = solved_aperture(para.y, para.yc, rec.CV);
+}
+
 // One pass over the surfaces from surface 1. The first pass applies stop, solves and
 // special data; the second only rewrites ray data and the solved apertures up to
 // aperture_limit (the image surface's solved aperture always).
 int trace_surfaces(bool first_pass, int aperture_limit) {
   para.n_before = para.n_obj;
   gradient = gradient_memory{};
+  para.image_approach.taken = false;
   int s = 1;
   setup_surface = 1;
   surf(1).axial_height = para.y;
@@ -411,7 +436,10 @@ int trace_surfaces(bool first_pass, int aperture_limit) {
     refract(s, para.m, first_pass);
     rec.axial_slope = para.u;
     rec.chief_slope = para.uc;
-    if (first_pass) thickness_step(s);
+    if (first_pass) {
+      thickness_step(s);
+      if (s == image_surface) follow_focus_shift(rec);
+    }
     if (s == image_surface) break;
 
     bool n_set = false;
@@ -429,7 +457,11 @@ int trace_surfaces(bool first_pass, int aperture_limit) {
       }
       place_vertex(s, t);
       double w = surf(t).vertex_z - rec.vertex_z;
-      if (t == image_surface) w += surf(image_surface).TH;
+      if (t == image_surface && first_pass && image_thickness_ruled()) {
+        para.image_approach = {true, para.u, para.uc, para.xu, para.xuc};
+      } else if (t == image_surface) {
+        w += surf(image_surface).TH;
+      }
       n_set = transfer(s, w, first_pass);
       surf(t).axial_height = para.y;
       surf(t).chief_height = para.yc;
@@ -532,6 +564,10 @@ bool object_space() {
   return true;
 }
 
+// A rescaling factor that only rounding keeps from 1 is 1: the set-up found its target met
+// already, and run again it must keep the object's and the beam's bits as they are.
+double settled(double factor) { return std::fabs(factor - 1) <= 1e-14 ? 1.0 : factor; }
+
 }  // namespace
 
 int group_end_surface(int a) {
@@ -574,7 +610,7 @@ void paraxial_image_space() {
 
   if (field_spec == 2) {
     if (std::fabs(h) > tiny) {
-      const double f = gaussian_image_height / h;
+      const double f = settled(gaussian_image_height / h);
       chief_ray_entry_height *= f;
       object_height *= f;
       if (para.telecentric) {
@@ -615,7 +651,7 @@ void paraxial_image_space() {
       } else {
         g = image_axial_slope / u1;
       }
-      g = std::fabs(g);
+      g = settled(std::fabs(g));
       ebr_setting *= g;
       entrance_beam_radius = ebr_setting;
       entrance_pupil_radius *= g;

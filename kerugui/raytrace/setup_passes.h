@@ -53,6 +53,12 @@ struct paraxial_state {
   bool image_space_aperture;
   bool image_height_field;
   int special_error;  // left by the special data of the current surface
+  // The first pass reached the image surface without its thickness, a focus shift, for its
+  // rule to make: the slopes the rays came with, along which they then move.
+  struct {
+    bool taken;
+    double u, uc, xu, xuc;
+  } image_approach;
 };
 extern paraxial_state para;
 

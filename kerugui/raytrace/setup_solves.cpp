@@ -136,6 +136,15 @@ int edge_thickness_solve(int s, surface_record& rec) {
   return 0;
 }
 
+// A height solve: the thickness that brings the ray from height to the target along slope;
+// on the image surface along the slope the ray came with, which its thickness moves it along.
+int height_solve(int s, surface_record& rec, double height, double slope, double approach) {
+  const double along = s == image_surface && para.image_approach.taken ? approach : slope;
+  if (zero_slope(along, height)) return msg_zero_slope;
+  rec.TH = (rec.thickness_value - height) / along;
+  return 0;
+}
+
 int thickness_rule(int s, surface_record& rec) {
   const auto source_th = [](int k) { return k >= 0 && k <= image_surface ? surface_array[k].TH : 0.0; };
   const auto length = [&rec] {
@@ -150,16 +159,13 @@ int thickness_rule(int s, surface_record& rec) {
     case 5:
       if (!solves_active()) return 0;
       if (para.image_space_aperture && before_last_surface(s)) return msg_py_image_aperture;
-      if (zero_slope(para.u, para.y)) return msg_zero_slope;
-      rec.TH = (rec.thickness_value - para.y) / para.u;
-      return 0;
+      return height_solve(s, rec, para.y, para.u, para.image_approach.u);
     case 6:
       if (!solves_active()) return 0;
       if (zero_slope(para.uc, para.yc)) return msg_zero_slope;
       if (before_stop(s) && !para.telecentric) return msg_chief_solve_before_stop;
       if (para.image_height_field && before_last_surface(s)) return msg_pyc_image_field;
-      rec.TH = (rec.thickness_value - para.yc) / para.uc;
-      return 0;
+      return height_solve(s, rec, para.yc, para.uc, para.image_approach.uc);
     case 9:
       if (!solves_active()) return 0;
       return edge_thickness_solve(s, rec);

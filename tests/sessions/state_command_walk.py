@@ -14,7 +14,8 @@ sheet or an editor runs at its surface leaves them alone.
 What a sheet may add of itself is left out of the comparison: that it closed (for a LEN line,
 which closes every sheet first, or an editor whose surface was deleted or whose lens was
 replaced), what a sheet closed by a LEN line does as it closes (the spot settings draw their
-spot diagram) and what an element drawing says and does after a change.
+spot diagram), what an element drawing says after a change and the element diameter it
+raises then.
 
 A failing case is shrunk to the shortest stack and sequence that still fail, and printed
 with the seed. The suite runs a fixed seed; KERU_LONG_WALKS (set by scripts/check) runs many
@@ -104,24 +105,7 @@ ITEMS = [[line] for line in scaling_lines()] + [[line] for line in [
 
 # Faults another change mends, kept out until it is in: each a reason and whether a case
 # shows it.
-# Found by the walk and not mended yet (each fails on its own, shrunk, when taken out):
-# - the record an editor makes only to show its rows (the coordinates', the deformation's, the
-#   drawing profile's, the special apertures') stays while another sheet stands over the
-#   editor: a save typed there writes it;
-# - the element drawing sheets change the lens of themselves after a command, which the
-#   references' follow-up stands for only while the sheet is open (after a deletion closed it,
-#   a solve comes out otherwise);
-# - a PY solve typed after a deletion while sheets are open leaves the thickness it solves
-#   unsolved.
-SHOWN_RECORD = ("coordinates", "deformation", "drawing profile", "special apertures")
-KNOWN = [
-    ("an editor's shown record under another sheet",
-     lambda case: any(KINDS[key].name in SHOWN_RECORD for key in case.stack[:-1])),
-    ("the element drawing sheets' own changes", lambda case: any(KINDS[key].follow for key in case.stack)),
-    ("a PY solve after a deletion",
-     lambda case: any(item[0].startswith("del ") and any(later[0].startswith("py_") for later in case.items[k + 1:])
-                      for k, item in enumerate(case.items))),
-]
+KNOWN = []
 
 Case = collections.namedtuple("Case", "stack keys items")
 
@@ -152,6 +136,27 @@ FIXED += [fixed_case(["element drawing defaults"], [["open lens current . window
 # A LEN line closes a choice list choosing nothing: the glass under the cursor stays where it
 # is.
 FIXED += [fixed_case(["operands", "catalog glasses"], [[SAVED_FIRST] + LEN_NEW])]
+# The record an editor makes only to show its rows (a perfect lens of no power that flattens
+# the surface, a deformation of zeros, an empty special aperture) stayed while another sheet
+# stood over the editor: a save typed there wrote it, and the lens was traced with it.
+FIXED += [fixed_case([name, "paraxial set-up"], [["ang 5"]])
+          for name in ("deformation", "drawing profile", "special apertures")]
+# The element an element drawing sheet edits moves with an insertion before it, and a
+# deletion of its surface closes the sheet: its diameter is raised there, on no other surface
+# and no more after the close.
+FIXED += [fixed_case(["element drawing"], [["stock_lens_at 1", KEY + "Down", KEY + "Ctrl+Enter"], ["scl srf 5 5 1.1"]]),
+          fixed_case(["element drawing surface"], [["del 1"], ["scale_lens_efl by 1.1"]])]
+# A height solve of the image surface's thickness, which moves the image: the set-up a sheet
+# runs again after the line undid the one the line ran (the ray came to the image the last
+# set-up had moved), and one set-up alone left the image's aperture where the image had been.
+FIXED += [fixed_case([name], [["del 1"], ["py_x 6 0"]]) for name in ("lens", "grating")]
+FIXED += [fixed_case(["conic"], [["pyc_x 7 0"]])]
+# A thickness picked up by the image surface: one set-up left the image's aperture where the
+# image had been before the pickup moved it (found with seed 9).
+FIXED += [fixed_case(["lens"], [["pk 7 TH 2"]])]
+# The image height and an image-space aperture are met by rescaling the object and the beam:
+# each set-up run again moved them by their last bits.
+FIXED += [fixed_case(["table", "lens"], [STOCK_AT_5, ["fno 4"], ["scale_lens_full gih to 3"]])]
 
 
 def draw_case(rng, first):
@@ -180,13 +185,21 @@ def setup_lines(case):
     return [line for key in case.stack for line in KINDS[key].setup]
 
 
-def follow_lines(case):
-    return [line for key in case.stack for line in KINDS[key].follow]
+# An element drawing sheet raises its element's diameter to the surfaces' when the lens
+# changes, as drawing the element does: the diameter is its own, and left out of the lenses
+# compared. (A follow-up drawing the element in the references would draw the surface the
+# sheet first stood on, not the one its element moved to, and go on after the sheet closed.)
+ELEMENT_DIAMETER = re.compile(r"^(ELMMED +)\S+", re.M)
+# The sum of the file's first line, which the diameter enters.
+FILE_SUM = re.compile(r"^(// KERU \S+).*$", re.M)
+
+
+def element_diameter_kept(case):
+    return any(KINDS[key].follow for key in case.stack)
 
 
 def case_lines(case, plain):
     lines = [RESET] + setup_lines(case)
-    follow = follow_lines(case) if plain else []
     if not plain:
         for k, key in enumerate(case.stack):
             lines += list(KINDS[key].opener)
@@ -194,9 +207,8 @@ def case_lines(case, plain):
                 lines += list(LENS_SHEET_TO_SURFACE_2)
         lines += list(case.keys) + [sheets.WAIT]
     lines += [sheets.STATUS]
-    # The follow-up comes after each step whole: a dialog the step opens takes its keys first.
     for item in case.items:
-        lines += list(item) + follow
+        lines += list(item)
     lines += [sheets.STATUS, "file_save_under_quiet lens current . open.len"]
     if not plain:
         for key in reversed(case.stack):
@@ -228,9 +240,10 @@ def run(program, case, plain):
     if len(parts) < 3 or "@@ end" not in output:
         return f"the run did not get through:\n{output[-2000:]}"
     words = parts[1].split("\n", 1)[1] if "\n" in parts[1] else ""
-    if plain:
-        words = sheets.without_follow_up(words, follow_lines(case))
-    else:
+    if element_diameter_kept(case):
+        saved = [FILE_SUM.sub(r"\1", ELEMENT_DIAMETER.sub(r"\1(the sheet's)", text), 1) if text else text
+                 for text in saved]
+    if not plain:
         said = {line for key in case.stack for line in KINDS[key].says}
         words = "".join(line for line in words.splitlines(True)
                         if line.rstrip("\n") not in said and not SHEET_CLOSED.match(line.rstrip("\n")))
