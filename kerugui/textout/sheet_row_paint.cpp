@@ -176,8 +176,10 @@ void draw_row(platform::DeviceContext& dc, text_area& a, const row_geometry& g, 
     for (std::size_t c = 0; c < text.size(); ++c) {
       const int x = a.char_width / 2 + a.left_margin + (static_cast<int>(c) - a.first_column) * a.char_width;
       if (text[c] == '|') {
-        // Down to the band's last pixel row: the rules of the rows below continue it.
-        draw_line(dc, sheet_face_colour, {x, g.top}, {x, g.bottom});
+        // Down to the band's last pixel row: the rules of the rows below continue it. One
+        // beyond the columns drawn lies outside the clip.
+        const int column = static_cast<int>(c);
+        if (column >= drawn.first && column <= drawn.last) draw_line(dc, sheet_face_colour, {x, g.top}, {x, g.bottom});
         if (start < 0) start = x;
         else end = x;
         text[c] = ' ';
