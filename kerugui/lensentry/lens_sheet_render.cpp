@@ -177,6 +177,12 @@ void number_cell(const surface_record& r, int s) {
   print_text("|");
 }
 
+// A cell's one-letter marker between blanks; printed by the thousand, so without a format.
+void print_marker(char marker) {
+  const char text[] = {' ', marker, ' ', '\0'};
+  print_text(text);
+}
+
 std::string padded(const char* text, std::size_t width) {
   std::string t = text ? text : "";
   t.resize(width, ' ');
@@ -210,7 +216,7 @@ void curvature_cells(const surface_record& r, int s, bool group_row, bool collap
     else if (r.curvature_kind == 6) marker = 'F';
     else if (r.curvature_kind == 7) marker = 'T';
   }
-  print_formatted(" %c ", marker);
+  print_marker(marker);
   print_text("|");
 }
 
@@ -237,7 +243,7 @@ void thickness_cells(const surface_record& r, int s, bool group_row) {
   else if (r.thickness_kind >= 1 && r.thickness_kind <= 4) marker = 'P';
   else if (r.thickness_kind == 5 || r.thickness_kind == 6 || r.thickness_kind == 9) marker = 'S';
   else if (r.thickness_kind == 8) marker = 'F';
-  print_formatted(" %c ", marker);
+  print_marker(marker);
   print_text("|");
 }
 
@@ -266,7 +272,7 @@ void glass_cells(const surface_record& r, int s, bool group_row) {
     else if (r.medium_kind == medium_glass_pickup) marker = 'P';
     else if (r.medium_kind == medium_model_glass || r.medium_kind == medium_model_glass_alt) marker = 'M';
     else if (fixed) marker = 'F';
-    print_formatted(" %c ", marker);
+    print_marker(marker);
   }
   print_text("|");
   print_blanks(3);

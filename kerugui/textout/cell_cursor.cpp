@@ -148,13 +148,14 @@ void paint_cell_mark(platform::DeviceContext& dc, text_area& a, int mode) {
   if (mode != 0) draw_frame(dc, a, c, frame_of(c));
 }
 
-void cell_mark_look(const text_area& a, int mode, std::string& look) {
+std::size_t cell_mark_look(const text_area& a, int mode, std::string& look) {
   const sheet_cell& c = current_cell;
-  if (c.field_code == 0) return;
+  if (c.field_code == 0) return std::string::npos;
   const int grows = record_number(a) == active_area ? 1 : 0;
   for (const int v : {mode, c.field_code, c.start_column, c.end_column, c.caret_column, c.width, c.screen_row,
                       c.value_type, cell_edit_active, grows})
     look.append(reinterpret_cast<const char*>(&v), sizeof v);
+  const std::size_t characters_at = look.size();
   look += cell_characters(c);
   // The value typed in the command line shows in the cell.
   if (mode >= 0 && c.value_type != 0 && cell_edit_active < 0 && textout_hooks.command_edit_text) {
@@ -163,6 +164,7 @@ void cell_mark_look(const text_area& a, int mode, std::string& look) {
     const int asking = sheet_hooks.interaction_active ? sheet_hooks.interaction_active() : 0;
     for (const int v : {caret, cell_edit_offset, asking}) look.append(reinterpret_cast<const char*>(&v), sizeof v);
   }
+  return characters_at;
 }
 
 void paint_current_cell(int mode) {

@@ -99,13 +99,10 @@ constexpr char digit_pairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// "%.Pf" of a finite x with 0 < |x| < 2^17 and P from 11 to 13, rounded as printf rounds: the exact binary
-// value times 10^P, the remainder compared with one half, ties to even. P is a constant so
-// that the divisions by its powers of ten become multiplications.
-template <int P>
-char* write_fixed(double x, char* out) {
-  static_assert(P >= 11 && P <= 13);
-  constexpr uint64_t scale = power_of_ten(P);
+// |x| times scale rounded to a whole number as printf rounds, for a finite x with
+// 1e-5 <= |x| < 2^17: the exact binary value times scale, the remainder compared with one
+// half, ties to even. The sign goes to out.
+uint64_t scaled_rounded(double x, uint64_t scale, char*& out) {
   uint64_t bits;
   std::memcpy(&bits, &x, sizeof bits);
   if (bits >> 63) *out++ = '-';
@@ -116,6 +113,16 @@ char* write_fixed(double x, char* out) {
   const unsigned __int128 rest = scaled - (static_cast<unsigned __int128>(q) << shift);
   const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
   if (rest > half || (rest == half && (q & 1))) ++q;
+  return q;
+}
+
+// "%.Pf" of a finite x with 1e-5 <= |x| < 2^17 and P from 11 to 13. P is a constant so that
+// the divisions by its powers of ten become multiplications.
+template <int P>
+char* write_fixed(double x, char* out) {
+  static_assert(P >= 11 && P <= 13);
+  constexpr uint64_t scale = power_of_ten(P);
+  const uint64_t q = scaled_rounded(x, scale, out);
   out = std::to_chars(out, out + 8, static_cast<uint32_t>(q / scale)).ptr;
   char* point = out;
   *out++ = '.';
@@ -147,6 +154,27 @@ char* write_fixed(double x, char* out) {
   const uint64_t nonzero = word ^ 0x3030303030303030u;
   if (nonzero != 0) return out + P - __builtin_clzll(nonzero) / 8;
   return drop_trailing_zeros(point, out + P - 8);
+}
+
+// "%11.Pf" of a finite x with 1e-4 <= |x| < 10^4 and P of 5 or 6, the listings' fixed form,
+// without printf's parsing of its format.
+template <int P>
+void write_listing_fixed(double x, char* text) {
+  static_assert(P == 5 || P == 6);
+  constexpr uint64_t scale = power_of_ten(P);
+  char digits[24];
+  char* out = digits;
+  const uint64_t q = scaled_rounded(x, scale, out);
+  out = std::to_chars(out, out + 8, static_cast<uint32_t>(q / scale)).ptr;
+  *out++ = '.';
+  auto fraction = static_cast<uint32_t>(q % scale);
+  for (int k = P - 1; k >= 0; --k, fraction /= 10) out[k] = static_cast<char>('0' + fraction % 10);
+  out += P;
+  const std::size_t n = static_cast<std::size_t>(out - digits);
+  const std::size_t blanks = n < 11 ? 11 - n : 0;
+  std::memset(text, ' ', blanks);
+  std::memcpy(text + blanks, digits, n);
+  text[blanks + n] = '\0';
 }
 
 }  // namespace
@@ -198,12 +226,19 @@ const char* format_number(double x, int style, int kind) {
     *write_full_precision(x, number_text) = '\0';
     return number_text;
   }
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
-  char format[16];
-  choose_format(x, style, kind, format, sizeof format);
-  const locale_t previous = uselocale(c_locale);
-  std::snprintf(number_text, sizeof number_text, format, x);
-  uselocale(previous);
+  const fixed_range listing = range_of(0);
+  if (style == 0 && kind == 0 && std::fabs(x) >= listing.low && std::fabs(x) <= listing.high) {
+    // The commonest form, written by the listing and sheet rows by the thousand.
+    if (pref_bool(pref_five_place_numeric_output)) write_listing_fixed<5>(x, number_text);
+    else write_listing_fixed<6>(x, number_text);
+  } else {
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+    char format[16];
+    choose_format(x, style, kind, format, sizeof format);
+    const locale_t previous = uselocale(c_locale);
+    std::snprintf(number_text, sizeof number_text, format, x);
+    uselocale(previous);
+  }
   if (style < 3 && kind == 4 && !std::strchr(number_text, '.') && !std::strchr(number_text, 'e')) {
     const std::size_t n = std::strlen(number_text);
     if (n + 2 < sizeof number_text) std::memcpy(number_text + n, ".0", 3);

@@ -3,7 +3,6 @@
 // push buttons and frames, drawn around the row's text.
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -130,10 +129,17 @@ bool holds_cell_mark(const text_area& a, int slot) {
          current_cell.line == slot;
 }
 
-// Everything the row's pixels depend on; its colours are the sheet's own. text_at: where the
-// row's text stands in it.
+// Where a row's characters stand in its look: its text, and the current cell's characters
+// when the row holds the cell's mark (npos when not).
+struct look_places {
+  std::size_t text = 0, text_size = 0;
+  std::size_t cell = std::string::npos;
+  int cell_column = 0, cell_width = 0;
+};
+
+// Everything the row's pixels depend on; its colours are the sheet's own.
 std::string row_look(const platform::DeviceContext& dc, const text_area& a, const row_geometry& g, int width, int slot,
-                     int mode, std::size_t& text_at) {
+                     int mode, look_places& at) {
   std::string look;
   const platform::FontSpec& font = dc.font().spec();
   const bool frame_every_field = sheet_levels[static_cast<std::size_t>(sheet_level)].flag_word != 0;
@@ -145,10 +151,15 @@ std::string row_look(const platform::DeviceContext& dc, const text_area& a, cons
   look += '\0';
   const unsigned char* map = a.field_map(slot);
   look.append(reinterpret_cast<const char*>(map), static_cast<std::size_t>(map[0]) + 1);
-  text_at = look.size();
+  at.text = look.size();
   look += a.line(slot);
+  at.text_size = look.size() - at.text;
   look += '\0';
-  if (holds_cell_mark(a, slot)) cell_mark_look(a, mode, look);
+  if (holds_cell_mark(a, slot)) {
+    at.cell = cell_mark_look(a, mode, look);
+    at.cell_column = current_cell.start_column;
+    at.cell_width = std::max(current_cell.width, 0);
+  }
   return look;
 }
 
@@ -165,8 +176,10 @@ void draw_row(platform::DeviceContext& dc, text_area& a, const row_geometry& g, 
     for (std::size_t c = 0; c < text.size(); ++c) {
       const int x = a.char_width / 2 + a.left_margin + (static_cast<int>(c) - a.first_column) * a.char_width;
       if (text[c] == '|') {
-        // Down to the band's last pixel row: the rules of the rows below continue it.
-        draw_line(dc, sheet_face_colour, {x, g.top}, {x, g.bottom});
+        // Down to the band's last pixel row: the rules of the rows below continue it. One
+        // beyond the columns drawn lies outside the clip.
+        const int column = static_cast<int>(c);
+        if (column >= drawn.first && column <= drawn.last) draw_line(dc, sheet_face_colour, {x, g.top}, {x, g.bottom});
         if (start < 0) start = x;
         else end = x;
         text[c] = ' ';
@@ -231,22 +244,34 @@ void draw_row(platform::DeviceContext& dc, text_area& a, const row_geometry& g, 
   if (holds_cell_mark(a, slot)) paint_cell_mark(dc, a, mode);
 }
 
-// Where a row's new look differs from the one its band shows in characters of its text alone,
-// none of them a rule or an underline mark: the columns of those characters. Else every column
-// is painted anew.
-std::optional<column_span> changed_text(std::string_view before, std::string_view after, std::size_t text_at,
-                                        std::size_t text_size) {
-  if (before.size() != after.size() || before.size() < text_at + text_size) return std::nullopt;
+// Where a row's new look differs from the one its band shows in characters alone, of its text
+// or of the current cell's mark (a value changed under the cursor), none of them a rule or an
+// underline mark: the columns of those characters. Else every column is painted anew.
+std::optional<column_span> changed_text(std::string_view before, std::string_view after, const look_places& at) {
+  if (before.size() != after.size()) return std::nullopt;
   const auto first = std::mismatch(before.begin(), before.end(), after.begin()).first;
   if (first == before.end()) return std::nullopt;
   std::size_t last = before.size() - 1;
   while (before[last] == after[last]) --last;
-  const std::size_t from = static_cast<std::size_t>(first - before.begin());
-  if (from < text_at || last >= text_at + text_size) return std::nullopt;
-  for (std::size_t k = from; k <= last; ++k)
-    for (const char c : {before[k], after[k]})
-      if (c == '|' || c == '@' || c == '`') return std::nullopt;
-  return column_span{static_cast<int>(from - text_at), static_cast<int>(last - text_at)};
+  std::optional<column_span> span;
+  for (std::size_t k = static_cast<std::size_t>(first - before.begin()); k <= last; ++k) {
+    if (before[k] == after[k]) continue;
+    int column = 0;
+    if (k >= at.text && k < at.text + at.text_size) {
+      column = static_cast<int>(k - at.text);
+    } else if (at.cell != std::string::npos && k >= at.cell && k < at.cell + static_cast<std::size_t>(at.cell_width)) {
+      column = at.cell_column + static_cast<int>(k - at.cell);
+    } else {
+      return std::nullopt;
+    }
+    if (!span) span = column_span{column, column};
+    span->first = std::min(span->first, column);
+    span->last = std::max(span->last, column);
+  }
+  for (int c = std::max(span->first, 0); c <= span->last && static_cast<std::size_t>(c) < at.text_size; ++c)
+    for (const char ch : {before[at.text + static_cast<std::size_t>(c)], after[at.text + static_cast<std::size_t>(c)]})
+      if (ch == '|' || ch == '@' || ch == '`') return std::nullopt;
+  return span;
 }
 
 }  // namespace
@@ -264,16 +289,15 @@ void paint_sheet_row(platform::DeviceContext& dc, text_area& a, int y, int slot,
     // The scrolling rows' first band starts a pixel above the heading's last band ends.
     if (text_areas[3].top_margin > 3) g.bottom = std::min(g.bottom, text_areas[3].top_margin - 3);
   }
-  std::size_t text_at = 0;
-  const std::string look = shown ? row_look(dc, a, g, width, slot, mode, text_at) : std::string();
+  look_places at;
+  const std::string look = shown ? row_look(dc, a, g, width, slot, mode, at) : std::string();
   if (shown && shown->shows(dc, g.top, g.bottom, look)) return;
   // A row whose values alone changed (a command that moves the beam changes the aperture of
   // every surface it reaches) is painted anew only over those characters, a column to each
   // side for what their glyphs reach past their own; the characters near them are drawn too,
   // for what theirs reach into it. The pixels are those of the whole row painted.
   const std::optional<column_span> changed =
-      shown && !dc.clip() ? changed_text(shown->shown_look(dc, g.top, g.bottom), look, text_at, std::strlen(a.line(slot)))
-                          : std::nullopt;
+      shown && !dc.clip() ? changed_text(shown->shown_look(dc, g.top, g.bottom), look, at) : std::nullopt;
   if (changed) {
     const auto x = [&](int column) { return a.left_margin + (column - a.first_column) * a.char_width; };
     dc.set_clip(platform::Rect{x(changed->first - 1), g.top, x(changed->last + 2), g.bottom});

@@ -27,5 +27,6 @@ void paint_sheet_row(platform::DeviceContext& dc, text_area& a, int y, int slot,
 // the frame only.
 void paint_cell_mark(platform::DeviceContext& dc, text_area& a, int mode);
 // Appends to look what paint_cell_mark draws with this mode for record a beside the
-// record's geometry: drawn again with the same look, it draws the same pixels.
-void cell_mark_look(const text_area& a, int mode, std::string& look);
+// record's geometry: drawn again with the same look, it draws the same pixels. Returns where
+// the cell's characters stand in look, one byte a column from the cell's first column.
+std::size_t cell_mark_look(const text_area& a, int mode, std::string& look);

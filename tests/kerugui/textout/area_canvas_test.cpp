@@ -662,6 +662,29 @@ TEST_F(area_canvas, ASheetPaintsOnlyWhatChangedAndShowsWhatAFreshPaintShows) {
          print_sheet({.changed_value = "7.5"});
        },
        true},
+      // The value under the cursor changes: the cell's mark is drawn again over those characters.
+      {"the cursor's own value changes in its last digit",
+       [] {
+         put_cursor_on(2);
+         print_sheet({.changed_value = "21"});
+       },
+       true},
+      {"the cursor's own value changes while the cell is edited in place",
+       [] {
+         put_cursor_on(2);
+         cell_edit_active = 1;
+         current_cell.caret_column = current_cell.start_column + 2;
+         print_sheet({.changed_value = "7.5"});
+       },
+       true},
+      {"the cursor's own value changes under a line typed into the cell",
+       [] {
+         put_cursor_on(2);
+         type_into_cell("EBR 5");
+         platform::finish_drawing(area_record(3)->window);
+         print_sheet({.changed_value = "7.5"});
+       },
+       true},
       {"a field is greyed no more", [] { print_sheet({.grey_row_3 = false}); }, true},
       {"the level frames every field",
        [] {

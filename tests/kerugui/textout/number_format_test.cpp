@@ -127,6 +127,50 @@ TEST_F(number_formats, FullPrecisionIsPrintfsTextByteForByte) {
   EXPECT_EQ(mismatches, 0);
 }
 
+// The listings' fixed form, six places or five, is written without printf: the same text as
+// printf's, to the byte, around the edges of the fixed range, at exact halves and on
+// seeded random values of every size the range holds.
+TEST_F(number_formats, ListingFixedIsPrintfsTextByteForByte) {
+  std::vector<double> values = {1e-4, 0.5, 1.0, 999.999999, 999.9999995, 9999.999999, 9999.999995, 0.0000005};
+  for (const double edge : {1e-4, 999.999999, 9999.999999, 1.0, 10.0, 100.0, 1000.0}) {
+    double below = edge, above = edge;
+    for (int k = 0; k < 4; ++k) {
+      below = std::nextafter(below, 0.0);
+      above = std::nextafter(above, 1e300);
+      values.insert(values.end(), {below, above});
+    }
+  }
+  // Exactly halfway at six and at five places: j / 2^7 and j / 2^6 have seven and six decimals.
+  for (int j = 1; j < 20000; j += 2) values.insert(values.end(), {j / 128.0, j / 64.0});
+  std::mt19937_64 random(124);
+  std::uniform_real_distribution<double> exponent(-4.2, 4.2);
+  for (int k = 0; k < 100000; ++k) {
+    const double x = std::pow(10.0, exponent(random));
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", static_cast<int>(random() % 9), x);
+    values.insert(values.end(), {x, std::strtod(text, nullptr)});
+  }
+  for (const bool five : {false, true}) {
+    set_pref_bool(pref_five_place_numeric_output, five);
+    const double high = five ? 9999.999999 : 999.999999;
+    int mismatches = 0;
+    for (const double v : values) {
+      for (const double x : {v, -v}) {
+        char expected[64];
+        // Outside the fixed range the exponential form is printf's own.
+        if ((x != 0 && std::fabs(x) < 1e-4) || std::fabs(x) > high) std::snprintf(expected, sizeof expected, "%11.4e", x);
+        else std::snprintf(expected, sizeof expected, five ? "%11.5f" : "%11.6f", x);
+        const std::string written = format_number(x, 0, 0);
+        if (written != expected && ++mismatches <= 10)
+          ADD_FAILURE() << std::hexfloat << x << (five ? " at five places: " : ": ") << written << " against "
+                        << expected;
+      }
+    }
+    EXPECT_EQ(mismatches, 0) << (five ? "five places" : "six places");
+  }
+  set_pref_bool(pref_five_place_numeric_output, 0);
+}
+
 TEST_F(number_formats, AHugeNumberInAPrecisionStyleIsCutToTheBuffer) {
   const std::string text = format_number(1e300, 60, 2);
   EXPECT_EQ(text.size(), 63u);
