@@ -41,6 +41,8 @@ def typed_during_check(check, log, sending):
         check.x("xdotool", "type", "--delay", "30", line)
         check.x("xdotool", "key", "Return")
     sending.release.set()
+    if not fs.until(sending.held.is_set):
+        check.problems.append("the version file was not sent by the test's holding server")
     check.owned_box(before, "up to date, after two lines typed while it was checked")
     text = log.wait("^typed 888$")
     if re.findall(r"^typed \d+$", text, re.M) != ["typed 777", "typed 888"]:
@@ -90,7 +92,8 @@ def main():
             log = xsession.Log(root)
             keru.run("stp olog On")
             check = uc.Check(display, keru, shots)
-            typed_during_check(check, log, watched.pop(uc.VERSION_FILE))
+            typed_during_check(check, log, watched[uc.VERSION_FILE])
+            del watched[uc.VERSION_FILE]
 
             uc.publish_large(served)
             rates.clear()
