@@ -57,7 +57,13 @@ int draw_builtin() {
     case 40: gfx_move_rel(argument_double(0), argument_double(1)); break;
     case 41: gfx_move(argument_double(0), argument_double(1)); break;
     case 46: {
-      // The viewport's text height is kept in tenths, an int.
+      // The viewport's fractions go into the picture as ten-thousandths and its text height as
+      // tenths, ints both.
+      constexpr double largest_fraction = 214748;
+      for (int i = 0; i < 4; ++i) {
+        if (const int status = refuse_real_outside(argument_double(i), -largest_fraction, largest_fraction))
+          return status;
+      }
       if (const int status = refuse_real_outside(argument_double(4), -largest_text_height, largest_text_height))
         return status;
       gfx_view_rect v{argument_double(0), argument_double(1), argument_double(2), argument_double(3),
