@@ -21,6 +21,9 @@ int open_analysis_window();
 // only cost time, (n + 1)^2 rays or intensities. 0, or status_prepared after message -2465
 // naming the given count when lines is more.
 int check_picture_grid(int lines, int given);
+// A grid's line count as the pictures draw it: even (the odd count one up) and at least 2. The
+// largest int, which has no even count above it, goes one down: check_picture_grid refuses it.
+inline int even_grid_lines(int n) { return n <= 2 ? 2 : n % 2 == 0 ? n : n < 2147483647 ? n + 1 : n - 1; }
 
 // Whether the plot stores its redraw command (no re-run or nested drawing under way, the
 // viewport the whole window, autoclear on) and, if so, the command text composed now.

@@ -16,6 +16,11 @@ double panel_array_element(int argument, int k) {
   }
 }
 
+int panel_array_kind(int argument, int k) {
+  const double v = panel_array_element(argument, k);
+  return v >= 0 && v < 256 ? static_cast<int>(v) : -1;
+}
+
 bool panel_array_holds(int argument, int count) {
   const ccl_value* v = builtin_argument(argument);
   return v && v->dim1 > 0 && v->value.p && element_count(v) >= static_cast<std::size_t>(count);

@@ -9,6 +9,9 @@
 // Element k of an array argument (numbered from 0) of either numeric type or a text's bytes;
 // 0 past its end.
 double panel_array_element(int argument, int k);
+// Element k read as a panel's display kind, which the layout keeps in a byte: the whole part of
+// a value from 0 to 255, -1 (a kind no panel draws) for any other, NaN included.
+int panel_array_kind(int argument, int k);
 // Whether the argument is an array of at least count elements.
 bool panel_array_holds(int argument, int count);
 // A result written into a double array element or a double variable; others are left alone.

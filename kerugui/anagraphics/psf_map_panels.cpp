@@ -16,6 +16,7 @@
 #include "anagraphics/wavefront_windows.h"
 #include "analysis/analysis.h"
 #include "base/base.h"
+#include "base/rounded_count.h"
 #include "ccl/ccl.h"
 #include "graphics/graphics.h"
 #include "graphics/whole_window.h"
@@ -72,7 +73,7 @@ int psf_panel_fft(const fft_panel& f, double** panels, int first, double& width,
   measure(f.work, s, f.n, points, q);
   if (width > 1e-40 && std::fabs(s) > 1e-40)
     points = std::max(fewest_points,
-                      std::min(points, odd_count(static_cast<int>(std::floor(std::fabs(width / s) + 0.5)) + 1)));
+                      std::min(points, odd_count(rounded_magnitude(width / s, points) + 1)));
   const int c = f.n / 2;
   for (int r = 0; r < points; ++r)
     std::copy(f.work[c + points / 2 - r] + c - points / 2, f.work[c + points / 2 - r] + c + points / 2 + 1,
@@ -140,12 +141,12 @@ int report_psf_maps() {
   double width = argument_double(12);
   spread_wavelength w;
   w.all = argument_int(0) == 1 && num_wavelengths >= 2;
-  w.index = w.all ? pref_int(pref_max_wavelengths) + 1 : number == 0 ? spot_wavelength : number - 1;
-  fft_panel f{w.all, number == 0 ? spot_wavelength : number - 1, fft_grid_size(argument_int(14)), 0, nullptr};
+  w.index = w.all ? pref_int(pref_max_wavelengths) + 1 : spot_wavelength_of(number);
+  fft_panel f{w.all, spot_wavelength_of(number), fft_grid_size(argument_int(14)), 0, nullptr};
   if (fft && !pupil_samples_across(argument_int(15), f.n, f.samples)) return status_prepared;
   int points = argument_int(16);
   points = points < 1 || points >= f.n ? f.n - 1 : std::max(fewest_points, odd_count(points));
-  const int g = std::max(2, argument_int(17) + argument_int(17) % 2);
+  const int g = even_grid_lines(argument_int(17));
   const int m = fft ? f.n : g;
   double d = kind == 0 ? 0 : kind == 1 ? 1.0 : argument_double(11);
 
@@ -155,7 +156,7 @@ int report_psf_maps() {
     const int k = a - 1 - i;
     q.fbx = panel_array_element(3, k);
     q.fby = panel_array_element(4, k);
-    q.display = static_cast<int>(panel_array_element(5, k));
+    q.display = panel_array_kind(5, k);
     q.vx0 = panel_array_element(6, k);
     q.vx1 = panel_array_element(7, k);
     q.vy0 = panel_array_element(8, k);

@@ -11,6 +11,7 @@
 #include "anagraphics/spread_windows.h"
 #include "analysis/analysis.h"
 #include "base/base.h"
+#include "base/rounded_count.h"
 #include "ccl/ccl.h"
 #include "graphics/graphics.h"
 #include "lens/lens.h"
@@ -84,7 +85,7 @@ int plot_psf_profiles() {
   else if (kind == 1) v = built == 0 ? window_peak(grid, n, profiles) : 0;
   else if (kind == 2) v = std::fabs(given_normaliser) < 1e-40 ? 1 : given_normaliser;
   if (width > 1e-40 && std::fabs(d) > 1e-40)
-    profiles = std::min(profiles, odd_count(static_cast<int>(std::floor(std::fabs(width / d) + 0.5)) + 1));
+    profiles = std::min(profiles, odd_count(rounded_magnitude(width / d, profiles) + 1));
   // Fewer than three profiles leave no column width.
   profiles = std::max(profiles, fewest_profiles);
   if (built != 0) {

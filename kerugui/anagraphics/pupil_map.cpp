@@ -104,8 +104,7 @@ int draw_pupil_map(int display, int orientation, int n, double** grid, const pup
 int plot_pupil_map() {
   const int display = argument_int(0), kind = argument_int(1), orientation = argument_int(2);
   const int number = argument_int(3);
-  int n = argument_int(4);
-  n = std::max(n + n % 2, 2);
+  const int n = even_grid_lines(argument_int(4));
   pupil_map_results r;
   if (kind == wavefront_ref_given) r.x = argument_double(12), r.y = argument_double(13);
   if (kind != wavefront_ref_best_focus) r.focus = argument_double(14);
@@ -121,7 +120,7 @@ int plot_pupil_map() {
   const bool changed = divisions != n;
   if (changed) ccl_flag_clear(flag_spot_diagram_valid);
   int status = ensure_spot_diagram();
-  const int w = number == 0 ? spot_wavelength : number - 1;
+  const int w = spot_wavelength_of(number);
   if (status == 0) status = check_wavefront_wavelength(number);
   double** grid = status == 0 ? alloc_matrix<double>(n, n) : nullptr;
   if (status == 0 && !grid) status = status_no_room;

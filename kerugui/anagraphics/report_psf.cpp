@@ -14,6 +14,7 @@
 #include "anagraphics/reports.h"
 #include "analysis/analysis.h"
 #include "base/base.h"
+#include "base/rounded_count.h"
 #include "ccl/ccl.h"
 #include "graphics/graphics.h"
 #include "lens/lens.h"
@@ -47,7 +48,7 @@ int odd_below(int h) { return h % 2 == 0 ? h - 1 : h; }
 // The patch of the axis panel: g samples, or as many as the given size covers.
 int axis_patch(int g, double size, double dx0) {
   if (size <= 1e-40 || std::fabs(dx0) <= 1e-40) return g;
-  return odd_below(std::min(static_cast<int>(std::floor(std::fabs(size / dx0) + 0.5)) + 1, g));
+  return odd_below(std::min(rounded_magnitude(size / dx0, g) + 1, g));
 }
 
 // An off-axis patch covers the axis patch's image area in its own spacing.
@@ -57,7 +58,7 @@ int field_patch(int g, double size, double dx0, double dx) {
   if (h % 2 == 0) ++h;
   h = std::min(h, g);
   if (size > 1e-40) {
-    const int m = static_cast<int>(std::floor(std::fabs(size / dx) + 0.5)) + 1;
+    const int m = rounded_magnitude(size / dx, g) + 1;
     if (m <= g) h = odd_below(m);
   }
   return h;

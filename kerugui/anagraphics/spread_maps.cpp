@@ -12,6 +12,7 @@
 #include "anagraphics/wavefront_windows.h"
 #include "analysis/analysis.h"
 #include "base/base.h"
+#include "base/rounded_count.h"
 #include "ccl/ccl.h"
 #include "graphics/graphics.h"
 #include "lens/lens.h"
@@ -91,7 +92,7 @@ int plot_spread_map() {
   int k = wavelength_of(2, 3, combined);
   if (combined) k = pref_int(pref_max_wavelengths) + 1;
   int n = argument_int(5);
-  n = std::max(2, n + n % 2);
+  n = even_grid_lines(n);
   if (const int status = check_picture_grid(n, argument_int(5)); status != 0) return status;
   const double f = 2.0 / n;
   const double focus = argument_double(6);
@@ -158,7 +159,7 @@ int plot_psf_display() {
   const psf_peak peak = psf_peak_and_widths(held.m, s, n, w);
   const double width = argument_double(9);
   if (width > 1e-40 && std::fabs(s) > 1e-40) {
-    w = std::min(w, static_cast<int>(std::floor(std::fabs(width / s) + 0.5)) + 1);
+    w = std::min(w, rounded_magnitude(width / s, w) + 1);
     if (w % 2 == 0) --w;
   }
   // A perspective draws a profile for every row of its window: beyond some sixty rows they

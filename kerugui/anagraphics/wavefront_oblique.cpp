@@ -73,7 +73,7 @@ int plot_wavefront_oblique() {
   if (open_analysis_window() != 0) return status_window_held;
   const int kind = argument_int(1), number = argument_int(3);
   if (check_wavefront_wavelength(number) != 0) return status_prepared;
-  const int w = number == 0 ? spot_wavelength : number - 1;
+  const int w = spot_wavelength_of(number);
   if (number != 0 && spot_counts[w] <= 0) {
     msg_format(msg_no_spot_rays, {number});
     return status_prepared;

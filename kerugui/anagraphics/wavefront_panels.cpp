@@ -52,7 +52,7 @@ int report_grid_maps() {
   set_pref_bool(pref_graphics_labels, 0);
   set_pref_bool(pref_output_enabled, 0);
   set_pref_real(pref_graphics_scale, 0);
-  const int w = number == 0 ? spot_wavelength : number - 1;
+  const int w = spot_wavelength_of(number);
   if (p == 0 || !spot_wavelength_slot(w) || w >= num_wavelengths) {
     msg_format(msg_no_spot_rays, {number});
     return status_prepared;
@@ -64,7 +64,7 @@ int report_grid_maps() {
     const int k = p - 1 - i;
     q.fbx = panel_array_element(2, k);
     q.fby = panel_array_element(3, k);
-    q.display = static_cast<int>(panel_array_element(4, k));
+    q.display = panel_array_kind(4, k);
     q.vx0 = panel_array_element(5, k);
     q.vx1 = panel_array_element(6, k);
     q.vy0 = panel_array_element(7, k);

@@ -9,8 +9,8 @@
 #include "textout/textout.h"
 
 int check_wavefront_wavelength(int number) {
-  const int w = number == 0 ? spot_wavelength : number - 1;
-  if (number >= 0 && number <= num_wavelengths && spot_wavelength_slot(w) && spot_counts[w] >= 0) return 0;
+  const int w = spot_wavelength_of(number);
+  if (number <= num_wavelengths && spot_wavelength_slot(w) && spot_counts[w] >= 0) return 0;
   msg_format(msg_no_spot_rays, {number == 0 ? w + 1 : number});
   return status_prepared;
 }

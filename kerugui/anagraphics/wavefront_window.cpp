@@ -61,7 +61,7 @@ int plot_wavefront_levels() {
   if (open_analysis_window() != 0) return status_window_held;
   const int number = argument_int(3);
   if (check_wavefront_wavelength(number) != 0) return status_prepared;
-  const int w = number == 0 ? spot_wavelength : number - 1;
+  const int w = spot_wavelength_of(number);
   if (number != 0 && spot_counts[w] < 1) {
     msg_format(msg_no_spot_rays, {number});
     return status_prepared;

@@ -247,11 +247,11 @@ int spot_focus_listing_command() {
   int k = spot_wavelength;
   if (number != 0) {
     // A number outside the per-wavelength slots is refused like one without rays.
-    if (!spot_wavelength_slot(number - 1) || spot_counts[number - 1] <= 0) {
+    k = spot_wavelength_of(number);
+    if (!spot_wavelength_slot(k) || spot_counts[k] <= 0) {
       sink::msg_format(msg_no_spot_rays, number);
       return status_prepared;
     }
-    k = number - 1;
   }
   double y = 0, x = 0, focus = 0;
   kind_arguments(kind, 2, y, x, focus);

@@ -39,7 +39,7 @@ int formatted(int status) {
 
 // The map of wavelength w on the n-division lattice the spot diagram now holds.
 int fill_map(int number, int n, int kind, map_results& r, ccl_value* array) {
-  const int w = number == 0 ? spot_wavelength : number - 1;
+  const int w = spot_wavelength_of(number);
   if (number < 0 || !spot_wavelength_slot(w) || spot_counts[w] <= 0) {
     sink::msg_format(msg_no_spot_rays, number == 0 ? w + 1 : number);
     return status_prepared;

@@ -76,6 +76,10 @@ constexpr int spot_ray_bytes = sizeof(spot_ray) + sizeof(std::int32_t) + 3 * siz
 
 // Whether k names one of the per-wavelength slots.
 inline bool spot_wavelength_slot(int k) { return k >= 0 && k < spot_wavelength_slots; }
+// The slot a command's wavelength number names: 0 the evaluation wavelength, n > 0 the n-th;
+// a negative number names none (-1, no slot), the least int included, which has no number
+// before it.
+inline int spot_wavelength_of(int number) { return number == 0 ? spot_wavelength : number > 0 ? number - 1 : -1; }
 // The first ray of wavelength k (the rays of one wavelength are contiguous).
 int spot_run_start(int k);
 // Wavelengths that the per-wavelength loops visit: preference 10, cut to the slots.

@@ -47,7 +47,7 @@ int spread_wavelength(int poly_arg, int number_arg, bool newline_first) {
   };
   if (argument_int(poly_arg) == 1) return spot_rays_weighed() ? pref_int(pref_max_wavelengths) : unweighed();
   const int number = argument_int(number_arg);
-  const int k = number == 0 ? spot_wavelength : number - 1;
+  const int k = spot_wavelength_of(number);
   if (!spot_wavelength_slot(k) || spot_counts[k] <= 0) {
     if (newline_first) sink::print_newline();
     sink::msg_format(msg_no_spot_rays, number == 0 ? k + 1 : number);

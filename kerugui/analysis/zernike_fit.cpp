@@ -319,7 +319,7 @@ int zernike_fit_command() {
   if (const int status = check_arguments(kind, request); status != 0) return status;
   print_title(kind);
   // The evaluation wavelength may be one that holds no rays: it is refused like a number.
-  const int w = number != 0 ? number - 1 : spot_wavelength;
+  const int w = spot_wavelength_of(number);
   if (!spot_wavelength_slot(w) || spot_counts[w] <= 0) {
     sink::msg_format(msg_no_spot_rays, number != 0 ? number : w + 1);
     return status_prepared;

@@ -138,8 +138,9 @@ struct gfx_device_transform {
   double scale_x, offset_x, scale_y, offset_y;
   int32_t min_x, max_x, min_y, max_y;
   static double reduce_negative(double v) { return v < 0 ? v - 1 : v; }
+  // A point that is no number (a curve of NaN values) goes to the low edge, as one below it.
   static int32_t clamp(double d, int32_t lo, int32_t hi) {
-    if (d < lo) return lo;
+    if (!(d >= lo)) return lo;
     if (d > hi) return hi;
     return static_cast<int32_t>(d);
   }

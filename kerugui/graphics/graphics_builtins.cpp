@@ -10,6 +10,7 @@
 
 #include "base/base.h"
 #include "ccl/ccl.h"
+#include "ccl/real_limits.h"
 #include "graphics/gfx_export.h"
 #include "graphics/gfx_state.h"
 #include "graphics/gfx_window.h"
@@ -33,6 +34,8 @@ constexpr int slot_layout = 50;
 constexpr int slot_print_window = 114;
 constexpr int command_print_graphics = 320;
 constexpr int print_selection_or_output = 3;
+// Text heights are kept in tenths, as ints.
+constexpr double largest_text_height = 2e8;
 
 // An argument outside the bounds the command keeps, told with the bound.
 int limit_refused(int status, int bound) {
@@ -54,6 +57,15 @@ int draw_builtin() {
     case 40: gfx_move_rel(argument_double(0), argument_double(1)); break;
     case 41: gfx_move(argument_double(0), argument_double(1)); break;
     case 46: {
+      // The viewport's fractions go into the picture as ten-thousandths and its text height as
+      // tenths, ints both.
+      constexpr double largest_fraction = 214748;
+      for (int i = 0; i < 4; ++i) {
+        if (const int status = refuse_real_outside(argument_double(i), -largest_fraction, largest_fraction))
+          return status;
+      }
+      if (const int status = refuse_real_outside(argument_double(4), -largest_text_height, largest_text_height))
+        return status;
       gfx_view_rect v{argument_double(0), argument_double(1), argument_double(2), argument_double(3),
                       static_cast<int>(argument_double(4) * 10 + 0.5)};
       gfx_window(1, 1, v);
@@ -177,7 +189,20 @@ int graphics_window_builtin() {
   return 0;
 }
 
-int text_settings_builtin() { return gfx_text_command(ccl_command, argument_double(0), argument_double(1)); }
+// The spacings are kept as offsets, ints too: a real beyond what they hold is refused, not
+// wrapped.
+int text_settings_builtin() {
+  constexpr int command_height = 36, command_spacing = 37;
+  constexpr double largest_spacing = 2e9;
+  const double a = argument_double(0), b = argument_double(1);
+  if (ccl_command == command_height) {
+    if (const int status = refuse_real_outside(a, 1, largest_text_height)) return status;
+  } else if (ccl_command == command_spacing) {
+    if (const int status = refuse_real_outside(a, -largest_spacing, largest_spacing)) return status;
+    if (const int status = refuse_real_outside(b, -largest_spacing, largest_spacing)) return status;
+  }
+  return gfx_text_command(ccl_command, a, b);
+}
 
 // The six screen constants; the first four are the margins kept free around the graphics
 // windows that the program places, and all six are kept in the settings.

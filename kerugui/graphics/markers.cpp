@@ -47,9 +47,11 @@ void gfx_paint_marker(platform::DeviceContext* dc, int kind, gfx_device_point p)
   ccl_flag_set(flag_graphics_has_picture);
 }
 
-// Size in tenths as stored in the item's low byte: 0 is read as 10.
+// Size in tenths as stored in the item's low byte: 0 is read as 10. Held to the byte before it
+// is made an int, so that a size beyond any int (or no number, read as 0) comes to the byte too.
 int gfx_marker_tenths(double size) {
-  const int s = std::clamp(static_cast<int>(10 * size + 0.5), 0, 255);
+  const double tenths = 10 * size + 0.5;
+  const int s = tenths >= 0 ? static_cast<int>(std::min(tenths, 255.0)) : 0;
   return s == 0 ? 10 : s;
 }
 

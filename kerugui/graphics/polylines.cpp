@@ -6,7 +6,8 @@
 namespace {
 
 void set_fill(int c) {
-  if (c != 0) c = ((c - 1) % gfx_colour_count + gfx_colour_count) % gfx_colour_count + 1;
+  // Colours 1..count repeat: counted from the remainder, which the least int has too.
+  if (c != 0) c = (c % gfx_colour_count - 1 + gfx_colour_count) % gfx_colour_count + 1;
   if (c == gfx_cur->fill_colour) return;
   gfx_end_pending();
   gfx_cur->fill_colour = c;

@@ -2,6 +2,7 @@
 // commands change them through the "Add_variable_in_spreadsheet" procedure.
 #include "ccl/ccl.h"
 #include "lens/lens.h"
+#include "lens/thickness_bound.h"
 #include "optimize/opt_internal.h"
 
 namespace {
@@ -25,6 +26,9 @@ int variable_by_number_command() {
     a.code = argument_int(3);
     a.lower = argument_double(4);
     a.upper = argument_double(5);
+    // Bounds that are no number would be written into the lens file, which refuses them.
+    if (value_not_finite_refused("variable_set", a.lower) || value_not_finite_refused("variable_set", a.upper))
+      return status_prepared;
     a.weight = 1.0;
   }
   open_variable_block();

@@ -194,7 +194,8 @@ int find_parameter(int surface, int configuration, int type, int sub_index) {
 
 int add_variable(const variable_arguments& a) {
   if (int status = allocate_variables()) return status;
-  const int v = a.number - 1;
+  // Variables count from 1: a number below names none (-1), the least int too.
+  const int v = a.number > 0 ? a.number - 1 : -1;
   if (a.action == 0 || a.action == 3) {
     int type = a.code, sub = 0;
     if (a.code >= 10001) {

@@ -14,7 +14,7 @@ which must not grow the lens for a row that is refused), a thickness beyond 1e20
 one that puts the object at infinity (typed at a surface and in a one-line surface), system values no lens can use (a zero
 entrance beam, a negative pressure, a temperature below absolute zero, a lens unit of 0 mm or
 below, a field angle of 90 degrees or more), one wavelength or one weight below what it
-takes, a move below surface 0 and a line holding a
+takes, a move below surface 0, variable bounds that are no number and a line holding a
 NUL byte (of which nothing runs, not the part before it). The program runs headless once for
 the table: each case builds its lens twice, without the command and with it, and saves and
 lists it after each.
@@ -74,6 +74,7 @@ REFUSED = [
     ("grid divisions finer than the pupil lattice steps", "SDAD 1e300", "no finer step"),
     ("grid divisions one past the finest the pupil lattice steps", "SDAD 32401", "no finer step"),
     ("grid divisions of 0", "SDAD 0", "must be above 0"),
+    ("variable bounds that are no number", "variable_set 1 1 0 4 (0*(1e300*1e300)) 1", "finite number only"),
 ]
 # Where a command is typed: the lines before it and after it that make the lens around it.
 STATES = {

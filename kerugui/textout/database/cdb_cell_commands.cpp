@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "base/base.h"
 #include "ccl/ccl.h"
+#include "ccl/real_limits.h"
 #include "textout/database/cdb_commands.h"
 #include "textout/database/cdb_sheet.h"
 #include "textout/textout.h"
@@ -29,11 +31,18 @@ void set_output_int(int i, int n) {
   else v->value.i = n;
 }
 
-void set_output_double(int i, double x) {
+// An int variable takes a real cell's value toward zero, when the int can hold it.
+int set_output_double(int i, double x) {
   ccl_value* v = builtin_argument_mut(i);
-  if (!is_scalar(v)) return;
-  if (v->type == ccl_type_int) v->value.i = static_cast<int32_t>(x);
-  else v->value.d = x;
+  if (!is_scalar(v)) return 0;
+  if (v->type != ccl_type_int) {
+    v->value.d = x;
+    return 0;
+  }
+  constexpr double least = std::numeric_limits<int32_t>::min(), most = std::numeric_limits<int32_t>::max();
+  if (const int status = refuse_real_outside(x, least, most)) return status;
+  v->value.i = static_cast<int32_t>(x);
+  return 0;
 }
 
 // A column number of the commands: n > 0 the n-th shown column, -n column n - 1 counted
@@ -46,7 +55,8 @@ int addressed_column(int n) {
     for (const cdb_column& column : t.columns) shown += !column.hidden;
     if (n <= shown) c = n - 1 + t.columns[n - 1].show_shift;
   } else if (n < 0) {
-    c = -n - 1;
+    // Negated after the step toward zero: the least int has no negative.
+    c = -(n + 1);
   }
   return c >= 0 && c < t.column_count() ? c : -1;
 }
@@ -96,8 +106,8 @@ int read_cell() {
   const int type = ccl_command == 227 ? cdb_real : ccl_command == 228 ? cdb_integer : cdb_text;
   if (const int status = check_read(row, c, type); status != 0) return status;
   const cdb_value& v = table().rows[row - 1][c];
-  if (type == cdb_real) set_output_double(0, v.d);
-  else if (type == cdb_integer) set_output_int(0, v.i);
+  if (type == cdb_real) return set_output_double(0, v.d);
+  if (type == cdb_integer) set_output_int(0, v.i);
   else store_text(builtin_argument_mut(0), cell_text_read(row - 1, c));
   return 0;
 }
@@ -246,8 +256,9 @@ int sheet_setting() {
     case 245: table().choice_separator = static_cast<char>(argument_int(0) & 0xFF); return 0;
     case 246: {
       // The header keeps the list column in one digit.
-      const int n = std::abs(argument_int(0));
-      if (n > 10) return cdb_out_of_range;
+      const int given = argument_int(0);
+      if (given < -10 || given > 10) return cdb_out_of_range;
+      const int n = std::abs(given);
       table().list_column = n == 0 ? 0 : n - 1;
       return 0;
     }

@@ -59,6 +59,26 @@ TEST_F(typed_drawing, WindowSelectionTextSettingsAndZoom) {
   EXPECT_EQ(gfx_cur->zoom, 2000);
 }
 
+// The text settings and the viewport keep their reals as ints (tenths, offsets): a real no int
+// holds, NaN and the infinities among them, is refused, and the settings stay.
+TEST_F(typed_drawing, RealsNoIntHoldsAreRefusedAndTheTextSettingsStay) {
+  ASSERT_EQ(run("gfx_text_height 2.5"), 0);
+  ASSERT_EQ(run("gfx_text_spacing 1 2 0"), 0);
+  const gfx_state_record before = gfx_state;
+  const gfx_view_rect viewport = gfx_cur->viewport;
+  for (const char* line : {"gfx_text_height (0*(1e300*1e300))", "gfx_text_height (1e300*1e300)",
+                           "gfx_text_spacing 0 (0*(1e300*1e300)) 0", "gfx_text_spacing 0 (-1e300*1e300) 0",
+                           "gfx_viewport 0 1 0 1 (0*(1e300*1e300))", "gfx_viewport 0 1 0 1 (-1e300*1e300)",
+                           "gfx_viewport -1 -1 (-1e300*1e300) 1 0"}) {
+    EXPECT_EQ(run(line), status_prepared) << line;
+    EXPECT_EQ(gfx_state.text_height, before.text_height) << line;
+    EXPECT_EQ(gfx_state.char_spacing, before.char_spacing) << line;
+    EXPECT_EQ(gfx_state.line_spacing, before.line_spacing) << line;
+    EXPECT_EQ(gfx_cur->viewport.x_max, viewport.x_max) << line;
+    EXPECT_EQ(gfx_cur->viewport.extra, viewport.extra) << line;
+  }
+}
+
 // The point-array built-ins read the caller's arrays and never more points than they hold.
 TEST_F(typed_drawing, PointArraysAreBoundedByTheirLength) {
   std::vector<double> x = {0.1, 0.5, 0.9}, y = {0.1, 0.9, 0.1};
