@@ -11,7 +11,6 @@
 #include "anagraphics/spread_windows.h"
 #include "analysis/analysis.h"
 #include "base/base.h"
-#include "base/rounded_count.h"
 #include "ccl/ccl.h"
 #include "graphics/graphics.h"
 #include "lens/lens.h"

@@ -12,7 +12,6 @@
 #include "anagraphics/wavefront_windows.h"
 #include "analysis/analysis.h"
 #include "base/base.h"
-#include "base/rounded_count.h"
 #include "ccl/ccl.h"
 #include "graphics/graphics.h"
 #include "lens/lens.h"

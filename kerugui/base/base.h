@@ -11,6 +11,7 @@
 #include "base/program_folders.h"
 #include "base/program_identity.h"
 #include "base/report_sink.h"
+#include "base/rounded_count.h"
 #include "base/shown_number.h"
 #include "base/start_tip.h"
 #include "base/status_codes.h"

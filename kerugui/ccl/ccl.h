@@ -31,6 +31,7 @@
 #include "ccl/name_lookup.h"
 #include "ccl/pcode_eval.h"
 #include "ccl/prompted_answers.h"
+#include "ccl/real_limits.h"
 #include "ccl/recompile.h"
 #include "ccl/runtime_host.h"
 #include "ccl/runtime_startup.h"

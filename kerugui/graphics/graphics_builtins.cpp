@@ -10,7 +10,6 @@
 
 #include "base/base.h"
 #include "ccl/ccl.h"
-#include "ccl/real_limits.h"
 #include "graphics/gfx_export.h"
 #include "graphics/gfx_state.h"
 #include "graphics/gfx_window.h"

@@ -2,7 +2,6 @@
 // commands change them through the "Add_variable_in_spreadsheet" procedure.
 #include "ccl/ccl.h"
 #include "lens/lens.h"
-#include "lens/thickness_bound.h"
 #include "optimize/opt_internal.h"
 
 namespace {

@@ -8,7 +8,6 @@
 
 #include "base/base.h"
 #include "ccl/ccl.h"
-#include "ccl/real_limits.h"
 #include "textout/database/cdb_commands.h"
 #include "textout/database/cdb_sheet.h"
 #include "textout/textout.h"
