@@ -17,6 +17,10 @@ using namespace lens_setup_detail;
 
 namespace {
 
+// Rounds of the paraxial passes while picked-up apertures under a phase still move; the
+// apertures settle to the last bit in two or three, the bound keeps a lens that never does finite.
+constexpr int picked_aperture_rounds = 8;
+
 bool setup_owed = false;
 
 void mark_variables() {
@@ -210,6 +214,15 @@ int lens_setup() {
   if (placed != 0) update_global_coordinates(placed);
   aiming_checks();
   paraxial_image_space();
+  // Each round lays the phases over apertures closer to their sources' final ones; the change
+  // shrinks by the phase's small share of the power, so a few rounds reach the last digit.
+  for (int round = 0; round < picked_aperture_rounds && picked_aperture_moved; ++round) {
+    hold_picked_apertures = true;
+    const int again = paraxial_surfaces(object_error);
+    hold_picked_apertures = false;
+    if (again != 0) return finish(again == 1 ? 0 : again);
+    paraxial_image_space();
+  }
   chief_ray_coordinates = surf(image_surface).surface_type != 0 && !afocal_mode && cond_evza == 1 ? 1 : 0;
   return finish(0);
 }

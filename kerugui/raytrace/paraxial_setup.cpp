@@ -15,6 +15,8 @@ namespace lens_setup_detail {
 
 paraxial_state para;
 bool telecentric_active = false;
+bool hold_picked_apertures = false;
+bool picked_aperture_moved = false;
 
 namespace {
 
@@ -415,7 +417,8 @@ int trace_surfaces(bool first_pass, int aperture_limit) {
         rec.aperture_kind = 1;
       } else if (rec.aperture_kind == 0) {
         rec.AP = tiny + std::fabs(para.y) + std::fabs(para.yc);
-      } else if (rec.aperture_kind == 2 && rec.aperture_source >= 0 && rec.aperture_source <= image_surface) {
+      } else if (rec.aperture_kind == 2 && rec.aperture_source >= 0 && rec.aperture_source <= image_surface &&
+                 !hold_picked_apertures) {
         rec.AP = surf(rec.aperture_source).AP;
       }
       curvature_step(s);
@@ -428,9 +431,11 @@ int trace_surfaces(bool first_pass, int aperture_limit) {
                rec.AP != surf(rec.aperture_source).AP) {
       // The source, before this surface, is final by now. A phase or a shape laid out over
       // the aperture (Zernike terms) takes it before the rays cross the surface again, as it
-      // would take the same aperture typed as a fixed one.
+      // would take the same aperture typed as a fixed one; what the first pass solved after
+      // it was traced through the old one, so the set-up runs again (picked_aperture_moved).
       rec.AP = surf(rec.aperture_source).AP;
       surface_special_data(s, step_diffractive | step_asphere);
+      picked_aperture_moved = true;
     }
 
     refract(s, para.m, first_pass);
@@ -595,6 +600,7 @@ int next_surface(int s) {
 }
 
 int paraxial_surfaces(int object_error) {
+  picked_aperture_moved = false;
   if (!object_space()) return 1;
   para.special_error = object_error;
   return trace_surfaces(true, image_surface);

@@ -64,6 +64,13 @@ extern paraxial_state para;
 
 // Telecentric case of a finite object, decided by the driver.
 extern bool telecentric_active;
+// A second pass gave a picked-up aperture its source's final value, and a phase or shape laid
+// out over it changed under the rays the first pass had traced on. While the driver runs the
+// passes again, the first pass keeps the picked-up apertures as they stand instead of copying
+// sources that are not final yet, so the passes settle on the apertures a lens with them fixed
+// gives, whatever the lens held before.
+extern bool picked_aperture_moved;
+extern bool hold_picked_apertures;
 
 // Coordinate pass; returns the last surface whose global reference or return record
 // refers to another surface, 0 when none.

@@ -50,12 +50,6 @@ GLASSES = ["N-BK7", "N-SF5", "N-F2", "N-SK16", "F2"]
 # Combinations whose fault is found and not mended; each names the fault and tells whether a
 # lens (its surfaces' rows) and a route meet it. An entry goes once its fault is mended.
 KNOWN_FAULTS = [
-    ("a phase of Zernike terms over an aperture picked up from a surface before the stop: the apertures the "
-     "first pass solves after it are traced with the phase laid out over the source's aperture before the chief "
-     "ray is final, and differ in the seventh digit from those of the same aperture fixed, as flipping or "
-     "reversing twice leaves it (found with seeds 132 and 3040, not mended)",
-     lambda lens, route: route in ("flipped", "reversed") and any(
-         "PK AP" in " ".join(rows) and "ZOE" in " ".join(rows) for rows in lens["surfaces"][:-1])),
     ("a curvature solve (PU) on a surface that an air surface inserted before it leaves between two equal media "
      "is removed by the set-up, which says so; deleting the surface again does not bring it back (found with "
      "seed 2004 among 60 lenses from seed 2000, not mended)",
@@ -403,6 +397,15 @@ FOUND = [
      "surfaces": [["TH 2.1", "HWV 0.6328", "HZ2 100"],
                   ["RD 66.25", "TH 4.21", "GLA N-SK16", "PK AP 1", "ZOE ZRR 2", "ZRT On", "DOR 1", "DWV 0.55",
                    "ZR0 0.00125", "ZR1 0.0025", "AST"]]},
+    # The same phase over an aperture picked up from a surface before the stop: the stop's
+    # aperture, solved in the first pass through the phase laid out over the source's aperture
+    # before it was final, differed reversed twice (the picked-up aperture fixed).
+    {"seed": 3040, "system": ["EBR 4.2", "ANG 6.44"],
+     "surfaces": [["NR1 WV3 -0.001"], ["RD -54.04", "CC -0.855", "AD -1.41e-06"],
+                  ["RD 70.15", "TH 4.87", "GLA N-BK7", "PK AP 2", "ZOE ZRR 2", "ZRT On", "DOR 1", "DWV 0.55",
+                   "ZR0 0.00125", "ZR1 0.0025"],
+                  ["RD 79.98", "TH 1.2", "GLA N-BK7", "ZOE ZRR 2", "ZRT On", "DOR 1", "DWV 0.55", "ZR0 0.00125",
+                   "ZR1 0.0025", "AST"]]},
     # A mirror takes the medium of the surface before it: with that surface inserted and deleted
     # again, its indices were never worked out anew and it kept the deleted surface's air.
     {"seed": 530, "system": ["EBR 2.13", "ANG 5.79"],
