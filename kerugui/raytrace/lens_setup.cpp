@@ -17,8 +17,8 @@ using namespace lens_setup_detail;
 
 namespace {
 
-// Rounds of the paraxial passes while picked-up apertures under a phase still move; the
-// apertures settle to the last bit in two or three, the bound keeps a lens that never does finite.
+// Rounds of the paraxial passes while picked-up apertures under a phase still move; the bound
+// keeps a set-up finite where rounding leaves the last bit of an aperture going to and fro.
 constexpr int picked_aperture_rounds = 8;
 
 bool setup_owed = false;
@@ -214,8 +214,8 @@ int lens_setup() {
   if (placed != 0) update_global_coordinates(placed);
   aiming_checks();
   paraxial_image_space();
-  // Each round lays the phases over apertures closer to their sources' final ones; the change
-  // shrinks by the phase's small share of the power, so a few rounds reach the last digit.
+  // Each round lays the phases over apertures closer to their sources' final ones: the change
+  // shrinks with the phase's small share of the power.
   for (int round = 0; round < picked_aperture_rounds && picked_aperture_moved; ++round) {
     hold_picked_apertures = true;
     const int again = paraxial_surfaces(object_error);
