@@ -113,6 +113,8 @@ int check_positions(int npts) {
 
 int geometric_lsf_from_spots(double* positions, double* lsf, double* ked, double& peak, double focus, double lo,
                              double hi, double fwhm, int npts, int axis, int bins, bool want_ked) {
+  // An infinite smoothing width would be a kernel of no whole number of taps.
+  if (value_not_finite_refused("focus_shift", focus) || value_not_finite_refused("width", fwhm)) return status_prepared;
   try {
     std::vector<double> v(spot_ray_count);
     double extent = 0;
