@@ -221,6 +221,12 @@ int wavelength_symbol(int w) { return w < 6 ? wavelength_marker(w + 1) : w + 1; 
 }  // namespace
 
 int plot_ray_fans() {
+  const fan_request request = read_request();
+  // A scale that is no finite number draws no curve; a count near the int's top, no fan.
+  if (value_not_finite_refused("scale", request.scale) ||
+      value_not_finite_refused("abscissa_scale", request.abscissa_scale))
+    return status_prepared;
+  if (const int status = refuse_sample_count(request.rays, "rays per fan")) return status;
   const int window = open_analysis_window();
   if (window != 0) return window;
   if (!ccl_flag_test(flag_chief_ray_valid)) {
@@ -237,7 +243,7 @@ int plot_ray_fans() {
   const int saved_wavelength = current_wavelength;
 
   fan_plan p;
-  p.request = read_request();
+  p.request = request;
   p.n = std::max(6, p.request.rays);
   if (p.n % 2 == 0) ++p.n;
   p.failure = aperture_check ? failed_sample : 0.0;

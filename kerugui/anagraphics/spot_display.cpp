@@ -168,6 +168,9 @@ int draw_spot_display(const spot_request& r, const redraw_plan& redraw) {
 }
 
 int spot_display_from_arguments() {
+  // A focus shift or scale that is no finite number places no marker on the page.
+  if (value_not_finite_refused("focus_shift", argument_double(2)) || value_not_finite_refused("scale", argument_double(3)))
+    return status_prepared;
   const int window = open_analysis_window();
   if (window != 0) return window;
   if (const int status = ensure_spot_diagram(); status != 0) return status;

@@ -196,6 +196,9 @@ double frequency_extent(double shift) {
 
 int plot_transfer_function() {
   const int mode = argument_int(mode_arg);
+  if (const int status = refuse_sample_count(argument_int(mode == 1 ? focus_samples_arg : frequency_samples_arg),
+                                             mode == 1 ? "focus steps" : "frequencies"))
+    return status;
   const int all_given = argument_int(all_arg);
   std::vector<stored_value> stored = {stored_int(1, mode), stored_int(2, all_given), stored_int(4, 1),
                                       stored_int(14, argument_int(reference_arg))};

@@ -104,7 +104,7 @@ void print_table(const double* positions, const double* lsf, const double* ked, 
 
 // 0, or status_prepared after refusing a table without positions.
 int check_positions(int npts) {
-  if (npts >= 1) return 0;
+  if (npts > 0) return refuse_sample_count(npts, "positions");
   sink::msg_format(msg_no_positions, npts);
   return status_prepared;
 }
@@ -113,6 +113,8 @@ int check_positions(int npts) {
 
 int geometric_lsf_from_spots(double* positions, double* lsf, double* ked, double& peak, double focus, double lo,
                              double hi, double fwhm, int npts, int axis, int bins, bool want_ked) {
+  // An infinite smoothing width would be a kernel of no whole number of taps.
+  if (value_not_finite_refused("focus_shift", focus) || value_not_finite_refused("width", fwhm)) return status_prepared;
   try {
     std::vector<double> v(spot_ray_count);
     double extent = 0;
@@ -229,6 +231,7 @@ int geometric_lsf_command() {
 int diffraction_lsf_command() {
   const int axis = argument_int(0), number = argument_int(2), npts = argument_int(5);
   double lo = argument_double(3), hi = argument_double(4);
+  if (value_not_finite_refused("low", lo) || value_not_finite_refused("high", hi)) return status_prepared;
   const int n = fft_grid_size(argument_int(6));
   int m = 0;
   if (!pupil_samples_across(argument_int(7), n, m)) return status_prepared;

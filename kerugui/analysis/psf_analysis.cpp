@@ -128,6 +128,7 @@ int psf_analysis_command() {
   const int w = psf_window(argument_int(4), n);
   const bool distances_at_levels = argument_int(5) == 0;
   const int rows = std::max(argument_int(8), 2);
+  if (const int status = refuse_sample_count(rows, "rows")) return status;
   // Without a step of their own the energy levels run from 0 in steps of a row's share of the
   // whole energy, which itself is reached only at an infinite distance.
   const double energy_step = std::fabs(argument_double(6)) >= 1e-40 ? argument_double(6) : 1.0 / rows;

@@ -11,7 +11,8 @@ double axis_nice_scale(double extent, int mode) {
     set_pref_real(pref_graphics_scale, 0);
     return preset;
   }
-  double b = std::fmax(1e-40, std::fabs(extent)), p = 1;
+  // An infinite extent, like NaN, sets no scale: its decades would be counted without end.
+  double b = std::isfinite(extent) ? std::fmax(1e-40, std::fabs(extent)) : 1e-40, p = 1;
   if (b > 1) {
     while (b > 10) {
       b *= 0.1;
