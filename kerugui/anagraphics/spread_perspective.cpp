@@ -39,7 +39,7 @@ int plot_spread_function() {
   const double normaliser_argument = argument_double(6);
   const double normaliser = std::fabs(normaliser_argument) < 1e-40 ? 1 : normaliser_argument;
   // Fewer than two points leave no column width; an odd count gains one.
-  const int m = std::max(fewest_points, points + points % 2);
+  const int m = std::max(fewest_points, even_grid_lines(points));
   if (const int status = check_picture_grid(m, points); status != 0) return status;
   // The samples of a profile fall at 4i/m of its half-width from its start: only a multiple
   // of four puts one on the centre, where the peak stands, and the others draw it flat.

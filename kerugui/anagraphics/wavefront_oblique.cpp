@@ -83,7 +83,7 @@ int plot_wavefront_oblique() {
     return status_prepared;
   }
   int b = argument_int(6);
-  b = std::max(b + b % 2, 2);
+  b = even_grid_lines(b);
   if (const int status = check_picture_grid(b, argument_int(6)); status != 0) return status;
 
   const double focus_argument = argument_double(5);

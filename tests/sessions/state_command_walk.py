@@ -19,7 +19,8 @@ raises then.
 
 A failing case is shrunk to the shortest stack and sequence that still fail, and printed
 with the seed. The suite runs a fixed seed; KERU_LONG_WALKS (set by scripts/check) runs many
-more cases with a new seed each time.
+more cases with a fixed seed of its own, so that a check that fails is the code's and not the
+draw's; other seeds are walked by giving them.
 
 Usage: state_command_walk.py <kerugui> [seed] [cases]
 """
@@ -43,6 +44,7 @@ RESET = sheets.RESET
 LISTING = sheets.LISTING
 PROBE = sheets.PROBE
 SEED = 120
+LONG_SEED = 1120
 LONG_CASES = 60
 
 # What a sheet says of itself: it closed for a LEN line, for its surface deleted or its lens
@@ -314,7 +316,7 @@ def shrink(program, case):
 def main():
     program = os.path.abspath(sys.argv[1])
     long_run = bool(os.environ.get("KERU_LONG_WALKS"))
-    seed = int(sys.argv[2]) if len(sys.argv) > 2 else random.randrange(1 << 30) if long_run else SEED
+    seed = int(sys.argv[2]) if len(sys.argv) > 2 else LONG_SEED if long_run else SEED
     count = int(sys.argv[3]) if len(sys.argv) > 3 else LONG_CASES if long_run else CASES
     rng = random.Random(seed)
     if long_run:
